@@ -1,0 +1,13 @@
+// Registration of the connection kinds the system has. Each kind adds one
+// line here; the registry ignores repeated registrations.
+#include "ClassConnectionBaseUnit.h"
+
+void RegisterConnectionKinds()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    TClassConnectionBase::RegisterKind(QStringLiteral("*"), QStringLiteral("TClassConnectionDS"),
+                                       [](TComponent* c) { return new TClassConnectionDS(c); });
+}
