@@ -1,0 +1,42 @@
+#pragma once
+// File and folder utilities.
+#include <QString>
+
+// The version record of a file, as the program reads its own.
+struct TFileVersionInfo {
+    QString FileType;
+    QString CompanyName;
+    QString FileDescription;
+    QString FileVersion;
+    QString InternalName;
+    QString LegalCopyright;
+    QString LegalTrademarks;
+    QString OriginalFileName;
+    QString ProductName;
+    QString ProductVersion;
+    QString Comments;
+    QString SpecialBuild;
+    QString PrivateBuild;
+    QString Kind;
+    bool Debug = false;
+    bool PreRelease = false;
+    bool IsSpecialBuild = false;
+    bool IsPrivateBuild = false;
+    bool Patched = false;
+    bool InfoInferred = false;
+};
+
+class TClassCFFile {
+public:
+    // Deletes the files of the folder (those matching the pattern, all when
+    // empty) and of its subfolders; removes the folder when asked. Symbolic
+    // links are removed as links and never followed out of the folder.
+    // False for an empty or missing folder or when any deletion failed.
+    static bool DeleteFiles(const QString& folder, bool removeFolder, const QString& pattern = QString());
+    // Optionally deletes the folder first, then creates it with its parents.
+    static bool RecreateFolder(const QString& folder, bool deleteFirst, bool silent);
+    // Our executables carry a compiled-in version record; any other file has none.
+    static TFileVersionInfo GetVersionInfo(const QString& file);
+    // Writes data to a temporary file beside the target and renames it into place.
+    static bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* error = nullptr);
+};

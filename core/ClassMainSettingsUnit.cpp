@@ -1,0 +1,317 @@
+#include "ClassMainSettingsUnit.h"
+
+#include "ArchiveUnit.h"
+#include "ClassCFStringUnit.h"
+#include "DialogServiceUnit.h"
+#include "VersionInfoUnit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+namespace {
+TClassMainSettings*& instance()
+{
+    static TClassMainSettings* s = nullptr;
+    return s;
+}
+
+const QString kTempNotCleared =
+    QStringLiteral("Не удалось очистить временную папку _TMP_.\r\nВозможно некоторые файлы в ней используются.");
+} // namespace
+
+// ---- TClassParam ----
+
+TClassParam::TClassParam()
+{
+    SetVersion(QStringLiteral("TClassParam"), QStringLiteral("1.0.0.2"), true, QString(), QStringLiteral("08.06.2011"));
+}
+
+void TClassParam::Clear()
+{
+    TClassBaseOne::Clear();
+    FileName.clear();
+    Section.clear();
+    Name.clear();
+    Value = QVariant();
+    PartCount = 0;
+    Read = true;
+    Parts.clear();
+}
+
+void TClassParam::Fill(const QString& fileName, const QString& section, const QString& name, const QVariant& value,
+                       bool read)
+{
+    FileName = fileName;
+    Section = section.trimmed().toUpper();
+    Name = name.trimmed().toUpper();
+    Value = value;
+    Read = read;
+    Parts = Name.split(QLatin1Char('.'));
+    PartCount = Name.count(QLatin1Char('.')) + 1;
+}
+
+// ---- TClassDBParam ----
+
+TClassDBParam::TClassDBParam(TClassMainSettings* owner) : Owner(owner)
+{
+    SetVersion(QStringLiteral("TClassDBParam"), QStringLiteral("1.0.0.1"), true, QString(),
+               QStringLiteral("14.05.2009"));
+    ComputerName = QSysInfo::machineHostName().left(255);
+}
+
+void TClassDBParam::Clear()
+{
+    TClassBaseOne::Clear();
+    ComputerName.clear();
+}
+
+// ---- TClassMainSettings ----
+
+TClassMainSettings::TClassMainSettings(const QString& programFolder) : DBParam(new TClassDBParam(this))
+{
+    SetVersion(QStringLiteral("TClassMainSettings"), QStringLiteral("1.0.0.4"), true, QString(),
+               QStringLiteral("13.10.2010\\08.06.2011"));
+    FExecutablePath = ProgramExecutablePath();
+    VersionInfo = ProgramVersionInfo();
+    VersionInfo2 = ProgramVersionInfo();
+    ProgramVersion = VersionInfo2.FileVersion;
+    ExeFileName = QFileInfo(FExecutablePath).fileName();
+    ProductName = VersionInfo.ProductName;
+    Comments = VersionInfo.Comments;
+
+    QString folder = programFolder.isEmpty() ? QFileInfo(FExecutablePath).absolutePath() : programFolder;
+    folder = QDir(folder).absolutePath();
+    FProgramFolderNoSep = QDir::cleanPath(folder);
+    FProgramFolder = FProgramFolderNoSep.endsWith(QLatin1Char('/')) ? FProgramFolderNoSep
+                                                                    : FProgramFolderNoSep + QLatin1Char('/');
+
+    FSettingsFile = TIniFile(QString(), true);
+    FSettingsFile.Open(FProgramFolder + VersionInfo.InternalName + QStringLiteral("Set.ini"));
+    StartFailed = false;
+    instance() = this;
+    SetParam(QStringLiteral("Ver"), ProgramVersion);
+
+    const QString dbPath = GetParam(QStringLiteral("DBPath"));
+    DBParam->DBFullPath = dbPath.isEmpty() ? FProgramFolder + DBParam->DBFileName : dbPath;
+}
+
+TClassMainSettings::~TClassMainSettings()
+{
+    if (instance() == this)
+        instance() = nullptr;
+    delete DBParam;
+}
+
+TClassMainSettings* TClassMainSettings::Instance()
+{
+    return instance();
+}
+
+bool TClassMainSettings::Access(TClassParam& request)
+{
+    if (request.PartCount > 2) {
+        TClassCFDialog::ShowError(QStringLiteral("Вложенность имени параметра некорректна!!!"), QStringLiteral("Ошибка"));
+        return false;
+    }
+    TIniFile other;
+    TIniFile* file = &FSettingsFile;
+    if (!request.FileName.isEmpty()) {
+        other = TIniFile(request.FileName, true);
+        file = &other;
+    }
+    const QString section = request.Section.isEmpty() ? QStringLiteral("LOCAL") : request.Section;
+    const QString key = request.Parts.value(0);
+    const QString text = request.Value.isValid() ? request.Value.toString() : QString();
+    if (request.PartCount <= 1) {
+        if (request.Read) {
+            request.Value = file->ReadString(section, key);
+            return true;
+        }
+        return text.isEmpty() ? file->DeleteKey(section, key) : file->WriteString(section, key, text);
+    }
+    const QString tag = request.Parts.value(1);
+    const QString current = file->ReadString(section, key);
+    if (request.Read) {
+        request.Value = TClassCFString::Tagged(QStringLiteral("GET"), current, QString(), tag);
+        return true;
+    }
+    const QString updated = text.isEmpty() ? TClassCFString::Tagged(QStringLiteral("DEL"), current, QString(), tag)
+                                           : TClassCFString::Tagged(QStringLiteral("SET"), current, text, tag);
+    if (updated.isEmpty())
+        return file->DeleteKey(section, key);
+    return file->WriteString(section, key, updated);
+}
+
+QString TClassMainSettings::GetParam(const QString& name)
+{
+    return GetSectionParam(QString(), name);
+}
+
+bool TClassMainSettings::SetParam(const QString& name, const QVariant& value)
+{
+    return SetSectionParam(QString(), name, value);
+}
+
+QString TClassMainSettings::GetSectionParam(const QString& section, const QString& name)
+{
+    TClassParam p;
+    p.Fill(QString(), section, name, QVariant(), true);
+    if (!Access(p))
+        return QString();
+    return p.Value.toString();
+}
+
+bool TClassMainSettings::SetSectionParam(const QString& section, const QString& name, const QVariant& value)
+{
+    TClassParam p;
+    p.Fill(QString(), section, name, value, false);
+    return Access(p);
+}
+
+bool TClassMainSettings::PrepareTempFolder(const QString& operation)
+{
+    Errors().Clear();
+    const bool silent = operation.trimmed().toUpper() == QStringLiteral("NOMESSAGE");
+    const QString path = TempFolder();
+    if (QFileInfo::exists(path))
+        TClassCFFile::DeleteFiles(path, true);
+    if (QFileInfo::exists(path)) {
+        if (!silent)
+            ShowClassError(kTempNotCleared);
+        Errors().Add(kTempNotCleared);
+        return false;
+    }
+    if (TClassCFFile::RecreateFolder(path, false, silent))
+        return true;
+    QString text = QStringLiteral("Не удалось создать временную папку _TMP_!");
+    if (!operation.isEmpty() && !silent)
+        text += QStringLiteral("\r\n") + QStringLiteral("Операция: ") + operation;
+    if (!silent)
+        ShowClassError(text);
+    Errors().Add(text);
+    return false;
+}
+
+bool TClassMainSettings::ClearTempFolder(bool show)
+{
+    Errors().Clear();
+    const QString path = TempFolder();
+    if (QFileInfo::exists(path))
+        TClassCFFile::DeleteFiles(path, true);
+    if (!QFileInfo::exists(path))
+        return true;
+    if (show)
+        ShowClassError(kTempNotCleared);
+    Errors().Add(kTempNotCleared);
+    return false;
+}
+
+bool TClassMainSettings::Check7z(const QString& operation)
+{
+    Errors().Clear();
+    QString why;
+    if (TArchive::IsUsable(why))
+        return true;
+    QString text = QStringLiteral("Отстуствует файл архиватора 7z!!!\r\nПерепешите файл 7z.exe и 7z.dll в указанное место:\r\n") +
+                   FProgramFolder + QStringLiteral("\r\n");
+    if (!operation.isEmpty() && operation.trimmed().toUpper() != QStringLiteral("NOMESSAGE"))
+        text += QStringLiteral("Отменена следующая операция:") + QStringLiteral("\r\n") + operation;
+    else
+        text += QStringLiteral("Операция отменена.");
+    if (operation.trimmed().toUpper() != QStringLiteral("NOMESSAGE"))
+        ShowClassError(text);
+    Errors().Add(text);
+    return false;
+}
+
+QString TClassMainSettings::GetReportFolder(const QString& folder)
+{
+    Errors().Clear();
+    QString dir = folder.isEmpty() ? GetParam(QStringLiteral("RepDirDef")) : folder;
+    bool ok = false;
+    if (!dir.isEmpty()) {
+        QFileInfo fi(dir);
+        if (fi.isDir())
+            ok = true;
+        else if (!fi.exists() && QDir(fi.absolutePath()).exists() && QDir().mkdir(dir))
+            ok = true;
+    }
+    if (!ok) {
+        dir = FProgramFolder + QStringLiteral("Reports");
+        if (QFileInfo(dir).isDir() || TClassCFFile::RecreateFolder(dir, false, false))
+            ok = true;
+    }
+    if (!ok) {
+        Errors().Add(QStringLiteral("Не удалось создать папку:\r\n") + dir);
+        return QString();
+    }
+    SetParam(QStringLiteral("RepDirDef"), dir);
+    return dir;
+}
+
+void TClassMainSettings::CheckComRegistration(bool checkOnly, QStringList& unregistered, QStringList& missing)
+{
+    Q_UNUSED(checkOnly); // nothing is registered here: a component is present and usable, or it is not
+    Errors().Clear();
+    unregistered.clear();
+    missing.clear();
+    QString lastMissingModule;
+    for (const TRequiredComponent& c : RequiredComponents) {
+        const bool present = QFileInfo::exists(c.ModuleFile);
+        if (present && (!c.Usable || c.Usable())) {
+            lastMissingModule.clear();
+            continue;
+        }
+        if (present) {
+            unregistered.append(QStringLiteral("Модуль - ") + QFileInfo(c.ModuleFile).fileName() +
+                                QStringLiteral(" , класс - ") + c.ClassId + QStringLiteral("\r\n"));
+            lastMissingModule.clear();
+            continue;
+        }
+        if (lastMissingModule != c.ModuleFile)
+            missing.append(c.ModuleFile + QStringLiteral("\r\n"));
+        lastMissingModule = c.ModuleFile;
+    }
+}
+
+QString TClassMainSettings::HomeRegion()
+{
+    return GetParam(QStringLiteral("HomeRegion")).trimmed();
+}
+
+QString TClassMainSettings::OperId()
+{
+    const QString v = GetParam(QStringLiteral("OperId")).trimmed();
+    return v.isEmpty() ? QStringLiteral("1") : v;
+}
+
+QString TClassMainSettings::DBUser()
+{
+    const QString v = GetParam(QStringLiteral("DBUser")).trimmed();
+    return v.isEmpty() ? QStringLiteral("SYSDBA") : v;
+}
+
+QString TClassMainSettings::DBPassword()
+{
+    const QString v = GetParam(QStringLiteral("DBPassword"));
+    return v.isEmpty() ? QStringLiteral("masterkey") : v;
+}
+
+QString TClassMainSettings::FomsWebAddress()
+{
+    const QString v = GetParam(QStringLiteral("FomsWebAddress")).trimmed();
+    return v.isEmpty() ? QStringLiteral("(адрес сайта задаётся параметром FomsWebAddress в ZantrelSet.ini)") : v;
+}
+
+QString TClassMainSettings::OldPolicySeries()
+{
+    return GetParam(QStringLiteral("OldPolicySeries")).trimmed();
+}
+
+QString TClassMainSettings::RemoteSupportProgram()
+{
+    const QString v = GetParam(QStringLiteral("RemoteSupport")).trimmed();
+    return v.isEmpty() ? FProgramFolder + QStringLiteral("ammyy_admin.exe") : v;
+}
