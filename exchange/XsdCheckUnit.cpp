@@ -1,0 +1,213 @@
+#include "XsdCheckUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <libxml/parser.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
+#include <libxml/xmlschemas.h>
+
+namespace {
+QStringList gAllowedFolders;
+QStringList gRefused;
+xmlExternalEntityLoader gDefaultLoader = nullptr;
+
+bool insideAllowed(const QString& path)
+{
+    const QString canon = QFileInfo(path).canonicalFilePath();
+    if (canon.isEmpty())
+        return false;
+    for (const QString& folder : gAllowedFolders)
+        if (canon.startsWith(folder + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
+xmlParserInputPtr guardedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt)
+{
+    QString address = QString::fromUtf8(url ? url : "");
+    QString path = address;
+    if (path.startsWith(QStringLiteral("file://")))
+        path = path.mid(7);
+    const bool remote = path.contains(QStringLiteral("://"));
+    if (!address.isEmpty() && !remote && insideAllowed(path) && gDefaultLoader)
+        return gDefaultLoader(url, id, ctxt);
+    gRefused.append(address.isEmpty() ? QString::fromUtf8(id ? id : "") : address);
+    return nullptr;
+}
+
+// The first error a parse reports, with its place.
+struct TErrorCollector {
+    bool Has = false;
+    QString Reason;
+    int Line = 0;
+    int Column = 0;
+    QString File;
+    xmlTextReaderPtr Reader = nullptr;
+};
+
+void collectError(void* userData, xmlErrorPtr error)
+{
+    auto* c = static_cast<TErrorCollector*>(userData);
+    if (!c || !error || c->Has || error->level == XML_ERR_WARNING)
+        return;
+    c->Has = true;
+    c->Reason = QString::fromUtf8(error->message ? error->message : "").trimmed();
+    c->Line = error->line;
+    c->Column = error->int2;
+    if (c->Column <= 0 && c->Reader)
+        c->Column = xmlTextReaderGetParserColumnNumber(c->Reader);
+    if (c->Line <= 0 && c->Reader)
+        c->Line = xmlTextReaderGetParserLineNumber(c->Reader);
+    c->File = QString::fromUtf8(error->file ? error->file : "");
+}
+
+QString errorReport(const TErrorCollector& c, const QString& fileName)
+{
+    QString url = c.File.isEmpty() ? fileName : c.File;
+    url.replace(QStringLiteral("%20"), QStringLiteral(" "));
+    return c.Reason + QStringLiteral("\r\n") + QStringLiteral("Строка: ") + QString::number(c.Line) +
+           QStringLiteral(", позиция: ") + QString::number(c.Column) + QStringLiteral("\r\n") +
+           QStringLiteral("Текст: ") + PackageSourceLine(fileName, c.Line) + QStringLiteral("\r\n") +
+           QStringLiteral("url: ") + url;
+}
+} // namespace
+
+// ---- TXmlLoadGuard ----
+
+TXmlLoadGuard::TXmlLoadGuard(const QStringList& allowedFolders)
+{
+    xmlInitParser();
+    FPreviousAllowed = gAllowedFolders;
+    FPreviousLoader = reinterpret_cast<void*>(xmlGetExternalEntityLoader());
+    if (!gDefaultLoader)
+        gDefaultLoader = xmlGetExternalEntityLoader();
+    QStringList allowed;
+    for (const QString& f : allowedFolders) {
+        const QString canon = QFileInfo(f).canonicalFilePath();
+        if (!canon.isEmpty())
+            allowed.append(canon);
+    }
+    gAllowedFolders = allowed;
+    xmlSetExternalEntityLoader(guardedLoader);
+}
+
+TXmlLoadGuard::~TXmlLoadGuard()
+{
+    gAllowedFolders = FPreviousAllowed;
+    xmlSetExternalEntityLoader(reinterpret_cast<xmlExternalEntityLoader>(FPreviousLoader));
+}
+
+QStringList TXmlLoadGuard::RefusedUrls()
+{
+    return gRefused;
+}
+
+// ---- source lines ----
+
+QString PackageSourceLine(const QString& fileName, int lineNo)
+{
+    if (lineNo <= 0)
+        return QString();
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray first = f.readLine(4096);
+    static const QRegularExpression utf8(QStringLiteral("encoding\\s*=\\s*[\"']utf-?8[\"']"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const bool isUtf8 = utf8.match(QString::fromLatin1(first)).hasMatch();
+    QByteArray line = first;
+    int n = 1;
+    for (; n < lineNo && !f.atEnd(); ++n)
+        line = f.readLine();
+    if (n < lineNo || (lineNo == 1 && first.isEmpty()))
+        return QString();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.size() > 2000)
+        line.truncate(2000);
+    if (isUtf8)
+        return QString::fromUtf8(line);
+    QStringDecoder d("windows-1251");
+    return d.decode(line);
+}
+
+// ---- the check ----
+
+bool ValidateAgainstXsd(const QString& fileName, const QString& xsdPath, QString& errorText)
+{
+    errorText.clear();
+    if (xsdPath.isEmpty()) {
+        errorText = QStringLiteral("Не задана XSD-схема: протокол пакета не найден в таблице протоколов.");
+        return false;
+    }
+    if (!QFileInfo(xsdPath).isFile()) {
+        errorText = QStringLiteral("Не найден файл XSD-схемы:\r\n%1").arg(QDir::toNativeSeparators(xsdPath));
+        return false;
+    }
+    if (!QFileInfo(fileName).isFile()) {
+        errorText = QStringLiteral("Не найден файл:\r\n%1").arg(QDir::toNativeSeparators(fileName));
+        return false;
+    }
+
+    TXmlLoadGuard guard(QStringList{QFileInfo(xsdPath).absolutePath()});
+
+    TErrorCollector schemaErrors;
+    xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(QFile::encodeName(xsdPath).constData());
+    if (!pctx) {
+        errorText = QStringLiteral("Не удалось загрузить XSD-схему:\r\n%1").arg(QDir::toNativeSeparators(xsdPath));
+        return false;
+    }
+    xmlSchemaSetParserStructuredErrors(pctx, collectError, &schemaErrors);
+    xmlSchemaPtr schema = xmlSchemaParse(pctx);
+    xmlSchemaFreeParserCtxt(pctx);
+    if (!schema) {
+        errorText = QStringLiteral("Ошибка в XSD-схеме %1:\r\n%2")
+                        .arg(QDir::toNativeSeparators(xsdPath),
+                             schemaErrors.Has ? schemaErrors.Reason + QStringLiteral(" (строка ") +
+                                                    QString::number(schemaErrors.Line) + QLatin1Char(')')
+                                              : QStringLiteral("схема не прочитана"));
+        return false;
+    }
+
+    TErrorCollector docErrors;
+    bool ok = false;
+    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
+    xmlTextReaderPtr reader =
+        vctx ? xmlReaderForFile(QFile::encodeName(fileName).constData(), nullptr, XML_PARSE_NONET) : nullptr;
+    if (reader) {
+        docErrors.Reader = reader;
+        xmlSchemaSetValidStructuredErrors(vctx, collectError, &docErrors);
+        xmlTextReaderSetStructuredErrorHandler(reader, collectError, &docErrors);
+        if (xmlTextReaderSchemaValidateCtxt(reader, vctx, 0) == 0) {
+            int r;
+            while ((r = xmlTextReaderRead(reader)) == 1) {
+            }
+            ok = r == 0 && xmlTextReaderIsValid(reader) == 1 && !docErrors.Has;
+            if (!ok && !docErrors.Has) {
+                docErrors.Has = true;
+                docErrors.Reason = QStringLiteral("Файл не прочитан как XML-документ");
+                docErrors.Line = xmlTextReaderGetParserLineNumber(reader);
+                docErrors.Column = xmlTextReaderGetParserColumnNumber(reader);
+            }
+        } else {
+            docErrors.Has = true;
+            docErrors.Reason = QStringLiteral("Не удалось включить проверку по XSD-схеме");
+        }
+        xmlFreeTextReader(reader);
+    } else {
+        docErrors.Has = true;
+        docErrors.Reason = QStringLiteral("Не удалось открыть файл");
+    }
+    if (vctx)
+        xmlSchemaFreeValidCtxt(vctx);
+    xmlSchemaFree(schema);
+    if (!ok)
+        errorText = errorReport(docErrors, fileName);
+    return ok;
+}

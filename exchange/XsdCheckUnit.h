@@ -1,0 +1,35 @@
+#pragma once
+// The XSD check of exchange packages (libxml2's schema validator over its
+// streaming reader: the package is never held in memory as a tree), and the
+// guard that keeps libxml2 from loading anything from outside while we parse.
+#include <QString>
+#include <QStringList>
+
+// Yes when the package is well-formed and valid against the schema. On no,
+// errorText is the validator's reason, "\r\n", "Строка: " line,
+// ", позиция: " position, "\r\n", "Текст: " the text of that line, "\r\n",
+// "url: " the document's address ("%20" shown as a space). An empty schema
+// path or a missing schema file fails with a message naming it.
+bool ValidateAgainstXsd(const QString& fileName, const QString& xsdPath, QString& errorText);
+
+// While a guard lives, libxml2 loads external resources (DTDs, entities,
+// included schemas) only from local files inside the allowed folders; every
+// other request is refused and remembered. Guards nest.
+class TXmlLoadGuard {
+public:
+    explicit TXmlLoadGuard(const QStringList& allowedFolders = QStringList());
+    ~TXmlLoadGuard();
+    TXmlLoadGuard(const TXmlLoadGuard&) = delete;
+    TXmlLoadGuard& operator=(const TXmlLoadGuard&) = delete;
+
+    // Every address refused since the program started (for diagnostics and tests).
+    static QStringList RefusedUrls();
+
+private:
+    QStringList FPreviousAllowed;
+    void* FPreviousLoader;
+};
+
+// The text of line lineNo (1-based) of a Windows-1251 file, without its line
+// break; empty when there is no such line.
+QString PackageSourceLine(const QString& fileName, int lineNo);
