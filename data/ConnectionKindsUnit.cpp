@@ -1,6 +1,7 @@
 // Registration of the connection kinds the system has. Each kind adds one
 // line here; the registry ignores repeated registrations.
 #include "ClassConnectionBaseUnit.h"
+#include "ClassConnectionIBUnit.h"
 
 void RegisterConnectionKinds()
 {
@@ -10,4 +11,6 @@ void RegisterConnectionKinds()
     done = true;
     TClassConnectionBase::RegisterKind(QStringLiteral("*"), QStringLiteral("TClassConnectionDS"),
                                        [](TComponent* c) { return new TClassConnectionDS(c); });
+    TClassConnectionBase::RegisterKind(QStringLiteral("TIBDATABASE"), QStringLiteral("TClassConnectionIB"),
+                                       [](TComponent* c) { return new TClassConnectionIB(c); });
 }

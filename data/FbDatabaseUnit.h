@@ -1,0 +1,80 @@
+#pragma once
+// The database object of the program: one attachment to a Firebird database
+// and its one default transaction, shared by every connection bound to it.
+//
+// The default transaction is READ COMMITTED, RECORD_VERSION, WAIT: every
+// connection sees the work committed by others at once, and a writer waits
+// for a lock instead of failing. Firebird errors never leave this object as
+// exceptions: the operation returns false and LastError() holds the
+// engine's message. The password is never logged nor put into a message.
+#include "ClassComponentUnit.h"
+
+#include <QList>
+#include <QString>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}
+
+// Objects that hold statements or cursors of a database (queries). The
+// database tells them when its transaction ends and when it detaches.
+class TFbClient {
+public:
+    virtual ~TFbClient() = default;
+    // The default transaction is about to end: an open cursor reads the rest
+    // of its rows into memory and closes, so nothing read is lost.
+    virtual void TransactionEnding() = 0;
+    // The attachment is going away: every handle must be released now. When
+    // destroying is set the database object itself is being deleted.
+    virtual void DatabaseClosing(bool destroying) = 0;
+};
+
+class TFbDatabase : public TComponent {
+public:
+    TFbDatabase();
+    ~TFbDatabase() override;
+    QString ComponentClassName() const override { return QStringLiteral("TIBDatabase"); }
+
+    // A file path, or "host:/path" for a server.
+    void SetDatabaseName(const QString& name);
+    QString DatabaseName() const { return FDatabaseName; }
+    void SetUserName(const QString& name) { FUserName = name; }
+    QString UserName() const { return FUserName; }
+    void SetPassword(const QString& password) { FPassword = password; }
+
+    bool Open();
+    // Rolls back work not committed, releases every statement, detaches.
+    void Close();
+    bool Connected() const { return FAttachment != nullptr; }
+    QString LastError() const { return FLastError; }
+
+    // The default transaction.
+    bool InTransaction() const { return FTransaction != nullptr; }
+    bool StartTransaction();
+    bool Commit();
+    bool Rollback();
+
+    // Makes a new empty database: charset WIN1251, dialect 3, forced writes.
+    static bool CreateDatabase(const QString& path, QString* error);
+    static bool CreateDatabase(const QString& path, const QString& user, const QString& password,
+                               QString* error);
+
+    // For the query layer.
+    Firebird::IAttachment* Attachment() const { return FAttachment; }
+    Firebird::ITransaction* Transaction() const { return FTransaction; }
+    void AddClient(TFbClient* client);
+    void RemoveClient(TFbClient* client);
+    void SetLastError(const QString& text) { FLastError = text; }
+
+private:
+    bool EndTransaction(bool commit);
+
+    QString FDatabaseName;
+    QString FUserName = QStringLiteral("SYSDBA");
+    QString FPassword;
+    QString FLastError;
+    Firebird::IAttachment* FAttachment = nullptr;
+    Firebird::ITransaction* FTransaction = nullptr;
+    QList<TFbClient*> FClients;
+};

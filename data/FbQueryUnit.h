@@ -1,0 +1,123 @@
+#pragma once
+// One statement of a Firebird database with its parameters and result: a
+// TDataSet that fetches the rows of an open cursor on demand.
+//
+// The statement is prepared once per text; executing it again with fresh
+// parameter values reuses the statement and the input message layout as long
+// as the kinds of the values stay the same (texts are bound as UTF-8
+// VARCHAR and grow their room when a longer one comes). The engine converts
+// the bound values to the types of the statement's places.
+#include "DataSetUnit.h"
+#include "FbDatabaseUnit.h"
+#include "SqlParamsUnit.h"
+
+#include <QByteArray>
+#include <QVariant>
+#include <QVector>
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+class IStatus;
+}
+
+class TFbQuery : public TDataSet, public TFbClient {
+public:
+    explicit TFbQuery(TFbDatabase* database = nullptr);
+    ~TFbQuery() override;
+    QString ComponentClassName() const override { return QStringLiteral("TIBQuery"); }
+
+    void SetDatabase(TFbDatabase* database);
+    TFbDatabase* Database() const { return FDatabase; }
+
+    // A new text drops the prepared statement; the same text keeps it. Either
+    // way every parameter value and type is reset.
+    void SetSQL(const QString& sql, bool paramCheck = true);
+    QString SQL() const { return FSQL; }
+    bool ParamCheck() const { return FParamCheck; }
+
+    // Parameters (names upper-cased; an empty name = the first parameter).
+    int ParamCount() const { return FParams.Names.size(); }
+    QStringList ParamNames() const { return FParams.Names; }
+    int ParamIndex(const QString& name) const { return FParams.IndexOf(name); }
+    void SetParam(int index, const QVariant& value);
+    QVariant Param(int index) const;
+    void SetParamDataType(int index, TFieldType type);
+    TFieldType ParamDataType(int index) const;
+    void ClearParams();
+
+    bool Prepare();
+    void Unprepare();
+    bool Prepared() const { return FStatement != nullptr; }
+    // Opens the cursor of a statement returning rows (and reads the first
+    // row), or executes any other statement. false: LastError() tells.
+    bool ExecQuery();
+    bool HasCursor() const { return FCursor != nullptr; }
+    // The statement returns rows through a cursor (known after Prepare).
+    bool ReturnsRows() const { return FReturnsRows; }
+    qint64 RowsAffected();
+    QString LastError() const { return FLastError; }
+
+    void Close() override;
+    bool FetchMore(int count) override;
+    bool AllFetched() const override { return FCursor == nullptr; }
+
+    void TransactionEnding() override;
+    void DatabaseClosing(bool destroying) override;
+
+private:
+    enum TBind : unsigned char { bNone, bText, bInt, bInt64, bDouble, bDate, bTime, bTimestamp, bBlob,
+                                 bTextBlob, bShort };
+    struct TOutCol {
+        unsigned Type;
+        int Scale;
+        int SubType;
+        unsigned CharSet;
+        unsigned Length;
+        unsigned Offset;
+        unsigned NullOffset;
+        bool WideInt;     // NUMERIC/DECIMAL/BIGINT: qlonglong
+    };
+    struct TInSlot {
+        TBind Kind = bNone;
+        unsigned Capacity = 0;   // bytes for texts
+        unsigned Offset = 0;
+        unsigned NullOffset = 0;
+    };
+
+    bool EnsureTransaction();
+    void SetError(Firebird::IStatus* status);
+    void CloseCursor();
+    void BuildOutput();
+    bool BindInput();
+    bool RebuildInput(const QVector<QVariant>& values, const QVector<TBind>& kinds,
+                      const QVector<QByteArray>& texts);
+    bool DecodeRow();
+    QVariant ReadBlob(const unsigned char* quad, bool text);
+    bool WriteBlob(const QByteArray& data, bool text, unsigned char* quad);
+    QVariant Coerce(const QVariant& v, TFieldType t) const;
+
+    TFbDatabase* FDatabase = nullptr;
+    QString FSQL;
+    bool FParamCheck = true;
+    TSqlParams FParams;
+    QVector<QVariant> FValues;
+    QVector<TFieldType> FTypes;
+    QString FLastError;
+
+    Firebird::IStatement* FStatement = nullptr;
+    Firebird::IResultSet* FCursor = nullptr;
+    bool FReturnsRows = false;
+    bool FHasOutput = false;
+    unsigned FInCount = 0;          // places of the prepared statement
+
+    Firebird::IMessageMetadata* FOutMeta = nullptr;
+    std::vector<unsigned char> FOutBuf;
+    QVector<TOutCol> FOutCols;
+
+    Firebird::IMessageMetadata* FInMeta = nullptr;
+    std::vector<unsigned char> FInBuf;
+    QVector<TInSlot> FInSlots;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// ":name" parameters of a statement text. The parser turns every ":name"
+// place into "?" and records the names in order; quoted texts ('...',
+// q'{...}'), quoted identifiers ("...") and comments (-- and /* */) are
+// copied unchanged, so a colon inside them is no parameter.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct TSqlParams {
+    QString Text;            // the statement with "?" in every parameter place
+    QStringList Names;       // distinct names, upper-cased, in order of first use
+    QVector<int> Places;     // for every "?": the index into Names
+
+    // Parses the text; nothing is changed when check is false (raw mode).
+    static TSqlParams Parse(const QString& sql, bool check = true);
+    int IndexOf(const QString& name) const;  // -1 when absent; empty = the first
+};
