@@ -2,6 +2,7 @@
 // line here; the registry ignores repeated registrations.
 #include "ClassConnectionBaseUnit.h"
 #include "ClassConnectionIBUnit.h"
+#include "ClassConnectionApolloUnit.h"
 
 void RegisterConnectionKinds()
 {
@@ -13,4 +14,6 @@ void RegisterConnectionKinds()
                                        [](TComponent* c) { return new TClassConnectionDS(c); });
     TClassConnectionBase::RegisterKind(QStringLiteral("TIBDATABASE"), QStringLiteral("TClassConnectionIB"),
                                        [](TComponent* c) { return new TClassConnectionIB(c); });
+    TClassConnectionBase::RegisterKind(QStringLiteral("TAPOLLODATASET"), QStringLiteral("TClassConnectionApollo"),
+                                       [](TComponent* c) { return new TClassConnectionApollo(c); });
 }
