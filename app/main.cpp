@@ -1,11 +1,45 @@
+// Program entry: one running instance, the main window with its environment
+// checks, the data module with the start-up bootstrap, the message loop.
+#include "ClassMainSettingsUnit.h"
+#include "DataModuleUnit.h"
+#include "DialogServiceUnit.h"
+#include "FormInfoViewUnit.h"
+#include "FormMainUnit.h"
+#include "ProgramStartUnit.h"
+#include "QtDialogServiceUnit.h"
+#include "TerminalServicesUnit.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Зантрел. v1.9.0.6 от 06.09.2019 [Zantrel]"));
-    w.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("zantrel"));
+    TQtDialogService dialogs;
+
+    TSingleInstance instance;
+    if (!instance.Acquire()) {
+        QApplication::beep();
+        TerminalPrint(TProgramStart::AlreadyRunningText());
+        TClassCFDialog::ShowWarning(TProgramStart::AlreadyRunningText(), QStringLiteral("Внимание"));
+        return 0;
+    }
+
+    int rc = 1;
+    {
+        TFormMain main;
+        dialogs.SetMainWindow(&main);
+        TDM dm(main.Settings());
+        if (!main.Settings()->StartFailed) {
+            TFormInfoView info;
+            info.setWindowTitle(QStringLiteral("Информация"));
+            dm.DataModuleCreate(&info, true);
+        }
+        if (!main.Settings()->StartFailed) {
+            main.show();
+            rc = app.exec();
+        }
+    }
+    instance.Release();
+    return rc;
 }

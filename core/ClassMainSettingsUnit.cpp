@@ -144,6 +144,20 @@ bool TClassMainSettings::Access(TClassParam& request)
     return file->WriteString(section, key, updated);
 }
 
+QString TClassMainSettings::DefaultSectionFor(const QString& name)
+{
+    const QString first = name.trimmed().section(QLatin1Char('.'), 0, 0).toUpper();
+    static const QStringList forms = {QStringLiteral("FORMMAIN"), QStringLiteral("MAAPPLEDIT"), QStringLiteral("MAAPPL"),
+                                      QStringLiteral("MADOCTOR"), QStringLiteral("MADEPT"), QStringLiteral("SECTORREESTR")};
+    if (forms.contains(first))
+        return QStringLiteral("FORMS");
+    if (first == QStringLiteral("V1_2_0_1"))
+        return QStringLiteral("NOTICE");
+    if (first == QStringLiteral("R1"))
+        return QStringLiteral("REPORT");
+    return QStringLiteral("LOCAL");
+}
+
 QString TClassMainSettings::GetParam(const QString& name)
 {
     return GetSectionParam(QString(), name);

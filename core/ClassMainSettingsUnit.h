@@ -64,6 +64,9 @@ public:
     bool SetParam(const QString& name, const QVariant& value);
     QString GetSectionParam(const QString& section, const QString& name);
     bool SetSectionParam(const QString& section, const QString& name, const QVariant& value);
+    // The section a known name lives in when none is given ("FormMain.lpu" ->
+    // "FORMS", "v1_2_0_1" -> "NOTICE", "R1.Dir" -> "REPORT"); "LOCAL" otherwise.
+    static QString DefaultSectionFor(const QString& name);
     // One access: read (value out) or write; false when refused.
     bool Access(TClassParam& request);
 

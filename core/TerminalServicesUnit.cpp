@@ -79,15 +79,18 @@ void TTerminalProgressLog::AddLine(const QString& text, int size, int style, TCo
         fputc('\n', stderr);
         FBarShown = false;
     }
-    QString prefix;
-    if (color == clRed || color == clMaroon)
-        prefix = QStringLiteral("! ");
-    TerminalPrint(prefix + text);
+    const bool error = color == clRed || color == clMaroon;
+    if (Quiet && !error)
+        return;
+    if (!text.isEmpty())
+        TerminalPrint((error ? QStringLiteral("! ") : QString()) + text);
 }
 
 void TTerminalProgressLog::ReplaceLine(const QString& text, int index, int style, TColor color, int size)
 {
     TMemoryProgressLog::ReplaceLine(text, index, style, color, size);
+    if (Quiet)
+        return;
     if (FBarShown) {
         fputc('\n', stderr);
         FBarShown = false;

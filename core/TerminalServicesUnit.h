@@ -28,6 +28,8 @@ public:
     void IncProgress(int step = 1) override;
     int ShowInfo(bool modal, bool closable) override;
     void ResultMode(bool showOk = false) override;
+    // Only error lines (red, dark red) are printed.
+    bool Quiet = false;
 
 private:
     void PrintBar();

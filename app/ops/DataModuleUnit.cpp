@@ -1,0 +1,389 @@
+#include "DataModuleUnit.h"
+
+#include "ClassCFStringUnit.h"
+#include "ClassConnectionIBUnit.h"
+#include "ClassMainSettingsUnit.h"
+#include "FbDatabaseUnit.h"
+#include "FbEngineUnit.h"
+#include "ProgressLogUnit.h"
+// The structure update script runner (data layer).
+void RunUpdateScript(TClassConnectionIB* shared, const QString& programFolder, QString& result);
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+#include <firebird/Interface.h>
+#include <libxml/xmlschemas.h>
+#include <libxml/xmlversion.h>
+
+TClassConnectionIB* SharedConnection = nullptr;
+
+namespace {
+const QString kCRLF = QStringLiteral("\r\n");
+
+QString moduleOf(const void* symbol)
+{
+    Dl_info info{};
+    if (symbol && dladdr(symbol, &info) && info.dli_fname)
+        return QFile::decodeName(info.dli_fname);
+    return QString();
+}
+} // namespace
+
+TDM::TDM(TClassMainSettings* settings) : FSettings(settings) {}
+
+TDM::~TDM()
+{
+    DataModuleDestroy();
+}
+
+void TDM::DataModuleDestroy()
+{
+    if (FShared) {
+        FShared->Disconnect();
+        if (SharedConnection == FShared)
+            SharedConnection = nullptr;
+        delete FShared;
+        FShared = nullptr;
+    }
+    if (FDatabase) {
+        FDatabase->Close();
+        delete FDatabase;
+        FDatabase = nullptr;
+    }
+}
+
+bool TDM::RenameDatabaseFile(const QString& fromName, const QString& toName, QString& error)
+{
+    error.clear();
+    const QString folder = FSettings->ProgramFolder();
+    if (QFile::rename(folder + fromName, folder + toName))
+        return true;
+    error = QStringLiteral("Обнаружены активные соединения с базой данных.\r\nДля внесения изменений в программу и базу данных \r\n"
+                           "требуется установить монопольное использование.\r\nЗакройте приложения, использующие базу данных");
+    return false;
+}
+
+void TDM::CountLaunch()
+{
+    bool ok = false;
+    int n = FSettings->GetParam(QStringLiteral("LaunchCounter")).trimmed().toInt(&ok);
+    if (!ok)
+        n = 0;
+    FSettings->SetParam(QStringLiteral("LaunchCounter"), n + 1);
+}
+
+QString TDM::RequiredClientVersion()
+{
+    const QString v = FSettings->GetParam(QStringLiteral("FbClientVersion")).trimmed();
+    return v.isEmpty() ? QStringLiteral("%1.%2").arg(FB_API_VER / 10).arg(FB_API_VER % 10) : v;
+}
+
+QString TDM::PresentClientVersion()
+{
+    QString error;
+    if (!TFbEngine::Prepare(&error))
+        return QString();
+    return TFbEngine::ClientVersion();
+}
+
+void TDM::FillRequiredComponents()
+{
+    FSettings->RequiredComponents.clear();
+    QString root;
+    if (TFbEngine::Prepare()) {
+        if (Firebird::IConfigManager* cm = TFbEngine::Master()->getConfigManager())
+            root = QFile::decodeName(cm->getRootDirectory());
+    }
+    if (!root.isEmpty() && !root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    FSettings->RequiredComponents.append(
+        {root + QStringLiteral("plugins/libEngine12.so"), QStringLiteral("Firebird.Engine12"), {}});
+    FSettings->RequiredComponents.append(
+        {root + QStringLiteral("intl/libfbintl.so"), QStringLiteral("Firebird.Intl.WIN1251"), {}});
+    const QString xml = moduleOf(reinterpret_cast<const void*>(&xmlSchemaNewParserCtxt));
+    const auto schemas = [] { return xmlHasFeature(XML_WITH_SCHEMAS) != 0; };
+    FSettings->RequiredComponents.append({xml, QStringLiteral("libxml2.XMLSchema"), schemas});
+    FSettings->RequiredComponents.append({xml, QStringLiteral("libxml2.XMLReader"),
+                                          [] { return xmlHasFeature(XML_WITH_READER) != 0; }});
+}
+
+bool TDM::ConnectTo(const QString& fileName)
+{
+    FShared->SetDatabaseName(fileName);
+    return FShared->Connect();
+}
+
+QString TDM::ReadDbVersion()
+{
+    const QVariant v = FShared->QueryValue(QStringLiteral("select val_str from dbset where upper(name)='VERSION'"));
+    const QString s = v.toString().trimmed();
+    return s.isEmpty() ? QStringLiteral("0.0") : s;
+}
+
+void TDM::StepOk(IProgressLog* log, const QString& okLine, bool advance)
+{
+    log->ReplaceLine(okLine, -1, fsNormal, clWindowText, 8);
+    if (advance)
+        log->IncProgress(1);
+    log->ProcessEvents();
+}
+
+bool TDM::Fail(IProgressLog* log, const QString& text)
+{
+    FErrorText = text;
+    log->AddLine(text, 10, fsNormal, clRed);
+    log->ResultMode(false);
+    log->ShowInfo(true, true);
+    FSettings->StartFailed = true;
+    return false;
+}
+
+bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
+{
+    FErrorText.clear();
+    FNoticeText.clear();
+    if (FSettings->StartFailed)
+        return false;
+    const QString folder = FSettings->ProgramFolder();
+    const TClassDBParam* names = FSettings->DBParam;
+    auto line = [log](const QString& text) {
+        log->AddLine(text, 8, fsNormal, clWindowText);
+        log->ProcessEvents();
+    };
+    auto exists = [&folder](const QString& name) { return QFileInfo::exists(folder + name); };
+
+    // 1. DBF texts are decoded by the DBF layer itself: nothing to set up here.
+    // 2. The progress window.
+    log->ShowProgress(7, 1.0);
+    try {
+        // 3. The client library.
+        line(QStringLiteral("Проверка gds32.dll..."));
+        {
+            const QString present = PresentClientVersion();
+            const QString required = RequiredClientVersion();
+            if (present.isEmpty() || TClassCFString::CompareVersions(present, required, 2) != 0)
+                return Fail(log, QStringLiteral("Версия библиотеки gds32.dll - ") + present + kCRLF +
+                                     QStringLiteral("Для корректной работы программы необходима") + kCRLF +
+                                     QStringLiteral("версия ") + required + QStringLiteral(". Обратитесь к разработчику."));
+        }
+        StepOk(log, QStringLiteral("Проверка gds32.dll...OK"));
+
+        // 4. The components the program needs.
+        line(QStringLiteral("Проверка регистрации классов..."));
+        {
+            FillRequiredComponents();
+            QStringList unregistered, missing;
+            FSettings->CheckComRegistration(false, unregistered, missing);
+            if (!unregistered.isEmpty() || !missing.isEmpty()) {
+                QString t = QStringLiteral("ОШИБКИ РЕГИСТРАЦИИ БИБЛИОТЕК:\r\nНе удалось зарегестрировать необходимые библиотеки!!!\r\n");
+                if (!unregistered.isEmpty())
+                    t += QStringLiteral("Не удалось прописать в реестре:") + kCRLF + unregistered.join(QString()) +
+                         QStringLiteral("Возможно у пользователя недостаточно прав") + kCRLF +
+                         QStringLiteral("для внесения изменений в реестр Windows.") + kCRLF + kCRLF;
+                if (!missing.isEmpty())
+                    t += QStringLiteral("Отсутствуют следующие необходимые файлы:") + kCRLF + missing.join(QString()) +
+                         QStringLiteral("Возможно не получено обновление программы.") + kCRLF;
+                return Fail(log, t);
+            }
+        }
+        StepOk(log, QStringLiteral("Проверка регистрации классов...OK"));
+
+        // 5. Find the database; a first start takes the delivered empty one.
+        line(QStringLiteral("Поиск базы..."));
+        if (exists(names->DBEmptyName) && !exists(names->DBUpdateName) && !exists(names->DBFileName))
+            QFile::rename(folder + names->DBEmptyName, folder + names->DBFileName);
+        if (exists(names->DBEmptyName))
+            QFile::remove(folder + names->DBEmptyName);
+        StepOk(log, QStringLiteral("Поиск базы...OK"));
+
+        // 6. A file left by an interrupted update.
+        line(QStringLiteral("Поиск дублей..."));
+        if (exists(names->DBUpdateName)) {
+            if (exists(names->DBFileName))
+                return Fail(log, QStringLiteral("Ошибка!!!\r\nВ папке с программой обнаружены два\r\nфайла базы данных: \r\n") +
+                                     names->DBFileName + QStringLiteral(" и ") + names->DBUpdateName + kCRLF +
+                                     QStringLiteral("Возможно имело место принудительное") + kCRLF +
+                                     QStringLiteral("копирование одного из файлов БД в ") + kCRLF +
+                                     QStringLiteral("папку с программой") + kCRLF +
+                                     QStringLiteral("Обратитесь к разработчику.") + kCRLF +
+                                     QStringLiteral("Программа будет закрыта."));
+            QString err;
+            if (!RenameDatabaseFile(names->DBUpdateName, names->DBFileName, err))
+                return Fail(log, err);
+        }
+        StepOk(log, QStringLiteral("Поиск дублей...OK"));
+
+        // 7. The database file.
+        line(QStringLiteral("Проверка доступа к БД..."));
+        const bool remote = TFbEngine::IsRemoteName(names->DBFullPath);
+        const QString dbPath = remote ? names->DBFullPath : folder + names->DBFileName;
+        if (!remote && !exists(names->DBFileName))
+            return Fail(log, QStringLiteral("Отсутствует файл базы данных:\r\n") + QDir::toNativeSeparators(dbPath) +
+                                 kCRLF + QStringLiteral("Обратитесь к разработчику."));
+
+        // 8. Connect.
+        DataModuleDestroy();
+        FDatabase = new TFbDatabase;
+        FDatabase->SetName(QStringLiteral("IBDatabase"));
+        FDatabase->SetUserName(FSettings->DBUser());
+        FDatabase->SetPassword(FSettings->DBPassword());
+        FShared = new TClassConnectionIB(FDatabase);
+        SharedConnection = FShared;
+        const QString connectFailed = QStringLiteral("Не удалось подключиться к базе данных!!!\r\nВозможно приложение уже запущено\r\n"
+                                                     "или файл с базой занят другим процессом");
+        if (!ConnectTo(dbPath)) {
+            const QString why = FDatabase->LastError();
+            FErrorText = connectFailed;
+            log->AddLine(connectFailed, 10, fsNormal, clRed);
+            if (!why.isEmpty())
+                log->AddLine(why, 8, fsNormal, clGray);
+            log->ResultMode(false);
+            log->ShowInfo(true, true);
+            FSettings->StartFailed = true;
+            return false;
+        }
+        StepOk(log, QStringLiteral("Проверка доступа к БД...OK"));
+
+        // 9. A database newer than the program.
+        line(QStringLiteral("Проверка №1 на соответствие версий БД..."));
+        QString dbVersion = ReadDbVersion();
+        const QString programVersion = FSettings->ProgramVersion;
+        if (TClassCFString::CompareVersions(dbVersion, programVersion, 2) > 0)
+            return Fail(log, QStringLiteral("Зарегистрирована попытка запуска просроченной версии программы.\r\nВерсия программы  :  ") +
+                                 programVersion + kCRLF + QStringLiteral("Версия базы данных:  ") + dbVersion + kCRLF +
+                                 QStringLiteral("Обратитесь к разработчику!"));
+        StepOk(log, QStringLiteral("Проверка №1 на соответствие версий БД...OK"));
+
+        // 10. The structure update, on the renamed file.
+        if (!remote && exists(names->UpdateScriptName)) {
+            line(QStringLiteral("Обновление структуры БД..."));
+            FShared->Disconnect();
+            QString err;
+            if (!RenameDatabaseFile(names->DBFileName, names->DBUpdateName, err))
+                return Fail(log, err);
+            if (!ConnectTo(folder + names->DBUpdateName))
+                return Fail(log, QStringLiteral("Не удалось подключиться к переименованной\r\nбазе для обновления структуры.\r\nОбратитесь к разработчику."));
+            QString result;
+            RunUpdateScript(FShared, folder, result);
+            if (!result.isEmpty())
+                return Fail(log, result);
+            StepOk(log, QStringLiteral("Обновление структуры БД...OK"), false);
+        }
+
+        // 11. Back to the working name.
+        if (!remote && exists(names->DBUpdateName)) {
+            line(QStringLiteral("Обратное переименование БД..."));
+            FShared->Disconnect();
+            QString err;
+            if (!RenameDatabaseFile(names->DBUpdateName, names->DBFileName, err))
+                return Fail(log, err);
+            if (!ConnectTo(folder + names->DBFileName))
+                return Fail(log, QStringLiteral("Не удалось подключиться к переименованной\r\nбазе для работы.\r\nОбратитесь к разработчику."));
+            StepOk(log, QStringLiteral("Обратное переименование БД...OK"), false);
+        }
+
+        // 12. The versions must now agree in major.minor.
+        line(QStringLiteral("Проверка №2 на соответствие версий БД..."));
+        dbVersion = ReadDbVersion();
+        if (TClassCFString::CompareVersions(dbVersion, programVersion, 2) != 0)
+            return Fail(log, QStringLiteral("Обнаружено несоответствие версий программы и базы данных.\r\nВерсия программы  :  ") +
+                                 programVersion + kCRLF + QStringLiteral("Версия базы данных:  ") + dbVersion + kCRLF +
+                                 QStringLiteral("Обратитесь к разработчику!"));
+        StepOk(log, QStringLiteral("Проверка №2 на соответствие версий БД...OK"));
+
+        // 13. Run data.
+        CountLaunch();
+        FSettings->SetParam(QStringLiteral("SessionParam.guid"), TClassCFString::NewGuid());
+        FSettings->SetParam(QStringLiteral("SessionParam.start"),
+                            QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+
+        // 14. The database's identity.
+        {
+            const QString dbGuid =
+                FShared->QueryValue(QStringLiteral("select val_str from dbset where upper(name)='DBGUID'")).toString();
+            if (dbGuid.trimmed().isEmpty()) {
+                const QString g = TClassCFString::NewGuid();
+                FShared->Execute(QStringLiteral("insert into dbset (name,val_str) values('DBGUID','") + g +
+                                 QStringLiteral("')"));
+            }
+            FShared->Commit();
+        }
+
+        // 15. Reference directories.
+        line(QStringLiteral("Проверка наличия справочников..."));
+        {
+            struct Dir {
+                const char* Sql;
+                const char* Line;
+            };
+            const Dir dirs[] = {
+                {"select count(*) from ma_sectype", "- Справочник типов участков [загружается из SECTYPE.DBF];"},
+                {"select count(*) from lpu", "- Справочник ЛПУ [загружается из LPU.DBF];"},
+                {"select count(*) from city", "- Справочник городов [загружается из CITY.DBF];"},
+                {"select count(*) from street", "- Справочник улиц [загружается из STREET.DBF];"},
+            };
+            QString missing;
+            for (const Dir& d : dirs)
+                if (FShared->QueryValue(QString::fromUtf8(d.Sql)).toLongLong() == 0)
+                    missing += kCRLF + QString::fromUtf8(d.Line);
+            if (!missing.isEmpty()) {
+                FErrorText += QStringLiteral("Отсутствует следующие справочники:") + missing + kCRLF + kCRLF +
+                              QStringLiteral("Загрузите данные файлы с сайта ВЕЛТАКС:") + kCRLF +
+                              FSettings->FomsWebAddress() + QStringLiteral(" - раздел Техподдержка\\Справочники.") + kCRLF +
+                              QStringLiteral("Далее загрузите их через программу:") + kCRLF +
+                              QStringLiteral("пункт меню \"Сервис\" -> \"Загрузка справочников\"");
+            } else {
+                StepOk(log, QStringLiteral("Проверка наличия справочников...OK"), false);
+            }
+        }
+
+        // 16. Kinds of policy documents.
+        if (FShared->QueryValue(QStringLiteral("select count(*) from ff_f008")).toLongLong() == 0) {
+            FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (1, 'Полис ОМС старого образца', 'Старый полис', 'С', cast('01.01.2011' as date))"));
+            FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (2, 'Временное свидетельство', 'Врем. свид.', 'В', cast('01.01.2011' as date))"));
+            FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (3, 'Полис ОМС нового образца', 'ЕНП', 'П', cast('01.01.2011' as date))"));
+            FShared->Commit();
+        }
+
+        // 17. Directory sanity.
+        if (FShared->QueryValue(QStringLiteral("select count(*) from lpu")).toLongLong() != 0 &&
+            FShared->QueryValue(QStringLiteral("select count(*) from lpu where master=1")).toLongLong() == 0)
+            FErrorText += QStringLiteral("Нет признаков фондодержателей в справочнике ЛПУ.") + kCRLF +
+                          QStringLiteral("Загрузите справочник ЛПУ повторно.") + kCRLF;
+        if (FShared->QueryValue(QStringLiteral("select count(*) from street t where upper(t.sokr)='ДОМ'")).toLongLong() != 0)
+            FErrorText += QStringLiteral("Обнаружены некорректные имена улиц в справочнике улиц!") + kCRLF +
+                          QStringLiteral("Повторно загрузите справочник городов и улиц.") + kCRLF;
+        if (FShared->QueryValue(QStringLiteral("select count(*) from street t where street_npp is null")).toLongLong() != 0)
+            FErrorText += QStringLiteral("Обнаружены пустые поля STREET_NPP в справочнике улиц!") + kCRLF +
+                          QStringLiteral("Повторно загрузите справочник городов и улиц.") + kCRLF;
+
+        // 18. The one-time notice.
+        if (withNotice && FSettings->GetSectionParam(QStringLiteral("Notice"), QStringLiteral("v1_2_0_1")) != QStringLiteral("1")) {
+            if (!FNoticeText.isEmpty())
+                FNoticeText += kCRLF;
+            FNoticeText += QStringLiteral("С версии 1.2.0.1 появилась возможность вводить заявления о прикреплении по справкам (до 01.12.2012 передавались в файлах NATIVE). Просмотрите пункт меню \"Помощь\"-\"Справка по заявлениям\".\r\nВнимание! Автоматическая обработка присланных файлов начнется после 20.12.2012.\r\n");
+            FSettings->SetSectionParam(QStringLiteral("Notice"), QStringLiteral("v1_2_0_1"), QStringLiteral("1"));
+        }
+    } catch (const std::exception& e) {
+        return Fail(log, QStringLiteral("Непредвиденная ошибка при запуске:\r\n") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return Fail(log, QStringLiteral("Непредвиденная ошибка при запуске."));
+    }
+
+    // 19. What was found is shown until the user closes the window.
+    if (!FErrorText.isEmpty())
+        log->AddLine(FErrorText, 10, fsNormal, clMaroon);
+    if (!FNoticeText.isEmpty()) {
+        log->AddLine(QString(), 10, fsNormal, clGreen);
+        log->AddLine(FNoticeText, 10, fsNormal, clGreen);
+    }
+    if (!FErrorText.isEmpty() || !FNoticeText.isEmpty()) {
+        log->ResultMode(false);
+        log->ShowInfo(true, true);
+    }
+    return true;
+}

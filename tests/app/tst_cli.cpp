@@ -1,0 +1,115 @@
+// zantrel-cli settings commands and the single running instance of the program.
+#include "IniFileUnit.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString kCli = QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel-cli");
+const QString kProgram = QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel");
+
+int cli(const QStringList& args, QString* out = nullptr, QString* err = nullptr)
+{
+    QProcess p;
+    p.start(kCli, args);
+    if (!p.waitForFinished(60000))
+        return -1;
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    if (err)
+        *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsTwoPartNames()
+    {
+        QTemporaryDir dir;
+        const QString guid = QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
+                      QStringLiteral("FormMain.Sector"), guid}), 0);
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
+                      QStringLiteral("FormMain.lpu"), QStringLiteral("5")}), 0);
+        TIniFile ini(dir.filePath(QStringLiteral("ZantrelSet.ini")));
+        QCOMPARE(ini.Keys(QStringLiteral("FORMS")), QStringList{QStringLiteral("FORMMAIN")});
+        QCOMPARE(ini.ReadString(QStringLiteral("FORMS"), QStringLiteral("FORMMAIN")),
+                 QStringLiteral("<SECTOR>") + guid + QStringLiteral("</SECTOR><LPU>5</LPU>"));
+        QString out;
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("get"),
+                      QStringLiteral("formmain.lpu")}, &out), 0);
+        QCOMPARE(out.trimmed(), QStringLiteral("5"));
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
+                      QStringLiteral("FormMain.lpu"), QString()}), 0);
+        ini.Reload();
+        QCOMPARE(ini.ReadString(QStringLiteral("FORMS"), QStringLiteral("FORMMAIN")),
+                 QStringLiteral("<SECTOR>") + guid + QStringLiteral("</SECTOR>"));
+        // An explicit section wins; LOCAL is the default for other names.
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
+                      QStringLiteral("HomeRegion"), QStringLiteral("60")}), 0);
+        ini.Reload();
+        QCOMPARE(ini.ReadString(QStringLiteral("LOCAL"), QStringLiteral("HOMEREGION")), QStringLiteral("60"));
+    }
+    void settingsErrors()
+    {
+        QTemporaryDir dir;
+        QString out, err;
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
+                      QStringLiteral("A.B.C"), QStringLiteral("1")}, &out, &err), 1);
+        QVERIFY(err.contains(QStringLiteral("Вложенность имени параметра некорректна!!!")));
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("get")}), 2);
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.filePath(QStringLiteral("none")), QStringLiteral("init")}), 2);
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
+                      QStringLiteral("DBPassword"), QStringLiteral("secret")}), 0);
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("get"),
+                      QStringLiteral("DBPassword")}, &out), 0);
+        QVERIFY(!out.contains(QStringLiteral("secret")));
+        QCOMPARE(cli({QStringLiteral("--help")}, &out), 0);
+        QVERIFY(out.contains(QStringLiteral("settings get")));
+        QCOMPARE(cli({QStringLiteral("--version")}, &out), 0);
+        QVERIFY(out.contains(QStringLiteral("1.9.0.6")));
+    }
+    void secondProgramStartLeavesSettingsAlone()
+    {
+        QTemporaryDir dir, runtime;
+        const QString exe = dir.filePath(QStringLiteral("zantrel"));
+        QVERIFY(QFile::copy(kProgram, exe));
+        QVERIFY(QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), dir.filePath(QStringLiteral("zantrel_emp.new"))));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(exe, {});
+        QVERIFY(first.waitForStarted());
+        // The first start has its settings file once the bootstrap has run.
+        const QString ini = dir.filePath(QStringLiteral("ZantrelSet.ini"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(ini).contains("LAUNCHCOUNTER"), 30000);
+        QTest::qWait(300);
+        const QByteArray before = readFile(ini);
+        const QDateTime mtime = QFileInfo(ini).lastModified();
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(exe, {});
+        QVERIFY(second.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(second.readAllStandardError().contains("уже запущена"), 20000);
+        QCOMPARE(readFile(ini), before);
+        QCOMPARE(QFileInfo(ini).lastModified(), mtime);
+        second.kill();
+        second.waitForFinished();
+        first.kill();
+        first.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
