@@ -1,0 +1,85 @@
+#pragma once
+// Loading of the fund's reference directories: institutions LPU.DBF,
+// settlements CITY.DBF and streets STREET.DBF, given alone or in a zip or rar
+// archive. Each recognised file replaces the rows of its table (lpu, city,
+// street) in one transaction: the old rows are deleted and the file's records
+// inserted, and only a complete load is committed. A file that cannot be read
+// to its end leaves the table as it was.
+#include "ClassBaseUnit.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class TFbDatabase;
+class IProgressLog;
+
+// One source field of a directory file and the statement parameter it feeds.
+struct TDirectorySource {
+    QString Field;
+    QString Param;
+    char Type;        // 'S' text, 'N' number, 'L' logical, 'D' date
+    bool Optional;
+};
+
+struct TDirectoryDescription {
+    QString FileName;    // "LPU.DBF"
+    QString Table;       // "lpu"
+    QString InsertSQL;
+    QVector<TDirectorySource> Fields;
+    bool Addresses;      // settlements and streets: filtered by the home region
+};
+
+struct TDirectoryLoadCounts {
+    int Records = 0;     // records in the file (deleted ones included)
+    int Inserted = 0;
+    int Skipped = 0;     // another region, "ДОМ", deleted
+    int Deleted = 0;     // of those skipped: marked deleted in the file
+    int Rejected = 0;    // the insert failed
+};
+
+class TDirectoryLoad : public TClassBaseOne {
+public:
+    TDirectoryLoad(TFbDatabase* database, IProgressLog* log);
+    ~TDirectoryLoad() override;
+
+    static const QVector<TDirectoryDescription>& Descriptions();
+    // By file name, compared trimmed and upper-cased; nullptr when unknown.
+    static const TDirectoryDescription* FindDescription(const QString& fileName);
+
+    // Loads one recognised DBF file into its table. true: result holds the
+    // text for the user; false: error does, and the table keeps its rows.
+    bool LoadDirectoryFile(const QString& path, QString& result, QString& error);
+
+    // The loading of a chosen file (a DBF or an archive): unpacking into the
+    // temporary folder, the progress lines, every directory found. lines gets
+    // "Файл NAME: ..." for every file (or the one error that stopped it all).
+    // Shows the error box for an unknown file name.
+    bool LoadFile(const QString& file, QStringList& lines);
+
+    // Whether LoadFile got as far as opening the progress window.
+    bool ProgressShown() const { return FProgressShown; }
+
+    TDirectoryLoadCounts Counts;   // of the last LoadDirectoryFile
+    // The first messages of rejected records of the last file.
+    QStringList Rejections;
+    // The progress window is refreshed at most this often while loading.
+    int ProgressIntervalMs = 250;
+
+    static const QString NoHomeRegionText;
+
+private:
+    TFbDatabase* FDatabase;
+    IProgressLog* FLog;
+    IProgressLog* FOwnLog = nullptr;
+    bool FProgressShown = false;
+};
+
+// The one entry point of "Загрузка справочников" (menu) and
+// "zantrel-cli load-dirs FILE": loads the file, leaves the progress window in
+// its result state and empties the temporary folder. result: the lines for
+// the user, joined by "\r\n". false when anything was refused or failed.
+bool LoadDirectories(TFbDatabase* database, const QString& file, IProgressLog* log, QString& result);
+
+// The menu command: asks for the file, loads it, shows the window modally.
+void NServiceLoadClick(TFbDatabase* database, IProgressLog* log);

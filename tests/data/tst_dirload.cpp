@@ -1,0 +1,599 @@
+// Loading of the reference directories from DBF files and archives into a
+// real database: the per-field rules, the filters, the refusals and the
+// rollback that keeps the old rows.
+#include "ClassMainSettingsUnit.h"
+#include "DbfMakerUnit.h"
+#include "DirectoryLoadUnit.h"
+#include "ProgressLogUnit.h"
+#include "ScriptedServicesUnit.h"
+#include "TestDatabaseUnit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace {
+
+// A zip of the given files under the given entry names (libarchive).
+bool makeZip(const QString& zip, const QList<QPair<QString, QString>>& entries)
+{
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    if (archive_write_open_filename(a, QFile::encodeName(zip).constData()) != ARCHIVE_OK) {
+        archive_write_free(a);
+        return false;
+    }
+    bool ok = true;
+    for (const auto& e : entries) {
+        QFile f(e.second);
+        if (!f.open(QIODevice::ReadOnly)) {
+            ok = false;
+            break;
+        }
+        const QByteArray data = f.readAll();
+        struct archive_entry* en = archive_entry_new();
+        archive_entry_set_pathname(en, e.first.toUtf8().constData());
+        archive_entry_set_size(en, data.size());
+        archive_entry_set_filetype(en, AE_IFREG);
+        archive_entry_set_perm(en, 0644);
+        ok = archive_write_header(a, en) == ARCHIVE_OK &&
+             archive_write_data(a, data.constData(), size_t(data.size())) == data.size();
+        archive_entry_free(en);
+        if (!ok)
+            break;
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return ok;
+}
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (unsigned char b : data) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+QByteArray le16(quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); }
+QByteArray le32(quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+
+QByteArray rarHeader(quint8 type, quint16 flags, const QByteArray& body)
+{
+    const QByteArray rest = QByteArray(1, char(type)) + le16(flags) + le16(quint16(7 + body.size())) + body;
+    return le16(quint16(crc32(rest) & 0xFFFF)) + rest;
+}
+
+// A RAR (1.5-4.x layout) whose members are stored uncompressed: Debian has no
+// RAR writer, and the stored form is all the reader needs.
+bool makeStoredRar(const QString& rar, const QList<QPair<QString, QString>>& entries)
+{
+    QByteArray out("Rar!\x1a\x07\x00", 7);
+    out += rarHeader(0x73, 0, le16(0) + le32(0));
+    for (const auto& e : entries) {
+        QFile f(e.second);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray content = f.readAll();
+        const QByteArray name = e.first.toLatin1();
+        const QByteArray body = le32(quint32(content.size())) + le32(quint32(content.size())) + QByteArray(1, 0) +
+                                le32(crc32(content)) + le32(0x576E0000u) + QByteArray(1, 20) +
+                                QByteArray(1, char(0x30)) + le16(quint16(name.size())) + le32(0x20) + name;
+        out += rarHeader(0x74, 0x8000, body) + content;
+    }
+    out += QByteArray("\xC4\x3D\x7B\x00\x40\x07\x00", 7);
+    QFile f(rar);
+    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
+}
+
+} // namespace
+
+class TestDirLoad : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<TClassMainSettings> FSettings;
+    std::unique_ptr<TTestDatabase> FShared;   // one LPU load the data rows check
+    TScriptedDialogService FDialogs;
+
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+
+    static QVariant Value(TTestDatabase& db, const QString& sql)
+    {
+        std::unique_ptr<TDataSet> ds(TClassConnectionBase::OpenDataSet(db.Database(), sql));
+        if (!ds || ds->IsEmpty())
+            return QVariant(QStringLiteral("<no row>"));
+        ds->First();
+        return ds->CurrentValue(0);
+    }
+    static int Count(TTestDatabase& db, const QString& table)
+    {
+        return Value(db, QStringLiteral("select count(*) from ") + table).toInt();
+    }
+
+    static TDbfMaker CityFile()
+    {
+        TDbfMaker m = TDbfMaker::City();
+        m.Record({"60000000000", "Образцовая", "обл", "", "", "20240101", "", ""})
+            .Record({"60001001000", "Зареченск", "г", "182100", "58000000000", "20240101", "20240215", ""})
+            .Record({"61001001000", "Чужой город", "г", "", "", "", "", ""})   // another region
+            .Record({"60001000001", "Ёлкино", "д", "", "", "", "", "20240301"});
+        return m;
+    }
+    static TDbfMaker StreetFile()
+    {
+        TDbfMaker m = TDbfMaker::Street();
+        m.Record({"600010010000001", "Ленина", "ул", "182101", "1", "", "", "20240101", "", ""})
+            .Record({"600010010000002", "Садовая", "ул", "", "2", "", "", "", "", ""})
+            .Record({"600010010000003", "Дом отдыха", " дом ", "", "3", "", "", "", "", ""})   // kind "ДОМ"
+            .Record({"610010010000001", "Чужая", "ул", "", "4", "", "", "", "", ""})            // another region
+            .Record({"600010010000004", "Удалённая", "ул", "", "5", "", "", "", "", ""}, true)  // deleted
+            .Record({"600010010000005", "Речной", "пер", "", "", "60001001000", "0001", "", "", ""});
+        return m;
+    }
+    static TDbfMaker LpuFile()
+    {
+        TDbfMaker m = TDbfMaker::Lpu();
+        m.Record({"1", "31", "Больница № 1", "true", "", "", "T", "5", "", "", ""})
+            .Record({"2", "35", "Больница № 2", "Y", "", "", "F", "", "", "", ""})
+            .Record({"3", "29", "Больница № 3", "", "", "", "", "1", "", "", ""})
+            .Record({"4", "38", "Больница № 4", "F", "", "", "T", "1", "", "", ""})
+            .Record({"5", "28", "Больница № 5", "T", "", "", "F", "1", "", "", ""})
+            .Record({"6", "", "Больница № 6", "t", "", "", "F", "1", "", "", ""});
+        return m;
+    }
+
+    // Loads one file; result or error text back.
+    bool Load(TTestDatabase& db, const QString& file, QString& text, TMemoryProgressLog* log = nullptr,
+              TDirectoryLoadCounts* counts = nullptr)
+    {
+        TMemoryProgressLog own;
+        TDirectoryLoad load(db.Database(), log ? log : &own);
+        QString result, error;
+        const bool ok = load.LoadDirectoryFile(file, result, error);
+        text = ok ? result : error;
+        if (counts)
+            *counts = load.Counts;
+        return ok;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        QDir(FDir.path()).mkpath("program");
+        FSettings = std::make_unique<TClassMainSettings>(Path("program"));
+        FSettings->SetParam("HomeRegion", "60");
+
+        FShared = std::make_unique<TTestDatabase>();
+        QVERIFY2(FShared->IsValid(), qPrintable(FShared->Error()));
+        QDir(FDir.path()).mkpath("lpu");
+        TDbfMaker m = LpuFile();
+        QVERIFY(m.Write(Path("lpu/LPU.DBF")));
+        QString text;
+        QVERIFY2(Load(*FShared, Path("lpu/LPU.DBF"), text), qPrintable(text));
+        QCOMPARE(text, QStringLiteral("Загружено успешно - 6."));
+    }
+    void init() { FSettings->SetParam("HomeRegion", "60"); }
+
+    // nppprev2 from nppprev (29-34 and 38 become 27), logical fields.
+    void lpuFields_data()
+    {
+        QTest::addColumn<int>("npp");
+        QTest::addColumn<QVariant>("nppprev2");
+        QTest::addColumn<QVariant>("fomc");
+        QTest::addColumn<QVariant>("master");
+        QTest::addColumn<QVariant>("norPay");
+        QTest::newRow("31 -> 27, fomc 'true'") << 1 << QVariant(27) << QVariant(1) << QVariant(1) << QVariant(5);
+        QTest::newRow("35 stays, fomc 'Y' is null") << 2 << QVariant(35) << QVariant() << QVariant(0) << QVariant(0);
+        QTest::newRow("29 -> 27, empty fomc and master are 0") << 3 << QVariant(27) << QVariant(0) << QVariant(0)
+                                                             << QVariant(1);
+        QTest::newRow("38 -> 27, fomc 'F'") << 4 << QVariant(27) << QVariant(0) << QVariant(1) << QVariant(1);
+        QTest::newRow("28 stays") << 5 << QVariant(28) << QVariant(1) << QVariant(0) << QVariant(1);
+        QTest::newRow("empty nppprev -> 0") << 6 << QVariant(0) << QVariant(1) << QVariant(0) << QVariant(1);
+    }
+    void lpuFields()
+    {
+        QFETCH(int, npp);
+        QFETCH(QVariant, nppprev2);
+        QFETCH(QVariant, fomc);
+        QFETCH(QVariant, master);
+        QFETCH(QVariant, norPay);
+        const QString where = QStringLiteral(" from lpu where npp=%1").arg(npp);
+        auto num = [](const QVariant& v) { return v.isNull() ? QVariant() : QVariant(v.toInt()); };
+        QCOMPARE(num(Value(*FShared, "select nppprev2" + where)), nppprev2);
+        QCOMPARE(num(Value(*FShared, "select fomc" + where)), fomc);
+        QCOMPARE(num(Value(*FShared, "select master" + where)), master);
+        QCOMPARE(num(Value(*FShared, "select nor_pay" + where)), norPay);
+        QCOMPARE(Value(*FShared, "select name" + where).toString(), QStringLiteral("Больница № %1").arg(npp));
+        QVERIFY(Value(*FShared, "select okato" + where).isNull());
+    }
+
+    // A file that carries nppprev2 itself keeps its value.
+    void lpuWithNppPrev2()
+    {
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        TDbfMaker m = TDbfMaker::Lpu(true);
+        m.Record({"7", "31", "Семь", "T", "", "", "F", "1", "", "", "", "44"})
+            .Record({"8", "31", "Восемь", "T", "", "", "F", "1", "", "", "", ""});
+        QDir(FDir.path()).mkpath("lpu2");
+        QVERIFY(m.Write(Path("lpu2/LPU.DBF")));
+        QString text;
+        QVERIFY2(Load(db, Path("lpu2/LPU.DBF"), text), qPrintable(text));
+        QCOMPARE(Value(db, "select nppprev2 from lpu where npp=7").toInt(), 44);
+        QVERIFY(Value(db, "select nppprev2 from lpu where npp=8").isNull());
+    }
+
+    // Another region, "ДОМ" and deleted records are skipped but counted as
+    // loaded; codes split, empty index "000000", CP866 texts, dates.
+    void addressesFilteredAndSplit()
+    {
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QDir(FDir.path()).mkpath("addr");
+        QVERIFY(CityFile().Write(Path("addr/CITY.DBF")));
+        QVERIFY(StreetFile().Write(Path("addr/STREET.DBF")));
+        QString text;
+        TDirectoryLoadCounts counts;
+        QVERIFY2(Load(db, Path("addr/CITY.DBF"), text, nullptr, &counts), qPrintable(text));
+        QCOMPARE(text, QStringLiteral("Загружено успешно - 4."));
+        QCOMPARE(counts.Inserted, 3);
+        QCOMPARE(counts.Skipped, 1);
+        QCOMPARE(Count(db, "city"), 3);
+        QCOMPARE(Value(db, "select name from city where city_id='60001000001'").toString(), QStringLiteral("Ёлкино"));
+        QCOMPARE(Value(db, "select indx from city where city_id='60001001000'").toString(), QStringLiteral("182100"));
+        QVERIFY(Value(db, "select indx from city where city_id='60000000000'").isNull());
+        QCOMPARE(Value(db, "select dateoper from city where city_id='60001001000'").toDateTime().date(),
+                 QDate(2024, 2, 15));
+        QVERIFY(Value(db, "select dateoper from city where city_id='60000000000'").isNull());
+
+        QVERIFY2(Load(db, Path("addr/STREET.DBF"), text, nullptr, &counts), qPrintable(text));
+        QCOMPARE(text, QStringLiteral("Загружено успешно - 6."));
+        QCOMPARE(counts.Inserted, 3);
+        QCOMPARE(counts.Skipped, 3);
+        QCOMPARE(counts.Deleted, 1);
+        QCOMPARE(Count(db, "street"), 3);
+        QCOMPARE(Value(db, "select name from street where city_id='60001001000' and street_id='0001'").toString(),
+                 QStringLiteral("Ленина"));
+        QCOMPARE(Value(db, "select indx from street where street_id='0002'").toString(), QStringLiteral("000000"));
+        QCOMPARE(Value(db, "select indx from street where street_id='0001'").toString(), QStringLiteral("182101"));
+        // An empty required number is 0; optional texts are kept.
+        QCOMPARE(Value(db, "select street_npp from street where street_id='0005'").toInt(), 0);
+        QCOMPARE(Value(db, "select street_idm from street where street_id='0005'").toString(), QStringLiteral("0001"));
+        QCOMPARE(Value(db, "select count(*) from street where name containing 'Удал'").toInt(), 0);
+    }
+
+    // Texts of a file whose code-page byte names Windows-1251.
+    void windows1251File()
+    {
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        TDbfMaker m(0xC9, "windows-1251");
+        m.Field("CODE", 'C', 11).Field("NAME", 'C', 40).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
+            .Field("OKATO", 'C', 11).Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+        m.Record({"60001002000", "Щучье-Ёжиково", "пгт", "", "", "", "", ""});
+        QDir(FDir.path()).mkpath("cp1251");
+        QVERIFY(m.Write(Path("cp1251/CITY.DBF")));
+        QString text;
+        QVERIFY2(Load(db, Path("cp1251/CITY.DBF"), text), qPrintable(text));
+        QCOMPARE(Value(db, "select name from city").toString(), QStringLiteral("Щучье-Ёжиково"));
+        QCOMPARE(Value(db, "select sokr from city").toString(), QStringLiteral("пгт"));
+    }
+
+    // Files refused before anything is touched, and files that fail halfway:
+    // either way the old rows stay.
+    void failuresKeepOldRows_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("city lacking okato") << "no-okato" << QStringLiteral("Структура файла некорректна");
+        QTest::newRow("street lacking code") << "no-code" << QStringLiteral("Структура файла некорректна");
+        QTest::newRow("truncated street") << "truncated" << QStringLiteral("Ошибка при загрузке данных: ");
+        QTest::newRow("no records") << "empty" << QStringLiteral("Нет записей в файле!!!");
+        QTest::newRow("not a table") << "garbage" << QStringLiteral("Ошибка при загрузке данных: ");
+        QTest::newRow("no home region") << "region:" << TDirectoryLoad::NoHomeRegionText;
+        QTest::newRow("one-digit home region") << "region:6" << TDirectoryLoad::NoHomeRegionText;
+        QTest::newRow("letters as home region") << "region:6x" << TDirectoryLoad::NoHomeRegionText;
+        QTest::newRow("unknown name") << "name" << QStringLiteral("Не найдено соответствия по имени!!!");
+    }
+    void failuresKeepOldRows()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QVERIFY(db.Exec("insert into city (city_id, name) values ('60099099099', 'Старый')"));
+        QVERIFY(db.Exec("insert into street (city_id, street_id, name) values ('60099099099', '0001', 'Старая')"));
+        const QString folder = Path("fail-" + kind.section(':', 0, 0));
+        QDir().mkpath(folder);
+        QString file = folder + "/STREET.DBF";
+        if (kind == "no-okato") {
+            TDbfMaker m;
+            m.Field("CODE", 'C', 11).Field("NAME", 'C', 40).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
+                .Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+            m.Record({"60001001000", "Новый", "г", "", "", "", ""});
+            file = folder + "/CITY.DBF";
+            QVERIFY(m.Write(file));
+        } else if (kind == "no-code") {
+            TDbfMaker m;
+            m.Field("NAME", 'C', 40).Field("SOCR", 'C', 10).Record({"Новая", "ул"});
+            QVERIFY(m.Write(file));
+        } else if (kind == "truncated") {
+            TDbfMaker m = TDbfMaker::Street();
+            for (int i = 1; i <= 300; ++i)
+                m.Record({QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')), "Новая", "ул", "", QString::number(i),
+                          "", "", "", "", ""});
+            QVERIFY(m.Write(file));
+            QVERIFY(TDbfMaker::CutTail(file, 500));
+        } else if (kind == "empty") {
+            QVERIFY(TDbfMaker::Street().Write(file));
+        } else if (kind == "garbage") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a DBF file, only text\n");
+        } else if (kind.startsWith("region:")) {
+            FSettings->SetParam("HomeRegion", kind.section(':', 1));
+            file = folder + "/CITY.DBF";
+            QVERIFY(CityFile().Write(file));
+        } else if (kind == "name") {
+            file = folder + "/SECTYPE.DBF";
+            QVERIFY(StreetFile().Write(file));
+        }
+        QString text;
+        QVERIFY(!Load(db, file, text));
+        QVERIFY2(text.startsWith(message), qPrintable(text));
+        QCOMPARE(Count(db, "city"), 1);
+        QCOMPARE(Count(db, "street"), 1);
+        QCOMPARE(Value(db, "select name from street").toString(), QStringLiteral("Старая"));
+    }
+
+    // Institutions do not depend on the home region.
+    void lpuLoadsWithoutHomeRegion()
+    {
+        FSettings->SetParam("HomeRegion", "");
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QString text;
+        QVERIFY2(Load(db, Path("lpu/LPU.DBF"), text), qPrintable(text));
+        QCOMPARE(Count(db, "lpu"), 6);
+    }
+
+    // A failing insert rejects its record and the load goes on.
+    void rejectedRecordsCounted()
+    {
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        TDbfMaker m = TDbfMaker::Lpu();
+        m.Record({"1", "1", "Первая", "T", "", "", "T", "1", "", "", ""})
+            .Record({"1", "1", "Повтор ключа", "T", "", "", "T", "1", "", "", ""})
+            .Record({"2", "1", "Вторая", "T", "", "", "T", "1", "", "", ""});
+        QDir(FDir.path()).mkpath("rej");
+        QVERIFY(m.Write(Path("rej/LPU.DBF")));
+        QString text;
+        QVERIFY2(Load(db, Path("rej/LPU.DBF"), text), qPrintable(text));
+        QCOMPARE(text, QStringLiteral("Загружено успешно - 2. Отбраковано - 1"));
+        QCOMPARE(Count(db, "lpu"), 2);
+        QCOMPARE(Value(db, "select name from lpu where npp=1").toString(), QStringLiteral("Первая"));
+    }
+
+    // The progress window is refreshed by time, not per record; the progress
+    // line goes away at the end and the gauge reaches the record count.
+    void progressThrottled()
+    {
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        TDbfMaker m = TDbfMaker::Street();
+        for (int i = 1; i <= 2000; ++i)
+            m.Record({QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')), "Улица", "ул", "", QString::number(i),
+                      "", "", "", "", ""});
+        QDir(FDir.path()).mkpath("progress");
+        QVERIFY(m.Write(Path("progress/STREET.DBF")));
+
+        struct TCountingLog : TMemoryProgressLog {
+            int Replaces = 0, Events = 0;
+            void ReplaceLine(const QString& t, int i, int s, TColor c, int z) override
+            {
+                ++Replaces;
+                TMemoryProgressLog::ReplaceLine(t, i, s, c, z);
+            }
+            bool ProcessEvents() override
+            {
+                ++Events;
+                return false;
+            }
+        } log;
+        log.AddLine("Загружается файл - STREET.DBF.");
+        TDirectoryLoad load(db.Database(), &log);
+        load.ProgressIntervalMs = 60 * 1000;
+        QString result, error;
+        QVERIFY2(load.LoadDirectoryFile(Path("progress/STREET.DBF"), result, error), qPrintable(error));
+        QCOMPARE(Count(db, "street"), 2000);
+        QVERIFY2(log.Replaces <= 3, qPrintable(QString::number(log.Replaces)));
+        QVERIFY(log.Events <= 2);
+        QCOMPARE(log.Position, 2000);
+        QVERIFY(!log.Text().contains("Обработано записей"));
+        QVERIFY(log.Text().contains("Очистка старых данных...OK"));
+
+        // With no interval every check shows the count.
+        TMemoryProgressLog fast;
+        TDirectoryLoad load2(db.Database(), &fast);
+        load2.ProgressIntervalMs = 0;
+        QVERIFY(load2.LoadDirectoryFile(Path("progress/STREET.DBF"), result, error));
+        QCOMPARE(fast.Position, 2000);
+        QVERIFY(!fast.Text().contains("Обработано записей"));
+        QCOMPARE(Count(db, "street"), 2000);
+    }
+
+    // The whole operation: a zip with lower-case names loads all three in order.
+    void zipWithLowerCaseNames()
+    {
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QDir(FDir.path()).mkpath("zip");
+        QVERIFY(CityFile().Write(Path("zip/c.dbf")));
+        QVERIFY(StreetFile().Write(Path("zip/s.dbf")));
+        QVERIFY(makeZip(Path("zip/dirs.ZIP"), {{"inner/street.dbf", Path("zip/s.dbf")},
+                                              {"city.dbf", Path("zip/c.dbf")},
+                                              {"lpu.dbf", Path("lpu/LPU.DBF")}}));
+        TMemoryProgressLog log;
+        QString result;
+        QVERIFY2(LoadDirectories(db.Database(), Path("zip/dirs.ZIP"), &log, result), qPrintable(result));
+        QCOMPARE(result, QStringLiteral("Файл LPU.DBF: Загружено успешно - 6.\r\n"
+                                        "Файл CITY.DBF: Загружено успешно - 4.\r\n"
+                                        "Файл STREET.DBF: Загружено успешно - 6."));
+        QCOMPARE(Count(db, "lpu"), 6);
+        QCOMPARE(Count(db, "city"), 3);
+        QCOMPARE(Count(db, "street"), 3);
+        const QList<TLogLine> lines = log.Lines();
+        QStringList texts;
+        for (const TLogLine& l : lines)
+            texts.append(l.Text);
+        QCOMPARE(texts.first(), QStringLiteral("Распаковка архива...OK"));
+        QCOMPARE(texts.at(1), QStringLiteral("Обнаружено справочников для загрузки: 3"));
+        QCOMPARE(texts.at(2), QStringLiteral("Загружается файл - LPU.DBF."));
+        QCOMPARE(lines.last().Color, clNavy);
+        QCOMPARE(lines.last().Text, QStringLiteral("Файл STREET.DBF: Загружено успешно - 6."));
+        QVERIFY(!log.GaugeVisible);
+        // The temporary folder is emptied afterwards.
+        QVERIFY(!QFileInfo::exists(FSettings->TempFolder()) || QDir(FSettings->TempFolder()).isEmpty());
+    }
+
+    void rarWithOneDirectory()
+    {
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QDir(FDir.path()).mkpath("rar");
+        QVERIFY(CityFile().Write(Path("rar/CITY.DBF")));
+        QVERIFY(makeStoredRar(Path("rar/city.rar"), {{"CITY.DBF", Path("rar/CITY.DBF")}}));
+        TMemoryProgressLog log;
+        QString result;
+        QVERIFY2(LoadDirectories(db.Database(), Path("rar/city.rar"), &log, result), qPrintable(result));
+        QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4."));
+        QCOMPARE(Count(db, "city"), 3);
+    }
+
+    // A single DBF is copied under its upper-cased name.
+    void singleLowerCaseDbf()
+    {
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QDir(FDir.path()).mkpath("single");
+        QVERIFY(CityFile().Write(Path("single/city.dbf")));
+        TMemoryProgressLog log;
+        QString result;
+        QVERIFY2(LoadDirectories(db.Database(), Path("single/city.dbf"), &log, result), qPrintable(result));
+        QCOMPARE(log.Lines().first().Text, QStringLiteral("Копирование во временную папку...ОК"));
+        QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4."));
+    }
+
+    // Refusals of the whole operation; the tables stay untouched.
+    void operationRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("box");
+        QTest::newRow("unknown name") << "name" << QStringLiteral("Неизвестное имя файла!!!") << true;
+        QTest::newRow("entry with ..") << "dotdot" << QString() << false;
+        QTest::newRow("nothing known inside") << "unknown" << QStringLiteral("Не обнаружено известных справочников для загрузки")
+                                              << false;
+        QTest::newRow("not an archive") << "broken" << QString() << false;
+    }
+    void operationRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QFETCH(bool, box);
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QVERIFY(db.Exec("insert into city (city_id, name) values ('60099099099', 'Старый')"));
+        const QString folder = Path("refused-" + kind);
+        QDir().mkpath(folder);
+        QVERIFY(CityFile().Write(folder + "/CITY.DBF"));
+        QString file;
+        if (kind == "name") {
+            file = folder + "/KLADR.DBF";
+            QVERIFY(QFile::copy(folder + "/CITY.DBF", file));
+        } else if (kind == "dotdot") {
+            file = folder + "/evil.zip";
+            QVERIFY(makeZip(file, {{"../CITY.DBF", folder + "/CITY.DBF"}}));
+        } else if (kind == "unknown") {
+            file = folder + "/other.zip";
+            QVERIFY(makeZip(file, {{"KLADR.DBF", folder + "/CITY.DBF"}}));
+        } else {
+            file = folder + "/broken.rar";
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Rar!\x1a\x07\x00 definitely broken");
+        }
+        FDialogs.Boxes.clear();
+        TMemoryProgressLog log;
+        QString result;
+        QVERIFY(!LoadDirectories(db.Database(), file, &log, result));
+        if (!message.isEmpty())
+            QCOMPARE(result, message);
+        QVERIFY(!result.isEmpty());
+        if (box) {
+            QCOMPARE(FDialogs.Boxes.size(), 1);
+            QCOMPARE(FDialogs.Boxes.first().Text, QStringLiteral("\r\nНеизвестное имя файла!!!"));
+            QVERIFY(log.Lines().isEmpty());   // stopped before the progress window
+        } else {
+            QCOMPARE(log.Lines().last().Color, clRed);
+            QCOMPARE(log.Lines().last().Size, 10);
+            QCOMPARE(log.Lines().last().Text, result);
+        }
+        QCOMPARE(Count(db, "city"), 1);
+        // Nothing escaped the temporary folder.
+        QVERIFY(!QFileInfo::exists(Path("program/CITY.DBF")));
+        QVERIFY(!QFileInfo::exists(Path("CITY.DBF")));
+    }
+
+    // Each file is judged on its own: a faulty STREET.DBF does not undo CITY.DBF.
+    void oneFileFailsOthersLoad()
+    {
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QDir(FDir.path()).mkpath("mixed");
+        QVERIFY(CityFile().Write(Path("mixed/CITY.DBF")));
+        TDbfMaker bad;
+        bad.Field("NAME", 'C', 10).Record({"x"});
+        QVERIFY(bad.Write(Path("mixed/STREET.DBF")));
+        QVERIFY(makeZip(Path("mixed/m.zip"), {{"CITY.DBF", Path("mixed/CITY.DBF")}, {"STREET.DBF", Path("mixed/STREET.DBF")}}));
+        TMemoryProgressLog log;
+        QString result;
+        QVERIFY(!LoadDirectories(db.Database(), Path("mixed/m.zip"), &log, result));
+        QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4.\r\n"
+                                        "Файл STREET.DBF: Структура файла некорректна"));
+        QCOMPARE(Count(db, "city"), 3);
+        QCOMPARE(log.Lines().last().Color, clRed);
+    }
+
+    // The committed sample directories load as they are.
+    void samplesLoad()
+    {
+        const QString zip = QStringLiteral(ZANTREL_SOURCE_DIR "/samples/dirs.zip");
+        if (!QFileInfo::exists(zip))
+            QSKIP("samples/dirs.zip is not there");
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        TMemoryProgressLog log;
+        QString result;
+        QVERIFY2(LoadDirectories(db.Database(), zip, &log, result), qPrintable(result));
+        QVERIFY(Count(db, "lpu") >= 3);
+        QCOMPARE(Value(db, "select count(*) from lpu where master=1").toInt(), 1);
+        QVERIFY(Count(db, "city") >= 3);
+        QVERIFY(Count(db, "street") >= 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDirLoad)
+#include "tst_dirload.moc"
