@@ -13,9 +13,9 @@
   The text is at most 50 characters (the report tables hold 50).
 
   Full address (getaddr2): the present levels joined by ", ", then the
-  house as "д 12" with its index attached when it starts with a letter
-  ("д 12А") and after a slash when it starts with a digit ("д 12/1"):
-    "Псковская обл, г Псков, ул Ленина, д 12А"
+  house as "дом 12" with its index attached when it starts with a letter
+  ("дом 12А") and after a slash when it starts with a digit ("дом 12/1"):
+    "Псковская обл, г Псков, ул Ленина, дом 12А"
   A level whose part is present in the code but whose directory row is
   missing appears as its code in square brackets, "[58000001000]".
   A null or zero house (and a null index) gives the address of the whole
@@ -128,7 +128,7 @@ BEGIN
       idx = COALESCE(TRIM(aind_house), '');
       IF (saddr <> '') THEN
         saddr = saddr || ', ';
-      saddr = saddr || 'д ' || ahouse;
+      saddr = saddr || 'дом ' || ahouse;
       IF (idx <> '') THEN
       BEGIN
         IF (SUBSTRING(idx FROM 1 FOR 1) BETWEEN '0' AND '9') THEN
