@@ -476,6 +476,8 @@ bool TDbfWriter::Create(const QString& path, const QVector<TDbfFieldSpec>& field
         return false;
     }
     FHandle = h;
+    if (LastModified.isValid())
+        DBFSetLastModifiedDate(h, LastModified.year() - 1900, LastModified.month(), LastModified.day());
     for (const TDbfFieldSpec& f : fields) {
         const QByteArray name = f.Name.trimmed().toUpper().toLatin1();
         int r = -1;

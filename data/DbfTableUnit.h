@@ -121,6 +121,9 @@ public:
     // Validates a field as the writer would accept it ("" when fine).
     static QString CheckField(const TDbfFieldSpec& field);
 
+    // The date of last change in the header (today unless set before Create).
+    QDate LastModified = QDate::currentDate();
+
 private:
     void* FHandle = nullptr;
     QString FPath;
