@@ -14,11 +14,14 @@ TClassLpu::TClassLpu()
 {
     SetVersion(QStringLiteral("TClassLpu"), QStringLiteral("1.0.0.6"), true, QString(),
                QStringLiteral("16.09.2010\\19.12.2012"));
+    // Variant 0 joins the territory by the first five OKATO digits; a code
+    // that does not start with five digits has no territory (rather than
+    // failing the cast and with it the whole load).
     SQLTexts = {
         QStringLiteral("select l.npp,l.nppprev,l.nppprev2,l.name,l.nameshort,l.terrname_,l.okato,l.okpo,l.foms,"
                        "master,nor_pay, l.ogrn,l.addr,l.phone,coalesce(c.terr_id,0) terr_id,l.skor_mp,l.date_end "
-                       "from lpu_v l left join terrokato_v c on cast(substring(l.okato,1,5) as integer)=c.okatosubtr "
-                       "where l.npp=:lpu"),
+                       "from lpu_v l left join terrokato_v c on c.okatosubtr=case when l.okato similar to "
+                       "'[0-9]{5}%' then cast(substring(l.okato from 1 for 5) as integer) end where l.npp=:lpu"),
         QStringLiteral("select l.npp,l.nppprev,l.nppprev2,l.name,l.nameshort,null terrname_,l.okato,l.okpo,"
                        "l.fomc foms,master,nor_pay, l.ogrn,l.adress addr,l.phone,null terr_id,l.skor_mp,l.date_end "
                        "from lpu l where l.npp=:lpu"),
