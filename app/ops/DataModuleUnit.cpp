@@ -6,8 +6,7 @@
 #include "FbDatabaseUnit.h"
 #include "FbEngineUnit.h"
 #include "ProgressLogUnit.h"
-// The structure update script runner (data layer).
-void RunUpdateScript(TClassConnectionIB* shared, const QString& programFolder, QString& result);
+#include "UpdateScriptUnit.h"
 
 #include <QDateTime>
 #include <QDir>

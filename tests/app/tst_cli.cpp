@@ -101,7 +101,8 @@ private slots:
         second.setProcessEnvironment(env);
         second.start(exe, {});
         QVERIFY(second.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(second.readAllStandardError().contains("уже запущена"), 20000);
+        QByteArray secondErr;
+        QTRY_VERIFY_WITH_TIMEOUT((secondErr += second.readAllStandardError()).contains("уже запущена"), 20000);
         QCOMPARE(readFile(ini), before);
         QCOMPARE(QFileInfo(ini).lastModified(), mtime);
         second.kill();
