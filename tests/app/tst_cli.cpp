@@ -78,6 +78,30 @@ private slots:
         QCOMPARE(cli({QStringLiteral("--version")}, &out), 0);
         QVERIFY(out.contains(QStringLiteral("1.9.0.6")));
     }
+    void loadDirectories()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), dir.filePath(QStringLiteral("zantrel_emp.new"))));
+        QString out, err;
+        // Settlements and streets need the home region first.
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("load-dirs"),
+                      QStringLiteral(ZANTREL_SOURCE_DIR "/samples/dirs.zip")}, &out, &err), 1);
+        QVERIFY2(err.contains(QStringLiteral("HomeRegion")), qPrintable(err));
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
+                      QStringLiteral("HomeRegion"), QStringLiteral("60")}), 0);
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("load-dirs"),
+                      QStringLiteral(ZANTREL_SOURCE_DIR "/samples/dirs.zip")}, &out, &err), 0);
+        QVERIFY2(out.contains(QStringLiteral("Файл STREET.DBF: Загружено успешно - 7.")), qPrintable(out + err));
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("load-dirs"),
+                      QStringLiteral(ZANTREL_FIXTURE_DIR "/archives/lpu.rar")}, &out, &err), 0);
+        QVERIFY2(out.contains(QStringLiteral("Файл LPU.DBF: Загружено успешно - 4.")), qPrintable(out + err));
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("sql"),
+                      QStringLiteral("select count(*) from street")}, &out), 0);
+        QCOMPARE(out.split(QLatin1Char('\n')).value(1), QStringLiteral("7"));
+        // With the directories loaded the start-up no longer warns.
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("init")}, &out, &err), 0);
+        QVERIFY(!err.contains(QStringLiteral("Отсутствует следующие справочники")));
+    }
     void secondProgramStartLeavesSettingsAlone()
     {
         QTemporaryDir dir, runtime;

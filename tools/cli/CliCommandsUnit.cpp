@@ -3,6 +3,7 @@
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "DataModuleUnit.h"
+#include "DirectoryLoadUnit.h"
 #include "FbDatabaseUnit.h"
 #include "TerminalServicesUnit.h"
 #include "VersionInfoUnit.h"
@@ -24,6 +25,7 @@ const char* kUsage =
     "                                        FORMS для FormMain.*, MAAppl.* ..., NOTICE, REPORT, иначе LOCAL)\n"
     "  settings set NAME VALUE [--section S] запись параметра (пустое значение удаляет)\n"
     "  sql STATEMENT                         один оператор SQL; SELECT печатает заголовок и строки через TAB\n"
+    "  load-dirs FILE                        справочники ЛПУ, городов и улиц из .dbf, .zip или .rar\n"
     "  --help, --version\n";
 
 struct TContext {
@@ -156,6 +158,21 @@ int cmdSql(TContext& c)
     return 0;
 }
 
+int cmdLoadDirs(TContext& c)
+{
+    if (c.Args.size() != 1)
+        return usage();
+    const QString file = QFileInfo(c.Args.at(0)).absoluteFilePath();
+    TOpened o(c, false);
+    if (!o.Ok)
+        return 1;
+    QString result;
+    const bool ok = LoadDirectories(o.DM.IBDatabase(), file, &c.Log, result);
+    if (!result.isEmpty())
+        TerminalPrint(result, true);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int RunCli(const QStringList& input)
@@ -190,6 +207,7 @@ int RunCli(const QStringList& input)
         {QStringLiteral("settings"), cmdSettings},
         {QStringLiteral("init"), cmdInit},
         {QStringLiteral("sql"), cmdSql},
+        {QStringLiteral("load-dirs"), cmdLoadDirs},
     };
     int rc = 2;
     auto it = commands.constFind(command);
