@@ -1,6 +1,7 @@
 // Folder deletion (never following links out of the folder) and archives.
 #include "ArchiveUnit.h"
 #include "ClassCFFileUnit.h"
+#include "OutsideProgramsUnit.h"
 #include "ScriptedServicesUnit.h"
 
 #include <QTemporaryDir>
@@ -165,6 +166,21 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("garbage.zip")), "not an archive at all");
         QVERIFY(!TArchive::ExtractFlat(dir.filePath(QStringLiteral("garbage.zip")), dir.filePath(QStringLiteral("t4")), error));
         QVERIFY(!error.isEmpty());
+    }
+    void outsidePrograms()
+    {
+        int code = -1;
+        // Arguments reach the program as they are: no shell sees them.
+        QVERIFY(TClassCFWin::RunAndWait(QStringLiteral("/bin/sh"),
+                                        {QStringLiteral("-c"), QStringLiteral("exit $#"), QStringLiteral("x"),
+                                         QStringLiteral("a b; rm -rf /"), QStringLiteral("$(id)")},
+                                        &code));
+        QCOMPARE(code, 2);
+        QVERIFY(!TClassCFWin::RunAndWait(QStringLiteral("/no/such/program"), {}, &code));
+        TScriptedDialogService dialogs;
+        QVERIFY(!TClassCFWin::StartRemoteSupport(QStringLiteral("/no/such/ammyy_admin.exe")));
+        QCOMPARE(dialogs.Boxes.size(), 1);
+        QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("Не обнаружен файл :\r\n/no/such/ammyy_admin.exe"));
     }
     void extractRarFixtureFlat()
     {
