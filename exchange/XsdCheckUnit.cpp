@@ -17,6 +17,10 @@ QStringList gAllowedFolders;
 QStringList gRefused;
 xmlExternalEntityLoader gDefaultLoader = nullptr;
 
+// libxml2's unstructured messages: the errors that matter reach the
+// structured handlers; the rest must not litter the terminal.
+void silentGenericError(void*, const char*, ...) {}
+
 bool insideAllowed(const QString& path)
 {
     const QString canon = QFileInfo(path).canonicalFilePath();
@@ -95,12 +99,16 @@ TXmlLoadGuard::TXmlLoadGuard(const QStringList& allowedFolders)
     }
     gAllowedFolders = allowed;
     xmlSetExternalEntityLoader(guardedLoader);
+    FPreviousGenericError = reinterpret_cast<void*>(xmlGenericError);
+    FPreviousGenericContext = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, silentGenericError);
 }
 
 TXmlLoadGuard::~TXmlLoadGuard()
 {
     gAllowedFolders = FPreviousAllowed;
     xmlSetExternalEntityLoader(reinterpret_cast<xmlExternalEntityLoader>(FPreviousLoader));
+    xmlSetGenericErrorFunc(FPreviousGenericContext, reinterpret_cast<xmlGenericErrorFunc>(FPreviousGenericError));
 }
 
 QStringList TXmlLoadGuard::RefusedUrls()

@@ -28,6 +28,8 @@ public:
 private:
     QStringList FPreviousAllowed;
     void* FPreviousLoader;
+    void* FPreviousGenericError;
+    void* FPreviousGenericContext;
 };
 
 // The text of line lineNo (1-based) of a Windows-1251 file, without its line

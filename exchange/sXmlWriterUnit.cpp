@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QVector>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -10,11 +12,6 @@
 namespace {
 constexpr int FlushSize = 64 * 1024;
 
-QStringEncoder& encoder()
-{
-    static QStringEncoder e("windows-1251");
-    return e;
-}
 } // namespace
 
 TSXmlWriter::TSXmlWriter(const QString& fileName) : FFileName(fileName)
@@ -54,27 +51,37 @@ TSXmlWriter::~TSXmlWriter()
 
 QByteArray TSXmlWriter::EncodeText(const QString& text)
 {
-    QStringEncoder& e = encoder();
-    QByteArray out = e.encode(text);
-    if (!e.hasError())
-        return out;
-    // Slow path: one character at a time, "?" for what the code page lacks.
-    e.resetState();
-    out.clear();
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        int len = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            len = 2;
-        const QByteArray one = e.encode(QStringView(text).mid(i, len));
-        if (e.hasError() || one.isEmpty()) {
-            out.append('?');
-            e.resetState();
-        } else {
-            out.append(one);
+    // Windows-1251 is a single-byte code page: the table of its upper half is
+    // taken once from the code page's decoder. A character the code page
+    // lacks becomes "?", as a Windows program writes it.
+    static const QVector<uchar> table = [] {
+        QVector<uchar> t(0x10000, 0);
+        QStringDecoder d("windows-1251");
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char c = char(b);
+            const QString u = d.decode(QByteArrayView(&c, 1));
+            if (u.size() == 1 && u.at(0) != QChar(0xFFFD) && u.at(0).unicode() >= 0x80)
+                t[u.at(0).unicode()] = uchar(b);
         }
-        i += len - 1;
+        return t;
+    }();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* p = out.data();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x80) {
+            p[n++] = char(u);
+        } else if (const uchar b = table.at(u)) {
+            p[n++] = char(b);
+        } else {
+            p[n++] = '?';
+            // One "?" for a character outside the basic plane.
+            if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+        }
     }
+    out.truncate(n);
     return out;
 }
 

@@ -7,7 +7,6 @@
 // final name and never destroys the previous one.
 #include <QByteArray>
 #include <QString>
-#include <QStringEncoder>
 
 class QFile;
 
