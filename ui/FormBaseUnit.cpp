@@ -172,6 +172,75 @@ bool ComboListOpen(const QComboBox* combo)
     return combo && combo->view() && combo->view()->isVisible();
 }
 
+bool KeyDownProcess(QWidget* sender, QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down: MoveFocus(sender, true); return true;
+    case Qt::Key_Up: MoveFocus(sender, false); return true;
+    default: return false;
+    }
+}
+
+bool KeyDownProcessButton(QWidget* sender, QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (event->key() == Qt::Key_Up) {
+        MoveFocus(sender, false);
+        return true;
+    }
+    if (event->key() == Qt::Key_Down) {
+        MoveFocus(sender, true);
+        return true;
+    }
+    return false;
+}
+
+bool KeyDownProcessCombo(QComboBox* combo, QKeyEvent* event)
+{
+    if (!combo || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (!ComboListOpen(combo)) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: combo->showPopup(); return true;
+        case Qt::Key_Up: MoveFocus(combo, false); return true;
+        case Qt::Key_Down: MoveFocus(combo, true); return true;
+        default: return false;
+        }
+    }
+    if (event->key() == Qt::Key_Space) {
+        const QModelIndex idx = combo->view()->currentIndex();
+        if (idx.isValid())
+            combo->setCurrentIndex(idx.row());
+        combo->hidePopup();
+        return true;
+    }
+    return false;
+}
+
+bool KeyPressProcessCombo(QComboBox* combo, QKeyEvent* event)
+{
+    return ComboListOpen(combo) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+}
+
+void AttachComboKeys(QComboBox* combo, const QString& role)
+{
+    if (!combo)
+        return;
+    QPointer<QComboBox> c(combo);
+    auto handler = [c](QWidget*, QKeyEvent* e) {
+        return KeyDownProcessCombo(c, e) || KeyPressProcessCombo(c, e);
+    };
+    TKeyHook::Attach(combo, role, handler);
+    TKeyHook::Attach(combo->view(), role, handler);
+}
+
 } // namespace TKeys
 
 // ---------------------------------------------------------------- TFormBase
@@ -317,65 +386,22 @@ void TFormBase::HideAll(std::initializer_list<QWidget*> controls)
 
 bool TFormBase::KeyDownProcess(QWidget* sender, QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Down:
-        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        TKeys::MoveFocus(sender, true);
-        return true;
-    case Qt::Key_Up:
-        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            return false;
-        TKeys::MoveFocus(sender, false);
-        return true;
-    default: return false;
-    }
+    return TKeys::KeyDownProcess(sender, event);
 }
 
 bool TFormBase::KeyDownProcessButton(QWidget* sender, QKeyEvent* event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    if (event->key() == Qt::Key_Up) {
-        TKeys::MoveFocus(sender, false);
-        return true;
-    }
-    if (event->key() == Qt::Key_Down) {
-        TKeys::MoveFocus(sender, true);
-        return true;
-    }
-    return false;
+    return TKeys::KeyDownProcessButton(sender, event);
 }
 
 bool TFormBase::KeyDownProcessCombo(QComboBox* combo, QKeyEvent* event)
 {
-    if (!combo || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    if (!TKeys::ComboListOpen(combo)) {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space: combo->showPopup(); return true;
-        case Qt::Key_Up: TKeys::MoveFocus(combo, false); return true;
-        case Qt::Key_Down: TKeys::MoveFocus(combo, true); return true;
-        default: return false;
-        }
-    }
-    if (event->key() == Qt::Key_Space) {
-        const QModelIndex idx = combo->view()->currentIndex();
-        if (idx.isValid())
-            combo->setCurrentIndex(idx.row());
-        combo->hidePopup();
-        return true;
-    }
-    return false;
+    return TKeys::KeyDownProcessCombo(combo, event);
 }
 
 bool TFormBase::KeyPressProcessCombo(QComboBox* combo, QKeyEvent* event)
 {
-    return TKeys::ComboListOpen(combo) && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    return TKeys::KeyPressProcessCombo(combo, event);
 }
 
 bool TFormBase::KeyPressOnlyDigits(QWidget*, QKeyEvent* event)
@@ -401,8 +427,8 @@ bool TFormBase::KeyPressCharSet(QWidget*, QKeyEvent* event)
     const int ch = TKeys::TypedChar(event);
     if (ch == 0)
         return false;
-    const int b = ch < 256 && ch < 128 ? ch : TKeys::CharByte(QChar(ch));
-    return !(b >= 0 && b < 256 && FAllowedChars.test(b));
+    const int b = TKeys::CharByte(QChar(ch));
+    return !(b >= 0 && FAllowedChars.test(b));
 }
 
 void TFormBase::AttachKeyDown(QWidget* control, TFormKeyDown kind)
@@ -419,15 +445,7 @@ void TFormBase::AttachKeyDown(QWidget* control, TFormKeyDown kind)
                          [this](QWidget* w, QKeyEvent* e) { return KeyDownProcessButton(w, e); });
         break;
     case kdCombo:
-        if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            QPointer<QComboBox> c(combo);
-            TKeyHook::Attach(control, QStringLiteral("KeyDown"), [this, c](QWidget*, QKeyEvent* e) {
-                return KeyDownProcessCombo(c, e) || KeyPressProcessCombo(c, e);
-            });
-            TKeyHook::Attach(combo->view(), QStringLiteral("KeyDown"), [this, c](QWidget*, QKeyEvent* e) {
-                return KeyDownProcessCombo(c, e) || KeyPressProcessCombo(c, e);
-            });
-        }
+        TKeys::AttachComboKeys(qobject_cast<QComboBox*>(control));
         break;
     }
 }

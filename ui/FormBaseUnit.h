@@ -63,6 +63,18 @@ void MoveFocus(QWidget* from, bool next);
 // by a "." typed into the control).
 bool FilterNumbers(QWidget* control, QKeyEvent* event, bool negative);
 bool ComboListOpen(const QComboBox* combo);
+// The navigation handlers of forms and frames (true = key consumed):
+// Enter or Down -> next field, Up -> previous one.
+bool KeyDownProcess(QWidget* sender, QKeyEvent* event);
+// Up -> previous, Down -> next.
+bool KeyDownProcessButton(QWidget* sender, QKeyEvent* event);
+// List closed: Enter or Space opens it, Up / Down move on; list open: Space
+// closes it (taking the highlighted item), other keys are the list's.
+bool KeyDownProcessCombo(QComboBox* combo, QKeyEvent* event);
+// Enter is swallowed while the list is open.
+bool KeyPressProcessCombo(QComboBox* combo, QKeyEvent* event);
+// Attaches KeyDownProcessCombo and KeyPressProcessCombo to a combo and its list.
+void AttachComboKeys(QComboBox* combo, const QString& role = QStringLiteral("KeyDown"));
 } // namespace TKeys
 
 class TFormBase : public QDialog {
