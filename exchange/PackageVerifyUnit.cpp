@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVector>
 
 namespace {
 const QByteArray Declaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"Windows-1251\"?>");
@@ -38,60 +39,104 @@ bool CheckPackageLayout(const QString& fileName, QString& error)
         error = QStringLiteral("не удалось открыть файл: ") + f.errorString();
         return false;
     }
-    const QByteArray head = f.read(PackageRootTagOffset + PackageRootTagLength);
-    if (!head.startsWith(Declaration)) {
+    const QByteArray b = f.readAll();
+    if (!b.startsWith(Declaration)) {
         error = QStringLiteral("файл не начинается с объявления ") + QString::fromLatin1(Declaration);
         return false;
     }
-    if (head.mid(Declaration.size(), 2) != QByteArrayLiteral("\r\n")) {
+    if (b.mid(Declaration.size(), 2) != QByteArrayLiteral("\r\n")) {
         error = QStringLiteral("после объявления нет перевода строки CR LF");
         return false;
     }
     static const QRegularExpression rootTag(QStringLiteral("^<MAIN chsm=\"[^\"<>]{40}\">$"));
-    if (!rootTag.match(QString::fromLatin1(head.mid(PackageRootTagOffset))).hasMatch()) {
+    if (!rootTag.match(QString::fromLatin1(b.mid(PackageRootTagOffset, PackageRootTagLength))).hasMatch()) {
         error = QStringLiteral("с байта 47 нет корневого тега <MAIN chsm=\"...\"> длиной 54 байта");
         return false;
     }
-    // Line by line: CR LF breaks only, an indentation of whole levels before a tag.
-    f.seek(0);
-    qint64 lineNo = 0;
-    QByteArray line;
-    QByteArray last;
-    while (!f.atEnd()) {
-        line = f.readLine();
-        ++lineNo;
-        const bool hasLf = line.endsWith('\n');
-        QByteArray body = line;
-        if (hasLf) {
-            body.chop(1);
-            if (!body.endsWith('\r')) {
-                error = QStringLiteral("строка %1: перевод строки без CR").arg(lineNo);
-                return false;
-            }
-            body.chop(1);
-        }
-        if (body.contains('\r')) {
-            error = QStringLiteral("строка %1: символ CR внутри строки").arg(lineNo);
+    if (b.endsWith('\n') || b.endsWith('\r')) {
+        error = QStringLiteral("файл заканчивается переводом строки");
+        return false;
+    }
+    if (!b.endsWith(QByteArrayLiteral("\r\n</MAIN>"))) {
+        error = QStringLiteral("файл не заканчивается закрывающим тегом </MAIN> в отдельной строке");
+        return false;
+    }
+
+    // Tags as the writer puts them: every start tag, and the end tag of every
+    // element with child elements, on a line of its own right after the
+    // previous tag, CR LF before it and two spaces per level. Line breaks
+    // inside values are left alone.
+    QVector<bool> open;   // per open element: has child elements
+    qint64 lineNo = 1;
+    qsizetype lastTagEnd = -1;
+    for (qsizetype i = Declaration.size(); i < b.size(); ++i) {
+        const char c = b.at(i);
+        if (c == '\n')
+            ++lineNo;
+        if (c != '<')
+            continue;
+        const char k = i + 1 < b.size() ? b.at(i + 1) : '\0';
+        if (k == '?' || k == '!') {
+            error = QStringLiteral("строка %1: лишняя разметка").arg(lineNo);
             return false;
         }
-        if (lineNo > 1) {
-            qsizetype spaces = 0;
-            while (spaces < body.size() && body.at(spaces) == ' ')
-                ++spaces;
-            if (spaces % 2 != 0 || spaces >= body.size() || body.at(spaces) != '<') {
+        const bool isEnd = k == '/';
+        const qsizetype close = b.indexOf('>', i);
+        if (close < 0) {
+            error = QStringLiteral("строка %1: тег не закрыт").arg(lineNo);
+            return false;
+        }
+        const bool selfClosing = b.at(close - 1) == '/';
+        qsizetype j = i - 1;
+        while (j >= 0 && b.at(j) == ' ')
+            --j;
+        const bool lineStart = j >= 0 && b.at(j) == '\n';
+        const bool crlf = lineStart && j >= 1 && b.at(j - 1) == '\r';
+        const qsizetype breakAt = crlf ? j - 1 : j;   // first byte of the line break
+        const bool rightAfterTag = lineStart && breakAt - 1 == lastTagEnd;
+        const qsizetype spaces = i - 1 - j;
+        bool checkPlace = false;
+        int level = open.size();
+        if (isEnd) {
+            if (open.isEmpty()) {
+                error = QStringLiteral("строка %1: лишний закрывающий тег").arg(lineNo);
+                return false;
+            }
+            checkPlace = open.takeLast();
+            level = open.size();
+        } else {
+            checkPlace = i != PackageRootTagOffset;
+            if (!open.isEmpty())
+                open.last() = true;
+            if (!selfClosing)
+                open.append(false);
+        }
+        if (checkPlace) {
+            if (!lineStart) {
+                error = QStringLiteral("строка %1: тег %2 не на отдельной строке")
+                            .arg(lineNo)
+                            .arg(QString::fromLatin1(b.mid(i, close - i + 1)));
+                return false;
+            }
+            if (!crlf) {
+                error = QStringLiteral("строка %1: перевод строки без CR").arg(lineNo - 1);
+                return false;
+            }
+            if (!rightAfterTag) {
+                error = QStringLiteral("строка %1: текст между тегами").arg(lineNo);
+                return false;
+            }
+            if (spaces != 2 * level) {
                 error = QStringLiteral("строка %1: неверный отступ").arg(lineNo);
                 return false;
             }
         }
-        if (!hasLf)
-            last = body;
+        lineNo += b.mid(i, close - i).count('\n');
+        lastTagEnd = close;
+        i = close;
     }
-    if (line.endsWith('\n')) {
-        error = QStringLiteral("файл заканчивается переводом строки");
-        return false;
-    }
-    if (last != QByteArrayLiteral("</MAIN>")) {
-        error = QStringLiteral("файл не заканчивается закрывающим тегом </MAIN> в отдельной строке");
+    if (!open.isEmpty()) {
+        error = QStringLiteral("не закрыт элемент");
         return false;
     }
     return true;

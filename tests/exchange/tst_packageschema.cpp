@@ -348,6 +348,9 @@ void TestPackageSchema::verifyPackage_data()
     QTest::newRow("LF line breaks") << 2 << false << "Разметка: ошибка: после объявления нет перевода строки CR LF";
     QTest::newRow("one LF line break") << 6 << false << "Разметка: ошибка: строка 5: перевод строки без CR";
     QTest::newRow("odd indentation") << 7 << false << "Разметка: ошибка: строка 4: неверный отступ";
+    QTest::newRow("line breaks inside a value") << 8 << true << "Разметка: в порядке";
+    QTest::newRow("record end tag after its last column")
+        << 9 << false << "Разметка: ошибка: строка 30: тег </DS> не на отдельной строке";
     QTest::newRow("final line break") << 3 << false << "Разметка: ошибка: файл заканчивается переводом строки";
     QTest::newRow("unstamped") << 4 << false << "Контрольная сумма: ошибка: Пакет не подписан";
     QTest::newRow("invalid value, stamped anew") << 5 << false << "Не пройдена проверка по XSD-схеме!";
@@ -370,9 +373,11 @@ void TestPackageSchema::verifyPackage()
     case 5: file.replace("<CID>60000001000</CID>", "<CID>6000000100X</CID>"); break;
     case 6: file.replace("</VER>\r\n", "</VER>\n"); break;
     case 7: file.replace("\r\n  <PROTOCOL>", "\r\n   <PROTOCOL>"); break;
+    case 8: file.replace("<DEFSECT></DEFSECT>", "<DEFSECT>\r\n  a\r\n  b\nc\r\n</DEFSECT>"); break;
+    case 9: file.replace("</DO_LPU>\r\n        </DS>", "</DO_LPU></DS>"); break;
     }
     writeAll(path, file);
-    if (change == 5)
+    if (change == 5 || change == 8)
         QVERIFY(!StampPackageChecksum(path).isEmpty());
     QString report;
     QCOMPARE(VerifyPackage(path, Templates, report), ok);
