@@ -1,6 +1,7 @@
 // Our two schemas, the XSD check with its error text, the protocol table, the
 // missing-schema messages and the verification of packages and archives.
 #include "ArchiveUnit.h"
+#include "ClassMainSettingsUnit.h"
 #include "PackageVerifyUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "SecHashUnit.h"
@@ -215,6 +216,11 @@ void TestPackageSchema::protocolTable()
     QCOMPARE(path, xsd.isEmpty() ? QString() : QStringLiteral("/opt/z/Templates/") + xsd);
     QCOMPARE(ProtocolFormatGuid(protocol), guid);
     QCOMPARE(ProtocolXsdFile(protocol), xsd);
+    // Without a folder: the templates folder of the program.
+    QTemporaryDir program;
+    TClassMainSettings settings(program.path());
+    QCOMPARE(ProtocolXsdPath(protocol),
+             xsd.isEmpty() ? QString() : settings.ProgramFolder() + QStringLiteral("Templates/") + xsd);
 }
 
 void TestPackageSchema::ourPackagesPassOurSchemas()
