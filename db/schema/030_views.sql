@@ -62,72 +62,83 @@ FROM ma_doct d;
     5  the same whole settlement in two sectors; side 1 has the smaller
        guid.
   A sector never overlaps itself. Address rows without a sector are not
-  considered.
+  considered, nor rows whose lpunpp differs from that of their sector.
+
+  The "+ 0" and "|| ''" in the conditions keep the plan that scales: the
+  address rows of the institution (by lpunpp), their sectors, the rows of
+  other sectors at the same place (by settlement, street, house), their
+  sectors. Without them the optimizer pairs every address with every
+  sector of the institution.
 */
 CREATE VIEW ma_cscross_v (lpunpp, lvl, lvlname,
                           stype, id, atp, cid, sid, hs, ihs,
                           stype2, id2, atp2, cid2, sid2, hs2, ihs2,
                           guid, guid2)
 AS
-SELECT s1.lpunpp, 1, CAST('Дом в двух участках' AS VARCHAR(60)),
+SELECT a1.lpunpp, 1, CAST('Дом в двух участках' AS VARCHAR(60)),
        s1.sectype_id, s1.idsect, s1.atp, a1.city_id, a1.street_id, a1.house, a1.ind_house,
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
 FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid
-JOIN ma_addr a2 ON a2.city_id = a1.city_id AND a2.street_id = a1.street_id
-               AND a2.house = a1.house AND a2.ind_house = a1.ind_house
-JOIN ma_sector s2 ON s2.guid = a2.guid
+JOIN ma_sector s1 ON s1.guid = a1.guid || ''
+JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = a1.street_id || ''
+               AND a2.house = a1.house + 0 AND a2.ind_house = a1.ind_house || ''
+JOIN ma_sector s2 ON s2.guid = a2.guid || ''
 WHERE a1.house > 0
-  AND s2.lpunpp = s1.lpunpp AND s2.atp = s1.atp AND s1.guid < s2.guid
+  AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
+  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' < s2.guid || ''
 UNION ALL
-SELECT s1.lpunpp, 2, CAST('Дом и вся улица' AS VARCHAR(60)),
+SELECT a1.lpunpp, 2, CAST('Дом и вся улица' AS VARCHAR(60)),
        s1.sectype_id, s1.idsect, s1.atp, a1.city_id, a1.street_id, a1.house, a1.ind_house,
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
 FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid
-JOIN ma_addr a2 ON a2.city_id = a1.city_id AND a2.street_id = a1.street_id
+JOIN ma_sector s1 ON s1.guid = a1.guid || ''
+JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = a1.street_id || ''
                AND a2.house = 0
-JOIN ma_sector s2 ON s2.guid = a2.guid
+JOIN ma_sector s2 ON s2.guid = a2.guid || ''
 WHERE a1.house > 0 AND a1.street_id <> '0000'
-  AND s2.lpunpp = s1.lpunpp AND s2.atp = s1.atp AND s1.guid <> s2.guid
+  AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
+  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' <> s2.guid || ''
 UNION ALL
-SELECT s1.lpunpp, 3, CAST('Адрес и весь н.п.' AS VARCHAR(60)),
+SELECT a1.lpunpp, 3, CAST('Адрес и весь н.п.' AS VARCHAR(60)),
        s1.sectype_id, s1.idsect, s1.atp, a1.city_id, a1.street_id, a1.house, a1.ind_house,
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
 FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid
-JOIN ma_addr a2 ON a2.city_id = a1.city_id AND a2.street_id = '0000'
+JOIN ma_sector s1 ON s1.guid = a1.guid || ''
+JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = '0000'
                AND a2.house = 0
-JOIN ma_sector s2 ON s2.guid = a2.guid
+JOIN ma_sector s2 ON s2.guid = a2.guid || ''
 WHERE (a1.street_id <> '0000' OR a1.house > 0)
-  AND s2.lpunpp = s1.lpunpp AND s2.atp = s1.atp AND s1.guid <> s2.guid
+  AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
+  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' <> s2.guid || ''
 UNION ALL
-SELECT s1.lpunpp, 4, CAST('Вся улица в двух участках' AS VARCHAR(60)),
+SELECT a1.lpunpp, 4, CAST('Вся улица в двух участках' AS VARCHAR(60)),
        s1.sectype_id, s1.idsect, s1.atp, a1.city_id, a1.street_id, a1.house, a1.ind_house,
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
 FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid
-JOIN ma_addr a2 ON a2.city_id = a1.city_id AND a2.street_id = a1.street_id
+JOIN ma_sector s1 ON s1.guid = a1.guid || ''
+JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = a1.street_id || ''
                AND a2.house = 0
-JOIN ma_sector s2 ON s2.guid = a2.guid
+JOIN ma_sector s2 ON s2.guid = a2.guid || ''
 WHERE a1.house = 0 AND a1.street_id <> '0000'
-  AND s2.lpunpp = s1.lpunpp AND s2.atp = s1.atp AND s1.guid < s2.guid
+  AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
+  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' < s2.guid || ''
 UNION ALL
-SELECT s1.lpunpp, 5, CAST('Весь н.п. в двух участках' AS VARCHAR(60)),
+SELECT a1.lpunpp, 5, CAST('Весь н.п. в двух участках' AS VARCHAR(60)),
        s1.sectype_id, s1.idsect, s1.atp, a1.city_id, a1.street_id, a1.house, a1.ind_house,
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
 FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid
-JOIN ma_addr a2 ON a2.city_id = a1.city_id AND a2.street_id = '0000'
+JOIN ma_sector s1 ON s1.guid = a1.guid || ''
+JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = '0000'
                AND a2.house = 0
-JOIN ma_sector s2 ON s2.guid = a2.guid
+JOIN ma_sector s2 ON s2.guid = a2.guid || ''
 WHERE a1.house = 0 AND a1.street_id = '0000'
-  AND s2.lpunpp = s1.lpunpp AND s2.atp = s1.atp AND s1.guid < s2.guid;
+  AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
+  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' < s2.guid || '';
 
 /*
   Address rows of sectors that refer to a settlement or a street that is
