@@ -50,6 +50,7 @@ TFbQuery* TClassConnectionIB::Query()
         FQuery = new TFbQuery(FDatabase);
         FQuery->SetSQL(FSQL, FParamCheck);
         FQuery->SetUniDirectional(FUni);
+        FSelectKnown = false;
         FDataSet = FQuery;
         OwnsDataSet = true;
     }
@@ -72,6 +73,8 @@ QString TClassConnectionIB::GetSQL() const
 
 void TClassConnectionIB::SetSQL(const QString& sql)
 {
+    if (sql != FSQL)
+        FSelectKnown = false;
     FSQL = sql;
     Query()->SetSQL(sql, FParamCheck);
 }
@@ -237,7 +240,19 @@ bool TClassConnectionIB::Rollback()
 
 bool TClassConnectionIB::Execute(const QString& sql)
 {
-    const QString current = ExecuteCommon(sql);
+    // The common part (auto-transaction, errors cleared, the statement taken,
+    // the SELECT flag); the flag is worked out once per statement text.
+    if (AutoTransaction && !InTransaction())
+        StartTransaction();
+    ErrorList()->Clear();
+    if (!sql.isEmpty())
+        SetSQL(sql);
+    const QString& current = FSQL;
+    if (!FSelectKnown) {
+        FSelectFlag = StatementIsSelect(current);
+        FSelectKnown = true;
+    }
+    IsSelect = FSelectFlag;
     if (const int t = transactionStatement(current)) {
         Query()->Close();
         const bool ok = EndTransaction(t == 1);

@@ -54,4 +54,6 @@ private:
     TFbQuery* FSysQuery = nullptr;
     QString FSQL;
     bool FUni = false;
+    bool FSelectKnown = false;
+    bool FSelectFlag = false;
 };

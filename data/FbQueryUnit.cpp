@@ -6,6 +6,7 @@
 
 #include <QStringEncoder>
 #include <QVarLengthArray>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -85,8 +86,14 @@ void TFbQuery::SetSQL(const QString& sql, bool paramCheck)
 
 void TFbQuery::SetParam(int index, const QVariant& value)
 {
-    if (index >= 0 && index < FValues.size())
-        FValues[index] = value;
+    if (index < 0 || index >= FValues.size())
+        return;
+    QVariant& dst = FValues[index];
+    // A text replacing a text: assign the string itself (no type dispatch).
+    if (dst.typeId() == QMetaType::QString && value.typeId() == QMetaType::QString)
+        *static_cast<QString*>(dst.data()) = *static_cast<const QString*>(value.constData());
+    else
+        dst = value;
 }
 
 QVariant TFbQuery::Param(int index) const
@@ -152,8 +159,24 @@ bool TFbQuery::Prepare()
     FReturnsRows = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
     IMessageMetadata* in = stmt->getInputMetadata(&st);
     FInCount = in ? in->getCount(&st) : 0;
-    if (in)
+    if (in && FInCount > 0) {
+        FDesc.resize(int(FInCount));
+        for (unsigned i = 0; i < FInCount; ++i) {
+            TDescSlot& d = FDesc[int(i)];
+            d.Type = in->getType(&st, i) & ~1u;
+            d.Length = in->getLength(&st, i);
+            d.CharSet = in->getCharSet(&st, i);
+            d.Scale = in->getScale(&st, i);
+            d.SubType = in->getSubType(&st, i);
+            d.Offset = in->getOffset(&st, i);
+            d.NullOffset = in->getNullOffset(&st, i);
+            d.Nullable = in->isNullable(&st, i);
+        }
+        FDescBuf.assign(in->getMessageLength(&st), 0);
+        FDescMeta = in;
+    } else if (in) {
         in->release();
+    }
     FOutMeta = stmt->getOutputMetadata(&st);
     FHasOutput = FOutMeta && FOutMeta->getCount(&st) > 0;
     BuildOutput();
@@ -168,6 +191,14 @@ void TFbQuery::Unprepare()
         FInMeta->release();
         FInMeta = nullptr;
     }
+    if (FDescMeta) {
+        FDescMeta->release();
+        FDescMeta = nullptr;
+    }
+    FDesc.clear();
+    FDescBuf.clear();
+    FExecMeta = nullptr;
+    FExecBuf = nullptr;
     FInSlots.clear();
     FInBuf.clear();
     if (FOutMeta) {
@@ -268,25 +299,184 @@ QVariant TFbQuery::Coerce(const QVariant& v, TFieldType t) const
     }
 }
 
+namespace {
+// UTF-16 to UTF-8 into a buffer of at least 3 bytes per unit; a lone
+// surrogate becomes U+FFFD. Returns the bytes written.
+qsizetype encodeUtf8(const QString& s, char* out)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const char16_t* end = p + s.size();
+    unsigned char* o = reinterpret_cast<unsigned char*>(out);
+    while (p < end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            *o++ = static_cast<unsigned char>(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+                *o++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+                *o++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+                continue;
+            }
+            c = 0xFFFD;
+        }
+        *o++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+        *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    return reinterpret_cast<char*>(o) - out;
+}
+
+// Code points of a text (surrogate pairs count once).
+qsizetype codePoints(const QString& s)
+{
+    qsizetype n = s.size();
+    for (QChar c : s)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
+} // namespace
+
+template <class TValues, class TKinds>
+bool TFbQuery::BindNative(const TValues& vals, const TKinds& kinds)
+{
+    const int n = int(FInCount);
+    unsigned char* buf = FDescBuf.data();
+    for (int k = 0; k < n; ++k) {
+        const TDescSlot& d = FDesc.at(k);
+        const QVariant& v = *vals[k];
+        short* nullFlag = reinterpret_cast<short*>(buf + d.NullOffset);
+        if (kinds[k] == bNone) {
+            if (!d.Nullable)
+                return false;
+            *nullFlag = -1;
+            continue;
+        }
+        *nullFlag = 0;
+        unsigned char* p = buf + d.Offset;
+        switch (kinds[k]) {
+        case bText: {
+            if ((d.Type != SQL_VARYING && d.Type != SQL_TEXT) || d.CharSet != kUtf8)
+                return false;
+            const QString& str = *static_cast<const QString*>(v.constData());
+            const unsigned chars = d.Length / 4;
+            if (unsigned(str.size()) > chars && unsigned(codePoints(str)) > chars)
+                return false;   // too long: the engine reports the truncation
+            char* start = reinterpret_cast<char*>(d.Type == SQL_VARYING ? p + 2 : p);
+            qsizetype len;
+            if (unsigned(str.size()) * 3 <= d.Length) {
+                len = encodeUtf8(str, start);
+            } else {
+                const QByteArray u = str.toUtf8();
+                if (unsigned(u.size()) > d.Length)
+                    return false;
+                memcpy(start, u.constData(), size_t(u.size()));
+                len = u.size();
+            }
+            if (d.Type == SQL_VARYING) {
+                const unsigned short l = static_cast<unsigned short>(len);
+                memcpy(p, &l, 2);
+            } else {
+                memset(start + len, ' ', d.Length - size_t(len));
+            }
+            break;
+        }
+        case bInt:
+        case bInt64: {
+            if (d.Scale != 0)
+                return false;
+            const qint64 x = v.toLongLong();
+            if (d.Type == SQL_LONG && x >= INT_MIN && x <= INT_MAX) {
+                const qint32 y = qint32(x);
+                memcpy(p, &y, 4);
+            } else if (d.Type == SQL_INT64) {
+                memcpy(p, &x, 8);
+            } else if (d.Type == SQL_SHORT && x >= SHRT_MIN && x <= SHRT_MAX) {
+                const short y = short(x);
+                memcpy(p, &y, 2);
+            } else {
+                return false;
+            }
+            break;
+        }
+        case bDouble: {
+            if (d.Type != SQL_DOUBLE)
+                return false;
+            const double x = v.toDouble();
+            memcpy(p, &x, 8);
+            break;
+        }
+        case bDate: {
+            if (d.Type != SQL_TYPE_DATE)
+                return false;
+            const ISC_DATE x = ISC_DATE(v.toDate().toJulianDay() - kJulianBase);
+            memcpy(p, &x, 4);
+            break;
+        }
+        case bTime: {
+            if (d.Type != SQL_TYPE_TIME)
+                return false;
+            const ISC_TIME x = ISC_TIME(v.toTime().msecsSinceStartOfDay()) * 10u;
+            memcpy(p, &x, 4);
+            break;
+        }
+        case bTimestamp: {
+            if (d.Type != SQL_TIMESTAMP)
+                return false;
+            const QDateTime dt = v.toDateTime();
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = ISC_DATE(dt.date().toJulianDay() - kJulianBase);
+            ts.timestamp_time = ISC_TIME(dt.time().msecsSinceStartOfDay()) * 10u;
+            memcpy(p, &ts, 8);
+            break;
+        }
+        default: return false;
+        }
+    }
+    FExecMeta = FDescMeta;
+    FExecBuf = buf;
+    return true;
+}
+
 bool TFbQuery::BindInput()
 {
     const int n = int(FInCount);
+    FExecMeta = nullptr;
+    FExecBuf = nullptr;
     if (n == 0)
         return true;
-    // The value of every place and the kind it is bound as.
-    QVarLengthArray<QVariant, 16> vals(n);
+    // The value of every place (pointing into the parameter values unless a
+    // type was forced) and the kind it is bound as.
+    QVarLengthArray<const QVariant*, 16> vals(n);
+    QVarLengthArray<QVariant, 16> coerced;
+    coerced.reserve(n);
     QVarLengthArray<TBind, 16> kinds(n);
-    bool rebuild = FInMeta == nullptr || FInSlots.size() != n;
-    static QStringEncoder encoder(QStringEncoder::Utf8);
+    static const QVariant null;
     for (int k = 0; k < n; ++k) {
-        QVariant v;
+        const QVariant* v = &null;
         if (k < FParams.Places.size()) {
             const int p = FParams.Places.at(k);
-            v = FTypes.at(p) == ftUnknown ? FValues.at(p) : Coerce(FValues.at(p), FTypes.at(p));
+            v = &FValues.at(p);
+            if (FTypes.at(p) != ftUnknown) {
+                coerced.append(Coerce(*v, FTypes.at(p)));
+                v = &coerced.last();
+            }
         }
         TBind kind = bNone;
-        if (v.isValid() && !v.isNull()) {
-            switch (v.typeId()) {
+        if (v->isValid()) {
+            switch (v->typeId()) {
+            case QMetaType::QString: kind = bText; break;
+            case QMetaType::Nullptr: break;
             case QMetaType::Int:
             case QMetaType::Short:
             case QMetaType::UShort:
@@ -304,17 +494,32 @@ bool TFbQuery::BindInput()
             case QMetaType::QDateTime: kind = bTimestamp; break;
             case QMetaType::QByteArray: kind = bBlob; break;
             case QMetaType::Bool: kind = bShort; break;
-            case QMetaType::QString: kind = bText; break;
             default:
-                v = v.toString();
+                if (v->isNull())
+                    break;
+                coerced.append(v->toString());
+                v = &coerced.last();
                 kind = bText;
                 break;
             }
         }
+        vals[k] = v;
+        kinds[k] = kind;
+    }
+    if (FDescMeta && BindNative(vals, kinds))
+        return true;
+
+    // Our own layout: texts as UTF-8 VARCHAR with room to grow.
+    QVarLengthArray<bool, 16> nulls(n);
+    for (int k = 0; k < n; ++k)
+        nulls[k] = kinds[k] == bNone;
+    bool rebuild = FInMeta == nullptr || FInSlots.size() != n;
+    for (int k = 0; k < n; ++k) {
+        TBind kind = kinds[k];
         if (kind == bText) {
-            const QString& s = *static_cast<const QString*>(v.constData());
+            const QString& s = *static_cast<const QString*>(vals[k]->constData());
             const unsigned room = k < FInSlots.size() ? FInSlots.at(k).Capacity : 0;
-            if (unsigned(encoder.requiredSpace(s.size())) > room) {
+            if (unsigned(s.size()) * 3 > room) {
                 // Measure exactly only when the quick bound does not fit.
                 const qsizetype bytes = s.toUtf8().size();
                 if (bytes > qsizetype(kMaxVarchar))
@@ -327,7 +532,6 @@ bool TFbQuery::BindInput()
             kind = k < FInSlots.size() && FInSlots.at(k).Kind != bNone ? FInSlots.at(k).Kind : bText;
         if (!rebuild && FInSlots.at(k).Kind != kind)
             rebuild = true;
-        vals[k] = std::move(v);
         kinds[k] = kind;
     }
     CheckStatusWrapper& st = status();
@@ -347,7 +551,7 @@ bool TFbQuery::BindInput()
             switch (s.Kind) {
             case bText: {
                 unsigned need = 8;
-                const QVariant& v = vals[k];
+                const QVariant& v = *vals[k];
                 if (v.isValid() && !v.isNull())
                     need = qMax<unsigned>(need, unsigned(v.toString().toUtf8().size()));
                 const unsigned old = k < FInSlots.size() ? FInSlots.at(k).Capacity : 0;
@@ -398,9 +602,9 @@ bool TFbQuery::BindInput()
     unsigned char* buf = FInBuf.data();
     for (int k = 0; k < n; ++k) {
         const TInSlot& s = FInSlots.at(k);
-        const QVariant& v = vals[k];
+        const QVariant& v = *vals[k];
         short* nullFlag = reinterpret_cast<short*>(buf + s.NullOffset);
-        if (!v.isValid() || v.isNull()) {
+        if (nulls[k]) {
             *nullFlag = -1;
             continue;
         }
@@ -411,8 +615,8 @@ bool TFbQuery::BindInput()
             const QString& str = *static_cast<const QString*>(v.constData());
             char* start = reinterpret_cast<char*>(p + 2);
             qsizetype len;
-            if (unsigned(encoder.requiredSpace(str.size())) <= s.Capacity) {
-                len = encoder.appendToBuffer(start, str) - start;
+            if (unsigned(str.size()) * 3 <= s.Capacity) {
+                len = encodeUtf8(str, start);
             } else {
                 const QByteArray u = str.toUtf8();
                 len = qMin<qsizetype>(u.size(), s.Capacity);
@@ -471,6 +675,8 @@ bool TFbQuery::BindInput()
         case bNone: *nullFlag = -1; break;
         }
     }
+    FExecMeta = FInMeta;
+    FExecBuf = FInBuf.data();
     return true;
 }
 
@@ -647,8 +853,7 @@ bool TFbQuery::ExecQuery()
     CheckStatusWrapper& st = status();
     ITransaction* tra = FDatabase->Transaction();
     if (FReturnsRows) {
-        IResultSet* rs = FStatement->openCursor(&st, tra, FInMeta, FInBuf.empty() ? nullptr : FInBuf.data(),
-                                                FOutMeta, 0);
+        IResultSet* rs = FStatement->openCursor(&st, tra, FExecMeta, FExecBuf, FOutMeta, 0);
         if (failed(st)) {
             SetError(&st);
             return false;
@@ -660,8 +865,8 @@ bool TFbQuery::ExecQuery()
         First();
         return FLastError.isEmpty();
     }
-    FStatement->execute(&st, tra, FInMeta, FInBuf.empty() ? nullptr : FInBuf.data(),
-                        FHasOutput ? FOutMeta : nullptr, FHasOutput ? FOutBuf.data() : nullptr);
+    FStatement->execute(&st, tra, FExecMeta, FExecBuf, FHasOutput ? FOutMeta : nullptr,
+                        FHasOutput ? FOutBuf.data() : nullptr);
     if (failed(st)) {
         SetError(&st);
         return false;

@@ -80,6 +80,17 @@ private:
         unsigned NullOffset;
         bool WideInt;     // NUMERIC/DECIMAL/BIGINT: qlonglong
     };
+    // A place as the statement describes it.
+    struct TDescSlot {
+        unsigned Type = 0;
+        unsigned Length = 0;
+        unsigned CharSet = 0;
+        int Scale = 0;
+        int SubType = 0;
+        unsigned Offset = 0;
+        unsigned NullOffset = 0;
+        bool Nullable = true;
+    };
     struct TInSlot {
         TBind Kind = bNone;
         unsigned Capacity = 0;   // bytes for texts
@@ -92,8 +103,8 @@ private:
     void CloseCursor();
     void BuildOutput();
     bool BindInput();
-    bool RebuildInput(const QVector<QVariant>& values, const QVector<TBind>& kinds,
-                      const QVector<QByteArray>& texts);
+    template <class TValues, class TKinds>
+    bool BindNative(const TValues& vals, const TKinds& kinds);
     bool DecodeRow();
     QVariant ReadBlob(const unsigned char* quad, bool text);
     bool WriteBlob(const QByteArray& data, bool text, unsigned char* quad);
@@ -116,6 +127,15 @@ private:
     Firebird::IMessageMetadata* FOutMeta = nullptr;
     std::vector<unsigned char> FOutBuf;
     QVector<TOutCol> FOutCols;
+
+    // The statement's own input message: used whenever every value fits it as
+    // it is (no conversion by the engine), else our own layout below.
+    Firebird::IMessageMetadata* FDescMeta = nullptr;
+    std::vector<unsigned char> FDescBuf;
+    QVector<TDescSlot> FDesc;
+    // The message of the next execution (one of the two).
+    Firebird::IMessageMetadata* FExecMeta = nullptr;
+    unsigned char* FExecBuf = nullptr;
 
     Firebird::IMessageMetadata* FInMeta = nullptr;
     std::vector<unsigned char> FInBuf;

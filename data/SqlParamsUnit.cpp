@@ -108,5 +108,22 @@ int TSqlParams::IndexOf(const QString& name) const
         return -1;
     if (name.isEmpty())
         return 0;
-    return Names.indexOf(name.trimmed().toUpper());
+    for (const TLookup& l : FLookups)
+        if (l.Name.constData() == name.constData() && l.Name.size() == name.size())
+            return l.Index;
+    for (const TLookup& l : FLookups)
+        if (l.Name == name)
+            return l.Index;
+    int found = -1;
+    for (int i = 0; i < Names.size() && found < 0; ++i)
+        if (Names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            found = i;
+    if (found < 0) {
+        const QString t = name.trimmed();
+        if (t.size() != name.size())
+            found = t.isEmpty() ? 0 : int(Names.indexOf(t.toUpper()));
+    }
+    if (FLookups.size() < 64)
+        FLookups.append({name, found});
+    return found;
 }

@@ -15,4 +15,13 @@ struct TSqlParams {
     // Parses the text; nothing is changed when check is false (raw mode).
     static TSqlParams Parse(const QString& sql, bool check = true);
     int IndexOf(const QString& name) const;  // -1 when absent; empty = the first
+
+private:
+    // Spellings asked for before and their indexes: a caller passing the same
+    // name again (a literal, a variable) is answered without comparing texts.
+    struct TLookup {
+        QString Name;
+        int Index;
+    };
+    mutable QVector<TLookup> FLookups;
 };
