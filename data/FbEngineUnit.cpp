@@ -84,15 +84,20 @@ void ensureLockFolder()
         }
     }
 }
+
+void prepareEnvironment()
+{
+    if (gPrepared)
+        return;
+    ensureUtf8Locale();
+    ensureLockFolder();
+    gPrepared = true;
+}
 } // namespace
 
 bool TFbEngine::Prepare(QString* error)
 {
-    if (!gPrepared) {
-        ensureUtf8Locale();
-        ensureLockFolder();
-        gPrepared = true;
-    }
+    prepareEnvironment();
     if (!Master()) {
         if (error)
             *error = QStringLiteral("Клиентская библиотека Firebird недоступна.");
@@ -103,7 +108,8 @@ bool TFbEngine::Prepare(QString* error)
 
 Firebird::IMaster* TFbEngine::Master()
 {
-    static Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    // The environment must be in place before the client library starts.
+    static Firebird::IMaster* master = (prepareEnvironment(), Firebird::fb_get_master_interface());
     return master;
 }
 

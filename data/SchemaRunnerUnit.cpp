@@ -122,8 +122,8 @@ bool TSchemaRunner::Split(const QString& script, QList<TSchemaStatement>& statem
             continue;
         }
         if (matchesAt(script, i, term)) {
+            i += term.size();   // before flush: SET TERM changes it
             flush();
-            i += term.size();
             continue;
         }
         if (c == QLatin1Char('\n'))
