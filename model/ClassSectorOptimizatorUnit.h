@@ -1,0 +1,55 @@
+#pragma once
+// Consistency checks of an institution's sectors before they leave the
+// workstation (doctors and departments bound and present in their registers,
+// no address held twice by sectors of one age category, no address on a
+// deleted or missing settlement or street), and the clean-up of address rows
+// that belong to no sector.
+#include "ClassBaseDBUnit.h"
+
+class TClassLpu;
+
+class TClassSectorOptimizator : public TClassBaseDB {
+public:
+    TClassSectorOptimizator();
+    ~TClassSectorOptimizator() override;
+
+    // Passes the connection on to the owned institution.
+    void SetConnection(TComponent* component) override;
+    void SetQueryVariant(int variant) override;
+    void Clear() override;
+
+    // The institution under check; the caller copies its selection into it
+    // (Lpu()->Assign(...)) or loads it (Lpu()->LoadByNpp(...)).
+    TClassLpu* Lpu() const { return FLpu; }
+
+    // Fills the critical list with the "[DD]" findings; callers look at
+    // Errors(). A count that cannot be computed is itself a critical finding,
+    // so that nothing is exported unchecked. True when the list stays empty.
+    bool CheckRegisters();
+    // Overlap rows of the institution in ma_cscross_v; -1 (with the error box)
+    // on failure or without an institution.
+    int CrossingCount();
+    // Rows of the institution in ma_csdel_v; -1 (with the error box) on failure.
+    int DeletedCount();
+
+    // The clean-up command: with requireLpu the institution must be chosen
+    // ("Не выбрано ЛПУ!"); the confirmation; the delete of every orphan address
+    // row (of all institutions) and commit; "Выполнено!". On failure the work
+    // is rolled back and "Ошибка при оптимизации ЛПУ!" shown. False when the
+    // clean-up did not run (refused, cancelled or failed).
+    bool CleanupOrphanAddresses(bool requireLpu = true);
+    // Rows removed by the last clean-up.
+    qint64 DeletedRows() const { return FDeletedRows; }
+    // The database's message of the last failed query (empty when none).
+    QString LastError() const { return FLastError; }
+
+    static QString CleanupConfirmText();
+
+private:
+    // The first column of a counting query with :lpunpp bound; -1 on failure.
+    qint64 CountFor(const QString& sql);
+
+    TClassLpu* FLpu;
+    qint64 FDeletedRows = 0;
+    QString FLastError;
+};
