@@ -98,9 +98,37 @@ QString recordError(int record, const QString& file, const QString& detail)
 
 } // namespace
 
+// Texts are decoded through a table of the 256 byte values when the code
+// page has one character per byte (every DOS and Windows page does), and
+// through the general converter otherwise.
 struct TDbfTable::TDecoder {
-    explicit TDecoder(const QByteArray& name) : Decoder(name.constData(), QStringConverter::Flag::Stateless) {}
+    explicit TDecoder(const QByteArray& name) : Decoder(name.constData(), QStringConverter::Flag::Stateless)
+    {
+        if (!Decoder.isValid())
+            return;
+        SingleByte = true;
+        for (int b = 0; b < 256 && SingleByte; ++b) {
+            const char c = char(b);
+            const QString one = Decoder.decode(QByteArrayView(&c, 1));
+            if (one.size() == 1)
+                Table[b] = one.at(0);
+            else
+                SingleByte = false;
+        }
+    }
+    QString Decode(const char* raw, int len)
+    {
+        if (!SingleByte)
+            return Decoder.decode(QByteArrayView(raw, len));
+        QString s(len, Qt::Uninitialized);
+        QChar* out = s.data();
+        for (int i = 0; i < len; ++i)
+            out[i] = Table[static_cast<unsigned char>(raw[i])];
+        return s;
+    }
     QStringDecoder Decoder;
+    bool SingleByte = false;
+    QChar Table[256];
 };
 
 // ---- TDbfTable ----
@@ -309,7 +337,6 @@ bool TDbfTable::FetchMore(int count)
 
 bool TDbfTable::ReadRecord(int record, QVector<QVariant>& values, bool* deleted)
 {
-    values.clear();
     if (!FHandle) {
         FLastError = QStringLiteral("Таблица DBF не открыта");
         return false;
@@ -322,12 +349,13 @@ bool TDbfTable::ReadRecord(int record, QVector<QVariant>& values, bool* deleted)
     const char* raw = DBFReadTuple(H(FHandle), record);
     if (!raw) {
         FLastError = recordError(record, FTableName, tHookError);
+        values.clear();
         return false;
     }
     if (deleted)
         *deleted = raw[0] == '*';
     const int n = FFileFields.size();
-    values.resize(n);
+    values.resize(n);   // a reused vector keeps its room
     for (int i = 0; i < n; ++i)
         values[i] = Decode(i, raw + FOffsets[i]);
     return true;
@@ -380,17 +408,22 @@ QVariant TDbfTable::Decode(int field, const char* raw) const
         }
     }
     case 'D': {
-        const QByteArray t = QByteArray(raw, len).trimmed();
-        if (t.size() != 8)
+        // YYYYMMDD
+        if (len < 8)
             return QVariant();
-        const QDate d = QDate::fromString(QString::fromLatin1(t), QStringLiteral("yyyyMMdd"));
+        int v[8];
+        for (int i = 0; i < 8; ++i) {
+            if (raw[i] < '0' || raw[i] > '9')
+                return QVariant();
+            v[i] = raw[i] - '0';
+        }
+        const QDate d(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     default: {
         if (len == 0)
             return QVariant(QString());
-        const QString text = FDecoder->Decoder.decode(QByteArrayView(raw, len));
-        return QVariant(text);
+        return QVariant(FDecoder->Decode(raw, len));
     }
     }
 }

@@ -4,6 +4,7 @@
 #include "ClassConnectionApolloUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
+#include "FbQueryUnit.h"
 #include "DialogServiceUnit.h"
 #include "ProgressLogUnit.h"
 
@@ -80,22 +81,45 @@ QString valueText(const QVariant& v)
     return v.toString();
 }
 
+// The value as text is empty (decided without formatting it).
+bool isBlank(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return static_cast<const QString*>(v.constData())->isEmpty();
+    return false;
+}
+
 // The general rule for one source field.
 QVariant fieldParam(const QVariant& value, char type, bool optional)
 {
-    const QString text = valueText(value);
-    if (text.isEmpty() && optional)
-        return QVariant();
-    if (text.isEmpty() && type != 'S')
-        return QVariant(0);
-    if (type == 'L') {
-        const QString first = text.trimmed().left(1).toUpper();
-        if (first == QStringLiteral("F"))
+    if (isBlank(value)) {
+        if (optional)
+            return QVariant();
+        if (type != 'S')
             return QVariant(0);
-        if (first == QStringLiteral("T"))
+        return value;
+    }
+    if (type == 'L') {
+        // A logical field of the file reads "true"/"false" as text.
+        QChar first;
+        if (value.typeId() == QMetaType::Bool) {
+            first = value.toBool() ? QLatin1Char('T') : QLatin1Char('F');
+        } else {
+            const QString text = value.toString().trimmed();
+            first = text.isEmpty() ? QChar() : text.at(0).toUpper();
+        }
+        if (first == QLatin1Char('F'))
+            return QVariant(0);
+        if (first == QLatin1Char('T'))
             return QVariant(1);
         return QVariant();
     }
+    // The date columns are timestamps: a date goes in as its midnight (a
+    // value the statement takes as it is, without conversion).
+    if (type == 'D' && value.typeId() == QMetaType::QDate)
+        return QVariant(QDateTime(value.toDate(), QTime(0, 0), Qt::UTC));
     return value;
 }
 
@@ -255,9 +279,37 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         return fail(db->Errors().JoinMessages(QStringLiteral("\r\n")));
     FLog->ReplaceLine(QStringLiteral("Очистка старых данных...OK"));
 
-    // The statement is prepared once; every record binds all its parameters anew.
-    db->SetSQL(desc->InsertSQL);
-    QVector<TDirectorySource> params = desc->Fields;
+    // The insert is prepared once and runs in the shared transaction; every
+    // record binds all its parameters anew, by position.
+    TFbQuery insert(FDatabase);
+    insert.SetSQL(desc->InsertSQL);
+    // A statement the database refuses is not a fault of the records.
+    if (!insert.Prepare())
+        return fail(insert.LastError());
+    // Per source field: the parameter it feeds (positions looked up once).
+    enum TRole { rPlain, rStreetCode, rStreetIndex };
+    struct TSlot {
+        int Param;
+        char Type;
+        bool Optional;
+        TRole Role;
+        int Column;
+    };
+    QVector<TSlot> feeds;
+    for (int f = 0; f < desc->Fields.size(); ++f) {
+        const TDirectorySource& s = desc->Fields[f];
+        TRole role = rPlain;
+        if (isStreet && s.Field == QStringLiteral("code"))
+            role = rStreetCode;
+        else if (isStreet && s.Field == QStringLiteral("index"))
+            role = rStreetIndex;
+        feeds.append({insert.ParamIndex(s.Param), s.Type, s.Optional, role, columns[f]});
+    }
+    const int cityIdParam = insert.ParamIndex(QStringLiteral("city_id"));
+    const int streetIdParam = insert.ParamIndex(QStringLiteral("street_id"));
+    const int nppPrev2Param = insert.ParamIndex(QStringLiteral("nppprev2"));
+    const QString noIndex = QStringLiteral("000000");
+    const QString houseKind = QStringLiteral("ДОМ");
     QElapsedTimer clock;
     clock.start();
     qint64 lastShown = 0;
@@ -289,51 +341,56 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
             ++Counts.Deleted;
             continue;
         }
+        QString code;
         if (desc->Addresses) {
-            const QString code = valueText(row[codeColumn]).trimmed();
-            if (code.left(2) != region) {
+            code = valueText(row[codeColumn]).trimmed();
+            if (QStringView(code).left(2) != region) {
                 ++Counts.Skipped;
                 continue;
             }
-            if (isStreet && valueText(row[socrColumn]).trimmed().toUpper() == QStringLiteral("ДОМ")) {
+            const QString socr = isStreet ? valueText(row[socrColumn]) : QString();
+            if (isStreet && QStringView(socr).trimmed().compare(houseKind, Qt::CaseInsensitive) == 0) {
                 ++Counts.Skipped;
                 continue;
             }
         }
-        for (int f = 0; f < params.size(); ++f) {
-            const TDirectorySource& s = params[f];
-            const QVariant& v = row[columns[f]];
-            if (isStreet && s.Field == QStringLiteral("code")) {
-                const QString code = valueText(v).trimmed();
-                db->SetParamValue(code.left(11), QStringLiteral("city_id"));
-                db->SetParamValue(code.mid(11, 4), QStringLiteral("street_id"));
-                continue;
+        for (const TSlot& s : feeds) {
+            const QVariant& v = row[s.Column];
+            switch (s.Role) {
+            case rStreetCode:
+                insert.SetParam(cityIdParam, code.left(11));
+                insert.SetParam(streetIdParam, code.mid(11, 4));
+                break;
+            case rStreetIndex:
+                if (isBlank(v) || valueText(v).trimmed().isEmpty()) {
+                    insert.SetParam(s.Param, noIndex);
+                    break;
+                }
+                Q_FALLTHROUGH();
+            case rPlain:
+                insert.SetParam(s.Param, fieldParam(v, s.Type, s.Optional));
+                break;
             }
-            if (isStreet && s.Field == QStringLiteral("index") && valueText(v).trimmed().isEmpty()) {
-                db->SetParamValue(QStringLiteral("000000"), s.Param);
-                continue;
-            }
-            db->SetParamValue(fieldParam(v, s.Type, s.Optional), s.Param);
         }
         if (isLpu) {
             // A file of the newer layout gives the territory code itself.
             if (nppPrev2Column >= 0)
-                db->SetParamValue(fieldParam(row[nppPrev2Column], 'N', true), QStringLiteral("nppprev2"));
+                insert.SetParam(nppPrev2Param, fieldParam(row[nppPrev2Column], 'N', true));
             else
-                db->SetParamValue(nppPrev2From(row[columns[1]]), QStringLiteral("nppprev2"));
+                insert.SetParam(nppPrev2Param, nppPrev2From(row[columns[1]]));
         }
-        if (db->Execute()) {
+        if (insert.ExecQuery()) {
             ++Counts.Inserted;
         } else {
             ++Counts.Rejected;
             if (Rejections.size() < kMaxRejections)
-                Rejections.append(QStringLiteral("Запись %1: ").arg(rec + 1) +
-                                  db->Errors().JoinMessages(QStringLiteral("\r\n")));
+                Rejections.append(QStringLiteral("Запись %1: ").arg(rec + 1) + insert.LastError());
         }
     }
     if (pendingSteps > 0)
         FLog->IncProgress(pendingSteps);
 
+    insert.Close();
     if (!db->Commit())
         return fail(db->Errors().JoinMessages(QStringLiteral("\r\n")));
     if (progressLineShown)

@@ -1,0 +1,240 @@
+// Directory load benchmark: a STREET.DBF of N records (default 1,000,000) is
+// written, then loaded twice into fresh copies of the empty database:
+//   bare   — a plain Firebird OO-API loop: one prepared insert into street,
+//            values written straight into the input message, one commit;
+//   loader — the program's directory loader (TDirectoryLoad::LoadDirectoryFile)
+//            reading the DBF through the DBF connection kind.
+// Prints records per second of both and their ratio.
+//
+//   bench_dirload [RECORDS] [WORKDIR]
+#include "ClassMainSettingsUnit.h"
+#include "DbfTableUnit.h"
+#include "DirectoryLoadUnit.h"
+#include "FbDatabaseUnit.h"
+#include "FbEngineUnit.h"
+#include "ProgressLogUnit.h"
+#include "SchemaRunnerUnit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <firebird/Interface.h>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace Firebird;
+
+namespace {
+
+// The record i of the generated street directory, as texts.
+struct TStreetRow {
+    char Code[16];
+    char Name[40];
+    char Index[8];
+    int Npp;
+};
+
+void makeRow(int i, TStreetRow& r)
+{
+    // 9999 streets per settlement, settlements numbered from 1.
+    std::snprintf(r.Code, sizeof r.Code, "60%09d%04d", i / 9999 + 1, i % 9999 + 1);
+    std::snprintf(r.Name, sizeof r.Name, "Улица %d", i + 1);
+    std::snprintf(r.Index, sizeof r.Index, "%s", (i % 3) ? "999001" : "");
+    r.Npp = i + 1;
+}
+
+bool writeStreetDbf(const QString& path, int records)
+{
+    TDbfWriter w;
+    const QVector<TDbfFieldSpec> fields = {
+        {"CODE", 'C', 15, 0},      {"NAME", 'C', 40, 0},     {"SOCR", 'C', 10, 0},      {"INDEX", 'C', 6, 0},
+        {"STREET_NPP", 'N', 9, 0}, {"CITY_IDM", 'C', 11, 0}, {"STREET_IDM", 'C', 4, 0}, {"DATEINS", 'D', 8, 0},
+        {"DATEOPER", 'D', 8, 0},   {"DATEDEL", 'D', 8, 0},
+    };
+    if (!w.Create(path, fields, "IBM866")) {
+        std::fprintf(stderr, "%s\n", qPrintable(w.LastError()));
+        return false;
+    }
+    const QDate since(2024, 1, 1);
+    const QString ul = QStringLiteral("ул");
+    TStreetRow r;
+    for (int i = 0; i < records; ++i) {
+        makeRow(i, r);
+        if (!w.Append({QString::fromLatin1(r.Code), QString::fromUtf8(r.Name), ul, QString::fromLatin1(r.Index), r.Npp,
+                       QVariant(), QVariant(), since, QVariant(), QVariant()})) {
+            std::fprintf(stderr, "%s\n", qPrintable(w.LastError()));
+            return false;
+        }
+    }
+    return w.Finish();
+}
+
+bool openCopy(const QString& templ, const QString& path, TFbDatabase& db)
+{
+    QFile::remove(path);
+    if (!QFile::copy(templ, path)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(path));
+        return false;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    db.SetDatabaseName(path);
+    if (!db.Open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.LastError()));
+        return false;
+    }
+    return true;
+}
+
+// The bare loop; returns seconds or a negative value on failure.
+double bareInsert(TFbDatabase& db, int records)
+{
+    CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+    IUtil* util = TFbEngine::Util();
+    auto check = [&st](const char* what) {
+        if (st.getState() & IStatus::STATE_ERRORS) {
+            std::fprintf(stderr, "%s: %s\n", what, qPrintable(TFbEngine::FormatStatus(&st)));
+            return false;
+        }
+        return true;
+    };
+    QElapsedTimer t;
+    t.start();
+    if (!db.StartTransaction())
+        return -1;
+    ITransaction* tra = db.Transaction();
+    const char* sql = "insert into street (city_id,street_id,name,sokr,indx,street_npp,city_idm,street_idm,"
+                      "dateins,dateoper,datedel) values (?,?,?,?,?,?,?,?,?,?,?)";
+    IStatement* stmt = db.Attachment()->prepare(&st, tra, 0, sql, 3, 0);
+    if (!check("prepare"))
+        return -1;
+    IMessageMetadata* meta = stmt->getInputMetadata(&st);
+    if (!check("metadata"))
+        return -1;
+    const unsigned n = meta->getCount(&st);
+    std::vector<unsigned char> buf(meta->getMessageLength(&st));
+    std::vector<unsigned> off(n), nul(n), type(n), len(n);
+    for (unsigned i = 0; i < n; ++i) {
+        off[i] = meta->getOffset(&st, i);
+        nul[i] = meta->getNullOffset(&st, i);
+        type[i] = meta->getType(&st, i) & ~1u;
+        len[i] = meta->getLength(&st, i);
+    }
+    auto setText = [&](unsigned i, const char* s) {
+        const size_t l = std::strlen(s);
+        if (l == 0 && i == 4) {   // empty index: "000000", as the loader stores it
+            s = "000000";
+        }
+        const size_t m = std::min<size_t>(std::strlen(s), len[i]);
+        *reinterpret_cast<short*>(&buf[nul[i]]) = 0;
+        *reinterpret_cast<unsigned short*>(&buf[off[i]]) = static_cast<unsigned short>(m);
+        std::memcpy(&buf[off[i] + 2], s, m);
+    };
+    auto setNull = [&](unsigned i) { *reinterpret_cast<short*>(&buf[nul[i]]) = -1; };
+    ISC_DATE since = util->encodeDate(2024, 1, 1);
+    TStreetRow r;
+    char cityId[12], streetId[5];
+    for (int k = 0; k < records; ++k) {
+        makeRow(k, r);
+        std::memcpy(cityId, r.Code, 11);
+        cityId[11] = 0;
+        std::memcpy(streetId, r.Code + 11, 4);
+        streetId[4] = 0;
+        setText(0, cityId);
+        setText(1, streetId);
+        setText(2, r.Name);
+        setText(3, "ул");
+        setText(4, r.Index);
+        *reinterpret_cast<short*>(&buf[nul[5]]) = 0;
+        *reinterpret_cast<int*>(&buf[off[5]]) = r.Npp;
+        setNull(6);
+        setNull(7);
+        *reinterpret_cast<short*>(&buf[nul[8]]) = 0;
+        ISC_TIMESTAMP ts;
+        ts.timestamp_date = since;
+        ts.timestamp_time = 0;
+        std::memcpy(&buf[off[8]], &ts, sizeof ts);
+        setNull(9);
+        setNull(10);
+        stmt->execute(&st, tra, meta, buf.data(), nullptr, nullptr);
+        if (!check("execute"))
+            return -1;
+    }
+    meta->release();
+    stmt->free(&st);
+    if (!db.Commit()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.LastError()));
+        return -1;
+    }
+    return t.elapsed() / 1000.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int records = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QTemporaryDir tmp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/bench-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/bench-dirload-XXXXXX"));
+    if (records <= 0 || !tmp.isValid()) {
+        std::fprintf(stderr, "usage: bench_dirload [RECORDS] [WORKDIR]\n");
+        return 2;
+    }
+    TClassMainSettings settings(tmp.path());
+    settings.SetParam(QStringLiteral("HomeRegion"), QStringLiteral("60"));
+
+    QString error;
+    const QString templ = tmp.filePath(QStringLiteral("empty.gdb"));
+    if (!TSchemaRunner::BuildDatabase(templ, QStringLiteral(ZANTREL_SOURCE_DIR "/db/schema"), &error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    const QString dbf = tmp.filePath(QStringLiteral("STREET.DBF"));
+    QElapsedTimer t;
+    t.start();
+    if (!writeStreetDbf(dbf, records))
+        return 1;
+    const double writeSec = t.elapsed() / 1000.0;
+    std::printf("STREET.DBF: %d records, %.1f MB, written in %.2f s\n", records,
+                QFileInfo(dbf).size() / 1048576.0, writeSec);
+
+    double bareSec = 0;
+    {
+        TFbDatabase db;
+        if (!openCopy(templ, tmp.filePath(QStringLiteral("bare.gdb")), db))
+            return 1;
+        bareSec = bareInsert(db, records);
+        db.Close();
+        if (bareSec < 0)
+            return 1;
+    }
+    std::printf("bare prepared insert : %8.2f s  %9.0f records/s\n", bareSec, records / bareSec);
+
+    double loadSec = 0;
+    {
+        TFbDatabase db;
+        if (!openCopy(templ, tmp.filePath(QStringLiteral("loader.gdb")), db))
+            return 1;
+        TMemoryProgressLog log;
+        TDirectoryLoad load(&db, &log);
+        QString result;
+        t.restart();
+        const bool ok = load.LoadDirectoryFile(dbf, result, error);
+        loadSec = t.elapsed() / 1000.0;
+        db.Close();
+        if (!ok) {
+            std::fprintf(stderr, "loader: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("loader result        : %s (inserted %d, rejected %d)\n", qPrintable(result),
+                    load.Counts.Inserted, load.Counts.Rejected);
+    }
+    std::printf("directory loader     : %8.2f s  %9.0f records/s\n", loadSec, records / loadSec);
+    std::printf("loader / bare        : %.3f\n", bareSec / loadSec);
+    return 0;
+}
