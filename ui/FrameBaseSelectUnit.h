@@ -24,7 +24,7 @@
 class QToolButton;
 
 // Rows x fields of the values of a multi-selection.
-using TValueMatrix = QVector<QVector<QVariant>>;
+using TValueMatrix = QList<QVariantList>;
 
 // What a directory form gives to the selection frames about its selected
 // rows (the data grid frame implements it).

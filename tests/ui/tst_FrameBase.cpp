@@ -60,7 +60,7 @@ public:
     QString GetSelectedText(const QStringList& fields, const QString& fs, const QString& rs) override
     {
         QStringList rows;
-        for (const QVector<QVariant>& row : GetSelectedValues(fields)) {
+        for (const QVariantList& row : GetSelectedValues(fields)) {
             QStringList parts;
             for (const QVariant& v : row)
                 parts << v.toString();
@@ -74,7 +74,7 @@ public:
         for (int i = 0; i < List->count(); ++i) {
             if (!List->item(i)->isSelected())
                 continue;
-            QVector<QVariant> row;
+            QVariantList row;
             for (const QString& f : fields)
                 row << (f == QLatin1String("CODE") ? QVariant(kDoctors[i].Code) : QVariant(kDoctors[i].Name));
             m << row;
