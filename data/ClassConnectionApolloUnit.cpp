@@ -29,8 +29,7 @@ TClassConnectionApollo::TClassConnectionApollo(TComponent* component) : TClassCo
                QStringLiteral("27.09.2012\\12.02.2014"));
     Kind = kindDBF;
     OwnsDataSet = true;
-    FTable = new TDbfTable();
-    FDataSet = FTable;
+    SetComponent(component);
 }
 
 // The base destructor frees the result dataset, which is the table (unless

@@ -253,6 +253,19 @@ private slots:
         // A new path closes the table.
         c->SetDatabaseName(Path("OTHER.DBF"));
         QVERIFY(!c->IsConnected());
+
+        // The component's place and flags are copied into the connection's own table.
+        TDbfTable placed;
+        placed.SetDatabaseName(FDir.path());
+        placed.SetTableName("KIND.DBF");
+        placed.SetOemTranslate(true);
+        placed.Filter = "QTY > 1";
+        TClassConnectionApollo direct(&placed);
+        QCOMPARE(direct.GetDatabaseName(), FDir.path() + QStringLiteral("/KIND.DBF"));
+        QCOMPARE(direct.Table()->Filter, QStringLiteral("QTY > 1"));
+        QVERIFY(direct.Connect());
+        QCOMPARE(direct.FieldByName("NAME").AsString(), QStringLiteral("Улица Ёлочная"));
+        QVERIFY(!placed.IsOpen());
     }
 
     void createCommand()
