@@ -74,6 +74,7 @@ private slots:
     void closableKeys_data();
     void closableKeys();
     void copyMenu();
+    void pendingEventsRunAfterChanges();
 
 private:
     TFormInfoView* FView = nullptr;
@@ -242,6 +243,8 @@ void TestFormInfoView::progressAndResultModes()
     QVERIFY(!FView->IsClosable());
     QCOMPARE(FView->width(), 780);
     QCOMPARE(FView->windowModality(), Qt::ApplicationModal);
+    // Other windows take no input while the operation runs.
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(FView));
     FView->ResultMode(true);
     QVERIFY(!FView->GaugeShown());
     QVERIFY(FView->OkShown());
@@ -342,6 +345,25 @@ void TestFormInfoView::copyMenu()
     FView->RichEditInfo->setTextCursor(c);
     acts.at(1)->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Первая"));
+}
+
+void TestFormInfoView::pendingEventsRunAfterChanges()
+{
+    // With the option on (the default) a change lets waiting events run, so
+    // the window repaints during long work; with it off they wait.
+    TFormInfoView v;
+    QVERIFY(v.ProcessMessages());
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    v.AddLine(QStringLiteral("Шаг"));
+    QVERIFY(ran);
+    v.SetProcessMessages(false);
+    ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    v.ReplaceLine(QStringLiteral("Шаг...OK"));
+    QVERIFY(!ran);
+    QVERIFY(!v.ProcessEvents());
+    QVERIFY(ran);
 }
 
 QTEST_MAIN(TestFormInfoView)
