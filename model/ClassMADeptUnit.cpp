@@ -1,5 +1,6 @@
 #include "ClassMADeptUnit.h"
 
+#include "BoundStatementUnit.h"
 #include "ClassConnectionBaseUnit.h"
 #include "ClassLpuUnit.h"
 #include "DataSetUnit.h"
@@ -128,26 +129,12 @@ void TClassMADept::SqlParams(const QString& kind, QStringList& names, QVariantLi
 
 void TClassMADept::BindSqlParameters(TClassConnectionBase* connection, const QString& kind) const
 {
-    if (!connection)
-        return;
-    QStringList names;
-    QVariantList values;
-    SqlParams(kind, names, values);
-    connection->SetParams(values, names);
+    BindStatement(*this, connection, kind);
 }
 
 bool TClassMADept::ExecuteSql(const QString& kind)
 {
-    const QString sql = BuildSql(kind);
-    if (sql.isEmpty() || !FConnection)
-        return false;
-    QStringList names;
-    QVariantList values;
-    SqlParams(kind, names, values);
-    const bool ok = FConnection->ExecuteWithParams(sql, values, names);
-    if (!ok)
-        Errors().AddAll(FConnection->Errors().Messages);
-    return ok;
+    return ExecuteStatement(*this, FConnection, kind, Errors());
 }
 
 QString TClassMADept::DisplayText() const

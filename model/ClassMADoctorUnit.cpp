@@ -1,5 +1,6 @@
 #include "ClassMADoctorUnit.h"
 
+#include "BoundStatementUnit.h"
 #include "ClassConnectionBaseUnit.h"
 #include "ClassLpuUnit.h"
 #include "DataSetUnit.h"
@@ -146,26 +147,12 @@ void TClassMADoctor::SqlParams(const QString& kind, QStringList& names, QVariant
 
 void TClassMADoctor::BindSqlParameters(TClassConnectionBase* connection, const QString& kind) const
 {
-    if (!connection)
-        return;
-    QStringList names;
-    QVariantList values;
-    SqlParams(kind, names, values);
-    connection->SetParams(values, names);
+    BindStatement(*this, connection, kind);
 }
 
 bool TClassMADoctor::ExecuteSql(const QString& kind)
 {
-    const QString sql = BuildSql(kind);
-    if (sql.isEmpty() || !FConnection)
-        return false;
-    QStringList names;
-    QVariantList values;
-    SqlParams(kind, names, values);
-    const bool ok = FConnection->ExecuteWithParams(sql, values, names);
-    if (!ok)
-        Errors().AddAll(FConnection->Errors().Messages);
-    return ok;
+    return ExecuteStatement(*this, FConnection, kind, Errors());
 }
 
 QString TClassMADoctor::DisplayText() const

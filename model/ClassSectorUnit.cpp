@@ -1,5 +1,6 @@
 #include "ClassSectorUnit.h"
 
+#include "BoundStatementUnit.h"
 #include "ClassCFDateUnit.h"
 #include "ClassCFStringUnit.h"
 #include "ClassConnectionBaseUnit.h"
@@ -326,26 +327,12 @@ void TClassSector::SqlParams(const QString& kind, QStringList& names, QVariantLi
 
 void TClassSector::BindSqlParameters(TClassConnectionBase* connection, const QString& kind) const
 {
-    if (!connection)
-        return;
-    QStringList names;
-    QVariantList values;
-    SqlParams(kind, names, values);
-    connection->SetParams(values, names);
+    BindStatement(*this, connection, kind);
 }
 
 bool TClassSector::ExecuteSql(const QString& kind)
 {
-    const QString sql = BuildSql(kind);
-    if (sql.isEmpty() || !FConnection)
-        return false;
-    QStringList names;
-    QVariantList values;
-    SqlParams(kind, names, values);
-    const bool ok = FConnection->ExecuteWithParams(sql, values, names);
-    if (!ok)
-        Errors().AddAll(FConnection->Errors().Messages);
-    return ok;
+    return ExecuteStatement(*this, FConnection, kind, Errors());
 }
 
 QString TClassSector::AgeCategoryName(int atp, bool longForm)
