@@ -1,0 +1,96 @@
+#pragma once
+// The sector export: all sectors of an institution, with the doctors and
+// departments they use and (modes 1 and 2) their addresses, as one exchange
+// package of protocol SECTORS_REESTR packed into a zip archive.
+//
+//   mode 1  merge package for another workstation (CLEAN "0", with addresses)
+//   mode 2  package of all data for the fund (CLEAN "1", with addresses; the
+//           export is counted in ma_sector once the archive exists)
+//   mode 3  update of doctors and departments for the fund (CLEAN "2")
+//
+// Boxes and questions go through the dialog service, progress lines through
+// the progress log. The menu command and zantrel-cli export-sectors both call
+// UploadSectors.
+#include <QDate>
+#include <QString>
+
+class IProgressLog;
+class TClassConnectionIB;
+class TClassLpu;
+class TClassMainSettings;
+class TFbDatabase;
+
+enum TUploadSectorMode { usmMerge = 1, usmFomsAll = 2, usmFomsAttr = 3 };
+
+// The names belonging to a mode.
+struct TUploadSectorNames {
+    QString Archive;     // proposed archive file name
+    QString Package;     // package file name (beside the archive)
+    QString Clean;       // the CLEAN digit of the header
+    QString Title;       // the title of the confirmation
+    bool WithAddresses = false;
+};
+
+// False for a mode other than 1, 2 and 3. code: the institution code text
+// (three digits); date: the day of the export (written as yymmdd).
+bool UploadSectorNames(int mode, const QString& code, const QDate& date, TUploadSectorNames& names);
+
+class TUploadSector {
+public:
+    // settings null: TClassMainSettings::Instance(); log null: lines are kept
+    // in an own memory log.
+    TUploadSector(TFbDatabase* db, TClassMainSettings* settings, IProgressLog* log);
+    ~TUploadSector();
+    TUploadSector(const TUploadSector&) = delete;
+    TUploadSector& operator=(const TUploadSector&) = delete;
+
+    // The menu command: archive library check, an institution chosen, a fund
+    // holder for modes 2 and 3, then ExportSectors.
+    bool Run(int lpunpp, int mode);
+    // The export dialogue: sectors present, the checks, the confirmation, the
+    // archive's name, the package, the archive, the export count (mode 2).
+    bool ExportSectors(const TClassLpu& lpu, int mode);
+    // Writes, checksums and checks the package against its schema. clean is
+    // the mode minus one. False on a database, write or schema failure; a
+    // package that failed only its schema check stays in place.
+    bool WriteSectorPackage(const QString& packagePath, const QString& archivePath, int clean,
+                            const TClassLpu& lpu);
+
+    QString ArchivePath() const { return FArchivePath; }
+    QString PackagePath() const { return FPackagePath; }
+    // Why the last operation failed or stopped (empty after a success).
+    QString LastError() const { return FLastError; }
+    // The user declined a question or the file choice.
+    bool Declined() const { return FDeclined; }
+    // The package was kept after a failure (schema check or archive failed).
+    bool PackageKept() const { return FPackageKept; }
+
+    // The day the names are made from (default today).
+    QDate Today;
+
+private:
+    bool Abort(const QString& reason = QString());
+    bool Fail(const QString& reason);
+    void ClearLog();
+    bool Count(const QString& sql, int lpunpp, qint64& n);
+    bool WriteSet(class TSXmlDloWriter& writer, const QString& sql, int lpunpp, const QString& setName,
+                  bool showProgress);
+    bool CountExport(int lpunpp);
+    QString ConfirmText(const TUploadSectorNames& names, const TClassLpu& lpu) const;
+
+    TFbDatabase* FDb;
+    TClassMainSettings* FSettings;
+    IProgressLog* FLog;
+    IProgressLog* FOwnLog = nullptr;
+    TClassConnectionIB* FConn;
+    QString FArchivePath;
+    QString FPackagePath;
+    QString FLastError;
+    bool FDeclined = false;
+    bool FPackageKept = false;
+};
+
+// The menu command's entry point (see TUploadSector::Run); archivePath gets
+// the archive written.
+bool UploadSectors(TFbDatabase* db, TClassMainSettings* settings, int lpunpp, int mode, IProgressLog* log,
+                   QString* archivePath = nullptr);
