@@ -19,6 +19,8 @@ IXpbBuilder* makeDpb(CheckStatusWrapper* st, const QString& databaseName, const 
     if (!password.isEmpty())
         dpb->insertString(st, isc_dpb_password, password.toUtf8().constData());
     dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+    // File names are passed as UTF-8 whatever the locale says.
+    dpb->insertTag(st, isc_dpb_utf8_filename);
     dpb->insertString(st, isc_dpb_config, TFbEngine::ProviderConfig(databaseName).toUtf8().constData());
     if (create) {
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);

@@ -6,6 +6,7 @@
 #include "SqlParamsUnit.h"
 #include "TestDatabaseUnit.h"
 
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QtTest>
 #include <memory>
@@ -40,6 +41,9 @@ private slots:
     void valuesRoundTrip();
     void nullsBindAndRead();
     void charTrimmedNumericsTyped();
+    void charParameters_data();
+    void charParameters();
+    void remoteNameUsesNetwork();
     void blobs();
     void forwardOnlyReading();
     void fetchOnDemandSurvivesCommit();
@@ -391,6 +395,44 @@ void TestConnection::charTrimmedNumericsTyped()
     QCOMPARE(ds->FieldByName(QStringLiteral("d")).DataType(), ftDate);
     QCOMPARE(ds->FieldNames(), (QStringList{"C", "N", "N0", "ID", "I16", "D"}));
     c.Rollback();
+}
+
+void TestConnection::charParameters_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("short") << "Ёж" << true;
+    QTest::newRow("full, two bytes each") << "ЁЁЁЁЁ" << true;
+    QTest::newRow("too long") << "abcdef" << false;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("trailing blanks") << "ab  " << true;
+}
+
+void TestConnection::charParameters()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, ok);
+    TClassConnectionIB c(FDb->Database());
+    QCOMPARE(c.ExecuteWithParams(QStringLiteral("insert into t (id, c) values (905, :c)"), {value}, {"c"}), ok);
+    if (ok) {
+        QCOMPARE(c.QueryValue(QStringLiteral("select c from t where id = 905")).toString(),
+                 value.trimmed().isEmpty() ? QString() : QString(value).remove(QRegularExpression(QStringLiteral(" +$"))));
+        QCOMPARE(c.QueryValueWithParams(QStringLiteral("select count(*) from t where c = :c"), {value}, {"c"}).toInt(), 1);
+    }
+    c.Rollback();
+}
+
+void TestConnection::remoteNameUsesNetwork()
+{
+    // A host name goes to the network provider: nothing listens on port 1.
+    TFbDatabase db;
+    db.SetDatabaseName(QStringLiteral("127.0.0.1/1:/nonexistent/zantrel.gdb"));
+    db.SetPassword(QStringLiteral("secret-word"));
+    QVERIFY(!db.Open());
+    QVERIFY2(db.LastError().contains(QStringLiteral("network"), Qt::CaseInsensitive) ||
+                 db.LastError().contains(QStringLiteral("connect"), Qt::CaseInsensitive),
+             qPrintable(db.LastError()));
+    QVERIFY(!db.LastError().contains(QStringLiteral("secret-word")));
 }
 
 void TestConnection::blobs()
