@@ -1,6 +1,5 @@
 #include "ProgressLogUnit.h"
 
-#include <cmath>
 
 void TMemoryProgressLog::AddLine(const QString& text, int size, int style, TColor color)
 {
@@ -40,13 +39,14 @@ void TMemoryProgressLog::InitProgress(int total, int start)
 
 void TMemoryProgressLog::StepGauge(int step)
 {
+    // The gauge shows the share of the work done, moved on once the work since
+    // its last move reaches a whole percent of the total.
     Position += step;
     if (!GaugeVisible || Total <= 0)
         return;
     if (Position < Total && FLastGaugePos < Total) {
-        const double done = double(Position - FLastGaugePos) * 100.0 / double(Total);
-        if (std::lround(done) >= 1) {
-            Gauge = qMin(100, Gauge + 1);
+        if (qint64(Position - FLastGaugePos) * 100 >= Total) {
+            Gauge = qBound(0, int(qint64(Position) * 100 / Total), 100);
             FLastGaugePos = Position;
         }
     } else {

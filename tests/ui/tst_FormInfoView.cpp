@@ -191,13 +191,14 @@ void TestFormInfoView::gaugeRule_data()
     QTest::addColumn<int>("gauge");
     QTest::addColumn<int>("lastPos");
     QTest::newRow("total 0: nothing") << 0 << 5 << 1 << 0 << 0;
-    QTest::newRow("7 steps, 6 done") << 7 << 6 << 1 << 6 << 6;
+    QTest::newRow("7 steps, 6 done") << 7 << 6 << 1 << 85 << 6;
     QTest::newRow("7 steps, all done") << 7 << 7 << 1 << 100 << 6;
     QTest::newRow("past total") << 7 << 9 << 1 << 100 << 6;
     QTest::newRow("1000, 4 steps of 1: under 1%") << 1000 << 4 << 1 << 0 << 0;
-    QTest::newRow("300, 2 steps of 1: rounds to 1%") << 300 << 2 << 1 << 1 << 2;
-    QTest::newRow("300, 5 steps of 1") << 300 << 5 << 1 << 2 << 4;
-    QTest::newRow("1000, 3 steps of 20") << 1000 << 3 << 20 << 3 << 60;
+    QTest::newRow("300, 2 steps of 1: under 1%") << 300 << 2 << 1 << 0 << 0;
+    QTest::newRow("300, 5 steps of 1") << 300 << 5 << 1 << 1 << 3;
+    QTest::newRow("200 steps: half way is 50%") << 200 << 100 << 1 << 50 << 100;
+    QTest::newRow("1000, 3 steps of 20") << 1000 << 3 << 20 << 6 << 60;
     QTest::newRow("one step to the end") << 50 << 1 << 50 << 100 << 0;
 }
 
@@ -222,15 +223,15 @@ void TestFormInfoView::gaugeHiddenChangesNothing()
 {
     FView->ProgressMode(10, 0);
     FView->IncProgress();
-    QCOMPARE(FView->GaugeValue(), 1);
+    QCOMPARE(FView->GaugeValue(), 10);
     FView->ResultMode(false);
     FView->IncProgress(20);
-    QCOMPARE(FView->GaugeValue(), 1);
+    QCOMPARE(FView->GaugeValue(), 10);
     // InitProgress starts again at 0.
     FView->ProgressMode(4, 0);
     QCOMPARE(FView->GaugeValue(), 0);
     FView->ActionIncProgress();
-    QCOMPARE(FView->GaugeValue(), 1);
+    QCOMPARE(FView->GaugeValue(), 25);
 }
 
 void TestFormInfoView::progressAndResultModes()
