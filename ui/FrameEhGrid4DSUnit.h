@@ -1,0 +1,349 @@
+#pragma once
+// The data grid frame: shows the result of one query in a grid, composes the
+// query from the owner's base text, the filter conditions, the owner's
+// conditions and the order chosen by clicking column titles; keeps the
+// current row across re-runs, marks rows, copies, exports to a spreadsheet,
+// colours rows from colour columns and filters the rows shown locally.
+//
+// Composition: base text + where filter + where statements + order by
+// (or, with a where placeholder such as ":wherereplace:", the placeholder in
+// the base text replaced by where filter + where statements and the order at
+// the end). The base text ends inside a WHERE clause ("... where 1=1"); every
+// condition begins with " and ".
+//
+// Values typed by a user never go into the statement text: a condition is
+// given with ":name" parameters and its values (SetFilterCondition,
+// SetWhereStatement with values); they are bound on every run. Parameter
+// names of the parts must differ from each other; a part that is replaced or
+// cleared takes its values with it.
+#include "FrameBaseExUnit.h"
+#include "FrameBaseSelectUnit.h"
+
+#include "DataSetUnit.h"
+#include "GridViewUnit.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+class QAction;
+class QHBoxLayout;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+class TClassConnectionBase;
+class TGridModel;
+
+class TFrameEhGrid4DS : public TFrameBaseEx, public ISelectionSource {
+    Q_OBJECT
+public:
+    explicit TFrameEhGrid4DS(QWidget* parent = nullptr);
+    ~TFrameEhGrid4DS() override;
+
+    // ---- virtual operations ----
+    void Assign(const TFrameBase* source) override;
+    // Creates the main and the auxiliary connection objects for the component
+    // (a TFbDatabase, or a TDataSet shown as it is).
+    void SetConnection(TComponent* connection) override;
+    TComponent* GetConnection() const override;
+    void Clear() override;
+
+    // ---- the statement ----
+    void SetQueryText(const QString& text);
+    QString QueryText() const { return FQueryText; }
+    // The condition of the filter frame (re-runs the query).
+    void SetWhereFilter(const QString& text);
+    // The same with bound values: ":name" places in the text, one value per name.
+    void SetFilterCondition(const QString& sqlWithParams, const QVariantList& values, const QStringList& names);
+    QString WhereFilter() const { return FWhereFilter; }
+    // The owner's conditions, addressed by index (re-run when AutoReRun).
+    void SetWhereStatement(int index, const QString& text);
+    void SetWhereStatement(int index, const QString& text, const QVariantList& values, const QStringList& names);
+    QString WhereStatement(int index) const;
+    int WhereStatementCount() const { return FWhereStatements.size(); }
+    // Empties the given entries, or truncates the list for -1.
+    void ClearWhereStatements(const QList<int>& indices);
+    void ClearWhereStatements(int index = -1) { ClearWhereStatements(QList<int>{index}); }
+    QString WhereStatementAll() const;
+    void SetOrderBy(const QString& text);   // order-by = " order by " + text
+    QString OrderBy() const { return FOrderBy; }
+    // Parameters of the base text (":lpunpp" and the like), bound on every run.
+    void SetQueryParam(const QString& name, const QVariant& value);
+    void ClearQueryParams();
+    void SetWherePlaceholder(const QString& placeholder) { FWherePlaceholder = placeholder; }
+    QString WherePlaceholder() const { return FWherePlaceholder; }
+    // The statement composed by the last Rebuild.
+    QString SQLText() const { return FSQLText; }
+
+    // Composes the statement; runs it (keeping the current row) when asked.
+    bool Rebuild(bool run);
+    // Runs the composed statement; false on failure (reported, never thrown).
+    bool OpenQuery(bool restorePosition);
+    // Runs and makes the row with these key values current.
+    bool OpenAtKey(const QStringList& values);
+    void CloseQuery();
+
+    // ---- keys and position ----
+    void SetKeyFields(const QStringList& names);
+    QStringList GetKeyFields() const { return FKeyFields; }
+    QString KeyFieldListText() const { return FKeyListText; }
+    int KeyFieldCount() const { return FKeyCount; }
+    bool SetKeyValues(const QStringList& values);
+    QStringList KeyValues() const { return FKeyValues; }
+    void RememberPosition();
+    bool RestorePosition();
+
+    // ---- columns ----
+    void SetColumns(const QStringList& fieldNames);
+    QStringList Columns() const { return FColumnFields; }
+    bool SetColumnTitles(const QStringList& titles);
+    QStringList ColumnTitles() const { return FColumnTitles; }
+    bool SetColumnWidths(const QList<int>& widths);
+    QList<int> GetColumnWidths(const QStringList& fieldNames) const;
+    int FindColumn(const QString& fieldName) const;   // -1 when none
+    TField FieldByName(const QString& name);
+
+    // ---- data and selection ----
+    TDataSet* DataSet() const { return FDataSet; }
+    TClassConnectionBase* MainConnection() const { return FMain; }
+    int ConnectionKind() const { return FConnectionKind; }
+    TGridModel* Model() const { return FModel; }
+    bool HasData() const;
+    // Rows shown (fetched so far) and the current one (0-based, -1 none).
+    int RecordCount() const;
+    int CurrentRow() const;
+    bool SetCurrentRow(int row);
+    int CurrentColumn() const;
+    void SetCurrentColumn(int column);
+    // The marked rows (rows of the grid, ascending).
+    QList<int> SelectedRows() const;
+    int SelectedCount() const;
+    void SetRowSelected(int row, bool selected);
+    void ToggleRowSelected(int row);
+    void ClearSelection();
+    int EnsureSelection();
+    // Over the marked rows (EnsureSelection first): texts of the fields,
+    // fields joined by fieldSeparator and rows by rowSeparator / the values.
+    QString GetSelectedText(const QStringList& fieldNames, const QString& fieldSeparator,
+                            const QString& rowSeparator) override;
+    TValueMatrix GetSelectedValues(const QStringList& fieldNames) override;
+    // Runs the statements for each selected row with its key values bound to
+    // the parameters named like the key fields: total rows affected; 0 without
+    // data, -1 without key fields; stops at the first failure.
+    int ExecForSelected(const QStringList& statements);
+    bool AllFetched() const { return FAllFetched; }
+    void SetAllFetched(bool flag);
+
+    // ---- errors ----
+    QString TakeLastError();
+    QString LastError() const { return FLastError; }
+    QString ErrorDetails() const { return FErrorDetails; }
+
+    // ---- options ----
+    bool AutoReRun = true;
+    bool ShowErrors = true;
+    void SetRowColoring(bool on);
+    bool RowColoring() const { return FRowColoring; }
+    void SetToolbarVisible(bool flag);
+    bool ToolbarVisible() const { return FToolbarVisible; }
+    void SetAutoFilterAllowed(bool flag);
+    bool AutoFilterAllowed() const { return FAutoFilterAllowed; }
+    // Rows fetched while idle until the result is complete (on by default).
+    void SetBackgroundFetch(bool on);
+    bool BackgroundFetch() const { return FBackgroundFetch; }
+    // Rows fetched synchronously when a query opens.
+    void SetInitialRows(int rows) { FInitialRows = rows > 0 ? rows : 1; }
+    void SetToolPanel(QWidget* panel);
+    void SetToolLayout(bool ownerLeft);
+    // Whether an exported file is opened in the spreadsheet program; never
+    // under the offscreen platform.
+    static void SetOpenExportedFiles(bool on);
+    static bool OpenExportedFiles();
+
+    // ---- status ----
+    // Events "BEFOREOPEN", "AFTEROPEN", "QUERYERROR", "TEXT" (any case).
+    void Notify(const QString& event, const QString& text);
+    void UpdateStatus();
+    void UpdateButtons();
+    QColor StateColor() const;
+    static QColor StateRunningColor();
+    static QColor StateDoneColor();
+
+    // ---- sorting by titles ----
+    struct TSortMark {
+        QString Field;
+        bool Desc = false;
+    };
+    // A title click: without add the column becomes the only sort column (its
+    // direction turns over when it already was one); with add (Ctrl+click)
+    // it joins the marks or turns over. Re-runs the query.
+    void ClickTitle(int column, bool add);
+    QList<TSortMark> SortMarks() const { return FSortMarks; }
+    void SetSortMarks(const QList<TSortMark>& marks);   // re-runs the query
+    int SortMarkOf(int column, bool* desc = nullptr) const;   // 1-based order, 0 unmarked
+
+    // ---- tool actions ----
+    void FetchAllRows();
+    void GoFirst();
+    void GoPrior();
+    void GoNext();
+    void GoLast();
+    bool SelectAllRows();
+    void ClearSelectionAction();
+    void CopyCell();
+    void CopySelectedColumn();
+    // Asks for the file and exports (tag 1: selected, tag 2: all rows).
+    bool ExportToSpreadsheet(bool selectedOnly);
+    // Writes the grid to the file; false with the failure in the status.
+    bool ExportToFile(const QString& fileName, bool selectedOnly);
+    void FitColumnWidths();
+    // The action asks for the width; the text form is the rest of it.
+    void LimitColumnWidths();
+    bool LimitColumnWidths(const QString& typedWidth);
+    bool RefreshData();
+    void ShowFindDialog();
+    // Finds the next row (from the current one) whose cell of the column
+    // (-1: any column) contains the text, ignoring case; makes it current.
+    bool FindText(const QString& text, int column = -1, bool fromNext = true);
+
+    // ---- autofilter ----
+    bool AutoFilterShown() const { return FAutoFilterShown; }
+    void SetAutoFilterShown(bool shown);
+    void ToggleAutoFilter();
+    // The text of a column's filter cell ("abc", "=5", ">10", "*ab*", "NULL").
+    void SetAutoFilterText(int column, const QString& text);
+    QString AutoFilterText(int column) const;
+    // Turns the filter cells into the dataset filter; false when invalid.
+    bool ApplyAutoFilter();
+    // The filter expression of the filter cells.
+    QString AutoFilterExpression() const;
+    static QString NormalizeFilter(const QString& text);
+    // The local filter of the rows shown (an expression of TGridFilter).
+    bool SetDataSetFilter(const QString& text);
+    QString DataSetFilter() const { return FDataSetFilter; }
+    // The value list of a column's filter cell (distinct texts, sorted).
+    QStringList AutoFilterValues(int column) const;
+
+    // ---- widgets ----
+    TGridView* FrameGrid = nullptr;
+    QFrame* PanelTool = nullptr;
+    QFrame* PanelToolEx = nullptr;
+    QFrame* PanelButtons = nullptr;
+    QToolButton* TBFetchAll = nullptr;
+    QToolButton* TBRecFirst = nullptr;
+    QToolButton* TBRecPrev = nullptr;
+    QToolButton* TBRecNext = nullptr;
+    QToolButton* TBRecLast = nullptr;
+    QToolButton* TBSelectAll = nullptr;
+    QToolButton* TBAutoFilter = nullptr;
+    QToolButton* TBFind = nullptr;
+    QAction* ActionCopyCell = nullptr;
+    QAction* ActionCopyColumn = nullptr;
+    QAction* ActionExportSelected = nullptr;
+    QAction* ActionExportAll = nullptr;
+    QAction* ActionSelectAll = nullptr;
+    QAction* ActionClearSelection = nullptr;
+    QAction* ActionFitWidths = nullptr;
+    QAction* ActionLimitWidths = nullptr;
+    QAction* ActionRefresh = nullptr;
+    QAction* ActionAutoFilter = nullptr;
+    QAction* ActionFind = nullptr;
+    QAction* ActionShowToolbar = nullptr;
+    QAction* ActionShowStatus = nullptr;
+    QAction* ActionFetchAll = nullptr;
+    QAction* ActionFirst = nullptr;
+    QAction* ActionPrior = nullptr;
+    QAction* ActionNext = nullptr;
+    QAction* ActionLast = nullptr;
+
+signals:
+    // The current row changed (row of the grid, -1 none).
+    void CurrentRowChanged(int row);
+    // A query was opened (ok) or failed.
+    void QueryOpened(bool ok);
+    // Double click or Enter on a row (directories take the row).
+    void RowActivated(int row);
+    // The marks changed.
+    void SelectionChanged();
+
+protected:
+    // The width the action asks for; false when cancelled.
+    virtual bool AskMaxWidth(QString& text);
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class TGridView;
+    friend class TGridFilterRow;
+    void BuildTools();
+    void BuildMenu();
+    void FreeConnections();
+    static QString Stored(const QString& text);
+    void BindParams();
+    void ModelReset();
+    void StartBackgroundFetch();
+    void FetchTick();
+    void AfterDataChange();
+    void SortMarksChanged();
+    void ApplyColumnWidths();
+    void SyncCursor();
+    void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void UpdateAutoFilterRow();
+    void PopupMenuShowing();
+
+    struct TPart {
+        QString Text;
+        QVariantList Values;
+        QStringList Names;
+    };
+
+    QList<TPart> FWhereStatements;
+    TPart FFilter;
+    QString FWhereFilter;
+    QString FOrderBy;
+    QString FQueryText;
+    QStringList FKeyFields;
+    QStringList FColumnFields;
+    bool FExplicitColumns = false;
+    QStringList FColumnTitles;
+    QStringList FKeyValues;
+    int FConnectionKind = 0;
+    TDataSet* FDataSet = nullptr;
+    QList<int> FColumnWidths;
+    int FKeyCount = 0;
+    qint64 FStartTime = 0;
+    QElapsedTimer FClock;
+    QString FKeyListText;
+    QString FLastError;
+    QString FErrorDetails;
+    QString FRememberedFilter;
+    bool FAutoFilterAllowed = true;
+    bool FAllFetched = false;
+    bool FToolbarVisible = true;
+    TClassConnectionBase* FMain = nullptr;
+    TClassConnectionBase* FAux = nullptr;
+    TDataSet* FValueList = nullptr;
+    bool FRowColoring = false;
+    QString FWherePlaceholder;
+
+    QList<QPair<QString, QVariant>> FQueryParams;
+    QString FSQLText;
+    QList<TSortMark> FSortMarks;
+    TComponent* FComponent = nullptr;
+    TGridModel* FModel = nullptr;
+    QTimer* FFetchTimer = nullptr;
+    bool FBackgroundFetch = true;
+    int FInitialRows = 200;
+    bool FAutoFilterShown = false;
+    QString FDataSetFilter;
+    TGridFilterRow* FFilterRow = nullptr;
+    QPointer<TGridFindDialog> FFindDialog;
+    QHBoxLayout* FToolLayout = nullptr;
+    bool FOwnerLeft = true;
+    bool FHoldKeys = false;
+};

@@ -1,0 +1,779 @@
+#include "GridModelUnit.h"
+
+#include "ColorUnit.h"
+#include "DataSetUnit.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+// ---------------------------------------------------------------------------
+// The local filter expression
+
+struct TGridFilter::TNode {
+    enum TKind { nAnd, nOr, nNot, nCond } Kind = nCond;
+    std::unique_ptr<TNode> Left, Right;
+    // A condition.
+    QString Field;
+    int FieldIndex = -1;
+    QString Op;            // = <> < > <= >= LIKE
+    bool ValueNull = false;
+    bool ValueNumber = false;
+    double Number = 0;
+    QString Value;
+    bool Pattern = false;  // the value holds wildcards
+    QRegularExpression Re;
+};
+
+namespace {
+struct TToken {
+    enum TType { tEnd, tIdent, tString, tNumber, tOp, tOpen, tClose } Type = tEnd;
+    QString Text;
+};
+
+class TFilterParser {
+public:
+    explicit TFilterParser(const QString& text) : S(text) { Advance(); }
+    QString Error;
+
+    std::unique_ptr<TGridFilter::TNode> ParseAll()
+    {
+        auto n = ParseOr();
+        if (n && T.Type != TToken::tEnd) {
+            Fail(QStringLiteral("лишний текст \"%1\"").arg(T.Text));
+            return nullptr;
+        }
+        return n;
+    }
+
+private:
+    const QString S;
+    int P = 0;
+    TToken T;
+
+    void Fail(const QString& what)
+    {
+        if (Error.isEmpty())
+            Error = what;
+    }
+
+    static bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('.'); }
+
+    void Advance()
+    {
+        while (P < S.size() && S[P].isSpace())
+            ++P;
+        T = TToken();
+        if (P >= S.size())
+            return;
+        const QChar c = S[P];
+        if (c == QLatin1Char('(')) { T.Type = TToken::tOpen; T.Text = c; ++P; return; }
+        if (c == QLatin1Char(')')) { T.Type = TToken::tClose; T.Text = c; ++P; return; }
+        if (c == QLatin1Char('\'')) {
+            QString v;
+            ++P;
+            bool closed = false;
+            while (P < S.size()) {
+                if (S[P] == QLatin1Char('\'')) {
+                    if (P + 1 < S.size() && S[P + 1] == QLatin1Char('\'')) {
+                        v += QLatin1Char('\'');
+                        P += 2;
+                        continue;
+                    }
+                    ++P;
+                    closed = true;
+                    break;
+                }
+                v += S[P++];
+            }
+            if (!closed)
+                Fail(QStringLiteral("не закрыта кавычка"));
+            T.Type = TToken::tString;
+            T.Text = v;
+            return;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('"') ? QLatin1Char('"') : QLatin1Char(']');
+            const int end = S.indexOf(close, P + 1);
+            if (end < 0) {
+                Fail(QStringLiteral("не закрыто имя поля"));
+                P = S.size();
+                return;
+            }
+            T.Type = TToken::tIdent;
+            T.Text = S.mid(P + 1, end - P - 1).trimmed();
+            P = end + 1;
+            return;
+        }
+        if (c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('!')) {
+            QString op(c);
+            ++P;
+            if (P < S.size() && (S[P] == QLatin1Char('=') || (c == QLatin1Char('<') && S[P] == QLatin1Char('>')))) {
+                op += S[P];
+                ++P;
+            }
+            if (op == QStringLiteral("!="))
+                op = QStringLiteral("<>");
+            if (op == QStringLiteral("!") || op == QStringLiteral("=="))
+                op = op == QStringLiteral("==") ? QStringLiteral("=") : op;
+            T.Type = TToken::tOp;
+            T.Text = op;
+            return;
+        }
+        if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) && P + 1 < S.size() && S[P + 1].isDigit())) {
+            int q = P + 1;
+            while (q < S.size() && (S[q].isDigit() || S[q] == QLatin1Char('.') || S[q] == QLatin1Char(',')))
+                ++q;
+            T.Type = TToken::tNumber;
+            T.Text = S.mid(P, q - P);
+            T.Text.replace(QLatin1Char(','), QLatin1Char('.'));
+            P = q;
+            return;
+        }
+        if (IsIdentChar(c)) {
+            int q = P;
+            while (q < S.size() && IsIdentChar(S[q]))
+                ++q;
+            T.Type = TToken::tIdent;
+            T.Text = S.mid(P, q - P);
+            P = q;
+            return;
+        }
+        Fail(QStringLiteral("недопустимый знак \"%1\"").arg(c));
+        P = S.size();
+    }
+
+    bool IsWord(const char* word) const
+    {
+        return T.Type == TToken::tIdent && T.Text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+
+    std::unique_ptr<TGridFilter::TNode> Join(TGridFilter::TNode::TKind kind, std::unique_ptr<TGridFilter::TNode> a,
+                                             std::unique_ptr<TGridFilter::TNode> b)
+    {
+        auto n = std::make_unique<TGridFilter::TNode>();
+        n->Kind = kind;
+        n->Left = std::move(a);
+        n->Right = std::move(b);
+        return n;
+    }
+
+    std::unique_ptr<TGridFilter::TNode> ParseOr()
+    {
+        auto left = ParseAnd();
+        while (left && IsWord("OR")) {
+            Advance();
+            auto right = ParseAnd();
+            if (!right)
+                return nullptr;
+            left = Join(TGridFilter::TNode::nOr, std::move(left), std::move(right));
+        }
+        return left;
+    }
+
+    std::unique_ptr<TGridFilter::TNode> ParseAnd()
+    {
+        auto left = ParseNot();
+        while (left && IsWord("AND")) {
+            Advance();
+            auto right = ParseNot();
+            if (!right)
+                return nullptr;
+            left = Join(TGridFilter::TNode::nAnd, std::move(left), std::move(right));
+        }
+        return left;
+    }
+
+    std::unique_ptr<TGridFilter::TNode> ParseNot()
+    {
+        if (IsWord("NOT")) {
+            Advance();
+            auto inner = ParseNot();
+            if (!inner)
+                return nullptr;
+            return Join(TGridFilter::TNode::nNot, std::move(inner), nullptr);
+        }
+        if (T.Type == TToken::tOpen) {
+            Advance();
+            auto inner = ParseOr();
+            if (!inner)
+                return nullptr;
+            if (T.Type != TToken::tClose) {
+                Fail(QStringLiteral("не закрыта скобка"));
+                return nullptr;
+            }
+            Advance();
+            return inner;
+        }
+        return ParseCondition();
+    }
+
+    std::unique_ptr<TGridFilter::TNode> ParseCondition()
+    {
+        if (T.Type != TToken::tIdent) {
+            Fail(QStringLiteral("ожидалось имя поля"));
+            return nullptr;
+        }
+        auto n = std::make_unique<TGridFilter::TNode>();
+        n->Field = T.Text;
+        Advance();
+        if (IsWord("IS")) {
+            Advance();
+            bool negate = false;
+            if (IsWord("NOT")) {
+                negate = true;
+                Advance();
+            }
+            if (!IsWord("NULL")) {
+                Fail(QStringLiteral("ожидалось NULL"));
+                return nullptr;
+            }
+            Advance();
+            n->Op = negate ? QStringLiteral("<>") : QStringLiteral("=");
+            n->ValueNull = true;
+            return n;
+        }
+        bool notLike = false;
+        if (IsWord("NOT")) {
+            notLike = true;
+            Advance();
+        }
+        if (IsWord("LIKE")) {
+            n->Op = QStringLiteral("LIKE");
+        } else if (T.Type == TToken::tOp && !notLike) {
+            n->Op = T.Text;
+        } else {
+            Fail(QStringLiteral("ожидался знак сравнения"));
+            return nullptr;
+        }
+        Advance();
+        if (T.Type == TToken::tString) {
+            n->Value = T.Text;
+        } else if (T.Type == TToken::tNumber) {
+            n->Value = T.Text;
+            bool ok = false;
+            n->Number = T.Text.toDouble(&ok);
+            n->ValueNumber = ok;
+        } else if (IsWord("NULL")) {
+            n->ValueNull = true;
+        } else if (T.Type == TToken::tIdent) {
+            n->Value = T.Text;   // a bare word is taken as a text
+        } else {
+            Fail(QStringLiteral("ожидалось значение"));
+            return nullptr;
+        }
+        Advance();
+        if (!n->ValueNull) {
+            QString v = n->Value;
+            const bool like = n->Op == QStringLiteral("LIKE");
+            const bool eq = n->Op == QStringLiteral("=") || n->Op == QStringLiteral("<>");
+            if (like || (eq && (v.contains(QLatin1Char('*')) || v.contains(QLatin1Char('?'))))) {
+                QString re;
+                for (const QChar c : v) {
+                    if (c == QLatin1Char('*') || (like && c == QLatin1Char('%')))
+                        re += QStringLiteral(".*");
+                    else if (c == QLatin1Char('?') || (like && c == QLatin1Char('_')))
+                        re += QLatin1Char('.');
+                    else
+                        re += QRegularExpression::escape(QString(c));
+                }
+                n->Pattern = true;
+                n->Re = QRegularExpression(QRegularExpression::anchoredPattern(re),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption |
+                                               QRegularExpression::UseUnicodePropertiesOption);
+            }
+        }
+        if (notLike) {
+            auto neg = std::make_unique<TGridFilter::TNode>();
+            neg->Kind = TGridFilter::TNode::nNot;
+            neg->Left = std::move(n);
+            return neg;
+        }
+        return n;
+    }
+};
+
+bool IsNumberType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftLargeint || t == ftFloat || t == ftBCD;
+}
+
+bool MatchCondition(const TGridFilter::TNode& n, TDataSet* ds, int row)
+{
+    const QVariant v = ds->Value(row, n.FieldIndex);
+    const QString text = TGridModel::TextOf(v);
+    const bool empty = text.trimmed().isEmpty();
+    if (n.ValueNull) {
+        if (n.Op == QStringLiteral("="))
+            return empty;
+        if (n.Op == QStringLiteral("<>"))
+            return !empty;
+        return false;
+    }
+    if (n.Pattern) {
+        const bool m = n.Re.match(text).hasMatch();
+        return n.Op == QStringLiteral("<>") ? !m : m;
+    }
+    int cmp = 0;
+    const TFieldType type = ds->FieldDef(n.FieldIndex).DataType;
+    bool numeric = false;
+    double number = n.Number;
+    if (IsNumberType(type)) {
+        bool ok = n.ValueNumber;
+        if (!ok)
+            number = QString(n.Value).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+        if (ok && !empty) {
+            numeric = true;
+            const double d = v.toDouble();
+            cmp = d < number ? -1 : (d > number ? 1 : 0);
+        }
+    } else if ((type == ftDate || type == ftDateTime) && !empty) {
+        const QDate date = QDate::fromString(n.Value.trimmed(), QStringLiteral("dd.MM.yyyy"));
+        if (date.isValid()) {
+            numeric = true;
+            const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+            cmp = d < date ? -1 : (d > date ? 1 : 0);
+        }
+    }
+    if (!numeric) {
+        if (empty && IsNumberType(type))
+            return n.Op == QStringLiteral("<>");
+        cmp = text.compare(n.Value, Qt::CaseInsensitive);
+    }
+    if (n.Op == QStringLiteral("="))
+        return cmp == 0;
+    if (n.Op == QStringLiteral("<>"))
+        return cmp != 0;
+    if (n.Op == QStringLiteral("<"))
+        return cmp < 0;
+    if (n.Op == QStringLiteral(">"))
+        return cmp > 0;
+    if (n.Op == QStringLiteral("<="))
+        return cmp <= 0;
+    if (n.Op == QStringLiteral(">="))
+        return cmp >= 0;
+    return false;
+}
+
+bool MatchNode(const TGridFilter::TNode* n, TDataSet* ds, int row)
+{
+    switch (n->Kind) {
+    case TGridFilter::TNode::nAnd: return MatchNode(n->Left.get(), ds, row) && MatchNode(n->Right.get(), ds, row);
+    case TGridFilter::TNode::nOr: return MatchNode(n->Left.get(), ds, row) || MatchNode(n->Right.get(), ds, row);
+    case TGridFilter::TNode::nNot: return !MatchNode(n->Left.get(), ds, row);
+    case TGridFilter::TNode::nCond: return n->FieldIndex >= 0 && MatchCondition(*n, ds, row);
+    }
+    return false;
+}
+
+bool BindNode(TGridFilter::TNode* n, TDataSet* ds, QString* error)
+{
+    if (!n)
+        return true;
+    if (n->Kind != TGridFilter::TNode::nCond)
+        return BindNode(n->Left.get(), ds, error) && BindNode(n->Right.get(), ds, error);
+    n->FieldIndex = ds ? ds->FieldIndex(n->Field) : -1;
+    if (n->FieldIndex < 0) {
+        if (error)
+            *error = QStringLiteral("Поле %1 не найдено.").arg(n->Field);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+TGridFilter::TGridFilter() = default;
+TGridFilter::~TGridFilter() = default;
+
+bool TGridFilter::Parse(const QString& text, QString* error)
+{
+    FRoot.reset();
+    FText.clear();
+    if (text.trimmed().isEmpty())
+        return true;
+    TFilterParser parser(text);
+    auto root = parser.ParseAll();
+    if (!root || !parser.Error.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Некорректное условие фильтра: ") + parser.Error;
+        return false;
+    }
+    FRoot = std::move(root);
+    FText = text;
+    return true;
+}
+
+bool TGridFilter::IsEmpty() const
+{
+    return !FRoot;
+}
+
+bool TGridFilter::Bind(TDataSet* dataSet, QString* error)
+{
+    return BindNode(FRoot.get(), dataSet, error);
+}
+
+bool TGridFilter::Matches(TDataSet* dataSet, int row) const
+{
+    return !FRoot || MatchNode(FRoot.get(), dataSet, row);
+}
+
+// ---------------------------------------------------------------------------
+// The model
+
+TGridModel::TGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+TGridModel::~TGridModel() = default;
+
+void TGridModel::SetDataSet(TDataSet* dataSet)
+{
+    FDataSet = dataSet;
+    Reset();
+}
+
+void TGridModel::SetColumns(const QStringList& fieldNames, const QStringList& titles)
+{
+    FFieldNames.clear();
+    for (const QString& f : fieldNames)
+        FFieldNames.append(f.trimmed());
+    FTitles = titles;
+    Reset();
+}
+
+void TGridModel::SetTitles(const QStringList& titles)
+{
+    FTitles = titles;
+    for (int i = 0; i < FColumns.size(); ++i)
+        FColumns[i].Title = i < FTitles.size() ? FTitles.at(i) : FColumns[i].Field;
+    if (!FColumns.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, FColumns.size() - 1);
+}
+
+QStringList TGridModel::ColumnFields() const
+{
+    QStringList r;
+    for (const TColumn& c : FColumns)
+        r.append(c.Field);
+    return r;
+}
+
+QStringList TGridModel::Titles() const
+{
+    QStringList r;
+    for (const TColumn& c : FColumns)
+        r.append(c.Title);
+    return r;
+}
+
+int TGridModel::ColumnOfField(const QString& fieldName) const
+{
+    const QString f = fieldName.trimmed();
+    for (int i = 0; i < FColumns.size(); ++i)
+        if (FColumns[i].Field.compare(f, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int TGridModel::FieldIndexOfColumn(int column) const
+{
+    return column >= 0 && column < FColumns.size() ? FColumns[column].FieldIndex : -1;
+}
+
+void TGridModel::SetRowColoring(bool on)
+{
+    if (FRowColoring == on)
+        return;
+    FRowColoring = on;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+QStringList TGridModel::CellBrushColumns() const
+{
+    return FCellBrush;
+}
+
+QStringList TGridModel::CellFontColumns() const
+{
+    return FCellFont;
+}
+
+bool TGridModel::IsColorField(const QString& fieldName)
+{
+    const QString u = fieldName.trimmed().toUpper();
+    return u == QStringLiteral("COLORBRUSH") || u == QStringLiteral("COLORFONT") ||
+           u.startsWith(QStringLiteral("COLORBRUSH_")) || u.startsWith(QStringLiteral("COLORFONT_"));
+}
+
+void TGridModel::ResolveColumns()
+{
+    FColumns.clear();
+    FBrushField = FFontField = -1;
+    FCellBrush.clear();
+    FCellFont.clear();
+    const bool haveFields = FDataSet && FDataSet->FieldCount() > 0;
+    QStringList names = FFieldNames;
+    if (names.isEmpty() && haveFields)
+        for (const TFieldDef& d : FDataSet->FieldDefs())
+            if (!IsColorField(d.Name))
+                names.append(d.Name);
+    for (int i = 0; i < names.size(); ++i) {
+        TColumn c;
+        c.Field = names.at(i);
+        c.Title = i < FTitles.size() ? FTitles.at(i) : c.Field;
+        c.FieldIndex = haveFields ? FDataSet->FieldIndex(c.Field) : -1;
+        FColumns.append(c);
+    }
+    if (!haveFields)
+        return;
+    for (int f = 0; f < FDataSet->FieldCount(); ++f) {
+        const QString u = FDataSet->FieldDef(f).Name.trimmed().toUpper();
+        if (u == QStringLiteral("COLORBRUSH")) {
+            FBrushField = f;
+        } else if (u == QStringLiteral("COLORFONT")) {
+            FFontField = f;
+        } else if (u.startsWith(QStringLiteral("COLORBRUSH_"))) {
+            const QString col = u.mid(11);
+            FCellBrush.append(col);
+            const int c = ColumnOfField(col);
+            if (c >= 0)
+                FColumns[c].BrushField = f;
+        } else if (u.startsWith(QStringLiteral("COLORFONT_"))) {
+            const QString col = u.mid(10);
+            FCellFont.append(col);
+            const int c = ColumnOfField(col);
+            if (c >= 0)
+                FColumns[c].FontField = f;
+        }
+    }
+}
+
+void TGridModel::Reset()
+{
+    beginResetModel();
+    ResolveColumns();
+    FShown = FDataSet && FDataSet->Active() ? FDataSet->RecordCount() : 0;
+    FRowMap.clear();
+    FScanned = 0;
+    FFiltered = false;
+    if (!FFilter.IsEmpty() && FDataSet && FDataSet->Active() && FFilter.Bind(FDataSet)) {
+        FFiltered = true;
+        Refilter();
+    }
+    endResetModel();
+}
+
+void TGridModel::Refilter()
+{
+    const int n = FDataSet ? FDataSet->RecordCount() : 0;
+    for (; FScanned < n; ++FScanned)
+        if (FFilter.Matches(FDataSet, FScanned))
+            FRowMap.append(FScanned);
+}
+
+void TGridModel::Sync()
+{
+    if (!FDataSet || !FDataSet->Active()) {
+        if (FShown > 0 || !FRowMap.isEmpty())
+            Reset();
+        return;
+    }
+    const int n = FDataSet->RecordCount();
+    if (n < FShown || n < FScanned) {
+        Reset();
+        return;
+    }
+    if (FFiltered) {
+        QVector<int> fresh;
+        for (; FScanned < n; ++FScanned)
+            if (FFilter.Matches(FDataSet, FScanned))
+                fresh.append(FScanned);
+        FShown = n;
+        if (fresh.isEmpty())
+            return;
+        beginInsertRows(QModelIndex(), FRowMap.size(), FRowMap.size() + fresh.size() - 1);
+        FRowMap += fresh;
+        endInsertRows();
+        emit RowsFetched();
+        return;
+    }
+    if (n == FShown)
+        return;
+    beginInsertRows(QModelIndex(), FShown, n - 1);
+    FShown = n;
+    endInsertRows();
+    emit RowsFetched();
+}
+
+bool TGridModel::SetFilter(const QString& expression, QString* error)
+{
+    bool ok = FFilter.Parse(expression, error);
+    if (ok && !FFilter.IsEmpty() && FDataSet && FDataSet->FieldCount() > 0)
+        ok = FFilter.Bind(FDataSet, error);
+    if (!ok)
+        FFilter.Parse(QString());
+    Reset();
+    return ok;
+}
+
+int TGridModel::DataSetRow(int row) const
+{
+    if (row < 0)
+        return -1;
+    if (FFiltered)
+        return row < FRowMap.size() ? FRowMap.at(row) : -1;
+    return row < FShown ? row : -1;
+}
+
+int TGridModel::RowOfDataSetRow(int dataSetRow) const
+{
+    if (dataSetRow < 0)
+        return -1;
+    if (FFiltered) {
+        const auto it = std::lower_bound(FRowMap.begin(), FRowMap.end(), dataSetRow);
+        return it != FRowMap.end() && *it == dataSetRow ? int(it - FRowMap.begin()) : -1;
+    }
+    return dataSetRow < FShown ? dataSetRow : -1;
+}
+
+QString TGridModel::TextOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QByteArray: return QStringLiteral("(BLOB)");
+    default: return v.toString();
+    }
+}
+
+QVariant TGridModel::CellValue(int row, int column) const
+{
+    const int r = DataSetRow(row);
+    const int f = FieldIndexOfColumn(column);
+    if (r < 0 || f < 0 || !FDataSet)
+        return QVariant();
+    return FDataSet->Value(r, f);
+}
+
+QString TGridModel::CellText(int row, int column) const
+{
+    return TextOf(CellValue(row, column));
+}
+
+QColor TGridModel::ColorAt(int dataSetRow, int field) const
+{
+    if (field < 0)
+        return QColor();
+    const QVariant v = FDataSet->Value(dataSetRow, field);
+    if (!v.isValid() || v.isNull())
+        return QColor();
+    const QString name = TextOf(v).trimmed();
+    if (name.isEmpty())
+        return QColor();
+    bool ok = false;
+    const TColor c = ColorFromName(name, &ok);
+    if (!ok || c == clNone)
+        return QColor();
+    return QColor::fromRgb(ColorToRgb(c));
+}
+
+int TGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RowsShown();
+}
+
+int TGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : FColumns.size();
+}
+
+QVariant TGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !FDataSet)
+        return QVariant();
+    const int r = DataSetRow(index.row());
+    if (r < 0 || index.column() >= FColumns.size())
+        return QVariant();
+    const TColumn& c = FColumns[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return c.FieldIndex >= 0 ? TextOf(FDataSet->Value(r, c.FieldIndex)) : QString();
+    case RawValueRole:
+        return c.FieldIndex >= 0 ? FDataSet->Value(r, c.FieldIndex) : QVariant();
+    case Qt::TextAlignmentRole:
+        if (c.FieldIndex >= 0 && IsNumberType(FDataSet->FieldDef(c.FieldIndex).DataType))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole: {
+        if (!FRowColoring)
+            return QVariant();
+        QColor color = ColorAt(r, c.BrushField);
+        if (!color.isValid())
+            color = ColorAt(r, FBrushField);
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        if (!FRowColoring)
+            return QVariant();
+        QColor color = ColorAt(r, c.FontField);
+        if (!color.isValid())
+            color = ColorAt(r, FFontField);
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    case FieldNameRole:
+        return c.Field;
+    case DataSetRowRole:
+        return r;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= FColumns.size())
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return QString(FColumns[section].Title).replace(QLatin1Char('|'), QLatin1Char('\n'));
+        if (role == Qt::ToolTipRole)
+            return QString(FColumns[section].Title).replace(QLatin1Char('|'), QLatin1Char(' '));
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        if (role == FieldNameRole)
+            return FColumns[section].Field;
+        return QVariant();
+    }
+    if (role == Qt::DisplayRole)
+        return QString();
+    return QVariant();
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+bool TGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && FDataSet && FDataSet->Active() && !FDataSet->AllFetched();
+}
+
+void TGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    FDataSet->FetchMore(FChunk);
+    Sync();
+}
