@@ -96,9 +96,16 @@ void TFbDatabase::Close()
         c->DatabaseClosing(false);
     CheckStatusWrapper st(TFbEngine::Master()->getStatus());
     if (FTransaction) {
-        FTransaction->rollback(&st);
-        if (st.getState() & IStatus::STATE_ERRORS)
-            FTransaction->release();
+        // Work still open is committed, as the database component always did;
+        // what cannot be committed is rolled back.
+        FTransaction->commit(&st);
+        if (st.getState() & IStatus::STATE_ERRORS) {
+            FLastError = TFbEngine::FormatStatus(&st);
+            st.init();
+            FTransaction->rollback(&st);
+            if (st.getState() & IStatus::STATE_ERRORS)
+                FTransaction->release();
+        }
         FTransaction = nullptr;
     }
     st.init();

@@ -44,7 +44,8 @@ public:
     void SetPassword(const QString& password) { FPassword = password; }
 
     bool Open();
-    // Rolls back work not committed, releases every statement, detaches.
+    // Commits the work still open (rolls it back when the commit fails),
+    // releases every statement and detaches.
     void Close();
     bool Connected() const { return FAttachment != nullptr; }
     QString LastError() const { return FLastError; }

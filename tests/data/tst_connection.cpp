@@ -55,6 +55,7 @@ private slots:
     void commitStatementText();
     void setDatabaseName();
     void notConnected();
+    void closeCommitsOpenWork();
 
 private:
     std::unique_ptr<TTestDatabase> FDb;
@@ -642,6 +643,26 @@ void TestConnection::notConnected()
     QVERIFY(!c.GetSysDate().isValid());
     QVERIFY(!c.Commit());
     QVERIFY(!c.InTransaction());
+}
+
+void TestConnection::closeCommitsOpenWork()
+{
+    TTestDatabase db(TTestDatabase::Empty);
+    QVERIFY(db.IsValid());
+    QVERIFY(db.Exec(QStringLiteral("create table k (a integer)")));
+    TClassConnectionIB* c = db.Connection();
+    QVERIFY(c->Execute(QStringLiteral("insert into k values (1)")));
+    // A reader with rows still unread keeps them when the attachment goes.
+    TClassConnectionIB reader(db.Database());
+    QVERIFY(reader.Execute(QStringLiteral("select a from k")));
+    db.Detach();
+    QVERIFY(!c->IsConnected());
+    QCOMPARE(reader.DataSet()->RecordCount(), 1);
+    QVERIFY(db.Reattach());
+    QCOMPARE(c->QueryValue(QStringLiteral("select count(*) from k")).toInt(), 1);
+    // The statement is prepared again on the new attachment.
+    QVERIFY2(reader.Execute(), qPrintable(reader.Errors().JoinMessages()));
+    QCOMPARE(reader.FieldValue(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
