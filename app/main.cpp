@@ -36,6 +36,7 @@ int main(int argc, char** argv)
             dm.DataModuleCreate(&info, true);
         }
         if (!main.Settings()->StartFailed) {
+            main.SetDatabase(dm.IBDatabase());
             main.show();
             rc = app.exec();
         }

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 
 class TClassMainSettings;
+class TFbDatabase;
+class QLabel;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -12,7 +14,15 @@ public:
     explicit TFormMain(const QString& programFolder = QString(), QWidget* parent = nullptr);
     ~TFormMain() override;
     TClassMainSettings* Settings() const { return FSettings; }
+    // The database after a successful start: the menu commands work on it.
+    void SetDatabase(TFbDatabase* database);
 
 private:
+    void BuildMenu();
+    void RefreshInfo();
+    void NServiceLoad();
+
     TClassMainSettings* FSettings;
+    TFbDatabase* FDatabase = nullptr;
+    QLabel* FInfo = nullptr;
 };
