@@ -106,6 +106,19 @@ int TClassXLS::SheetIndex(const QString& name) const
     return -1;
 }
 
+QStringList TClassXLS::SheetNames() const
+{
+    QStringList r;
+    for (const TSheet& s : FSheets)
+        r.append(s.Name);
+    return r;
+}
+
+void TClassXLS::DefineName(const QString& name, const QString& formula)
+{
+    FNames.append({name, formula});
+}
+
 bool TClassXLS::SetActiveSheet(int sheet)
 {
     if (!Sheet(sheet))
@@ -501,6 +514,13 @@ bool TClassXLS::SaveAs(const QString& fileName)
                                  lxw_row_t(s.AutoFilter.LastRow - 1), lxw_col_t(s.AutoFilter.LastCol - 1));
         if (ok && i == FActive)
             worksheet_activate(ws);
+    }
+    for (const auto& n : FNames) {
+        const QByteArray name = n.first.toUtf8(), formula = n.second.toUtf8();
+        if (ok && workbook_define_name(wb, name.constData(), formula.constData()) != LXW_NO_ERROR) {
+            Errors().Add(QStringLiteral("Недопустимое имя ") + n.first);
+            ok = false;
+        }
     }
     const lxw_error closed = workbook_close(wb);
     if (!ok || closed != LXW_NO_ERROR) {

@@ -56,6 +56,7 @@ public:
     int SheetCount() const { return FSheets.size(); }
     QString SheetName(int sheet) const;
     int SheetIndex(const QString& name) const;   // -1 when none
+    QStringList SheetNames() const;
     bool SetActiveSheet(int sheet);
     int ActiveSheet() const { return FActive; }
     // With keepOnly every sheet but the named one goes (false, and nothing
@@ -101,6 +102,8 @@ public:
     // The worksheet autofilter over a range; merged cells.
     void SetAutoFilter(int sheet, int firstRow, int firstCol, int lastRow, int lastCol);
     void MergeCells(int sheet, int firstRow, int firstCol, int lastRow, int lastCol);
+    // A defined name of the workbook ("=Лист1!$B$2").
+    void DefineName(const QString& name, const QString& formula);
 
     static QString NormalizeTags(const QString& tags);
 
@@ -117,6 +120,7 @@ private:
     const TSheet* Sheet(int sheet) const;
 
     QList<TSheet> FSheets;
+    QList<QPair<QString, QString>> FNames;
     int FActive = 0;
     bool FCalculation = true;
 };
