@@ -1,11 +1,15 @@
 #include "CliCommandsUnit.h"
 
 #include "ClassConnectionIBUnit.h"
+#include "ClassLpuUnit.h"
+#include "ClassSectorOptimizatorUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "DataModuleUnit.h"
 #include "DirectoryLoadUnit.h"
 #include "FbDatabaseUnit.h"
+#include "PackageVerifyUnit.h"
 #include "TerminalServicesUnit.h"
+#include "UploadSectorUnit.h"
 #include "VersionInfoUnit.h"
 
 #include <QCoreApplication>
@@ -173,6 +177,120 @@ int cmdLoadDirs(TContext& c)
     return ok ? 0 : 1;
 }
 
+// ---- sector checks, clean-up, sector export, package verification ----
+
+// "--name N" with N a positive integer.
+bool takeNumber(QStringList& args, const QString& name, int& value)
+{
+    QString text;
+    if (!takeOption(args, name, text))
+        return false;
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value > 0;
+}
+
+int cmdCheck(TContext& c)
+{
+    QStringList a = c.Args;
+    int lpu = 0;
+    if (!takeNumber(a, QStringLiteral("--lpu"), lpu) || !a.isEmpty())
+        return usage(QStringLiteral("check --lpu N"));
+    c.Log.Quiet = true;
+    TOpened o(c, false);
+    if (!o.Ok)
+        return 1;
+    TClassSectorOptimizator checker;
+    checker.SetConnection(o.DM.IBDatabase());
+    // An institution that is not in the directory stays empty: the checks
+    // then report that no institution is given.
+    if (!checker.Lpu()->LoadByNpp(lpu))
+        TerminalPrint(QStringLiteral("ЛПУ с кодом ") + QString::number(lpu) + QStringLiteral(" нет в справочнике ЛПУ."));
+    checker.CheckRegisters();
+    QStringList findings = checker.Errors().Messages;
+    if (!checker.Lpu()->IsEmpty()) {
+        TerminalPrint(QStringLiteral("ЛПУ: ") + checker.Lpu()->DisplayText(), true);
+        const int crossings = checker.CrossingCount();
+        const int deleted = checker.DeletedCount();
+        TerminalPrint(QStringLiteral("Пересечения адресов: ") +
+                          (crossings < 0 ? QStringLiteral("ошибка") : QString::number(crossings)),
+                      true);
+        TerminalPrint(QStringLiteral("Адреса на удаленных (неиспользуемых) н.п.\\улицах: ") +
+                          (deleted < 0 ? QStringLiteral("ошибка") : QString::number(deleted)),
+                      true);
+        if (crossings != 0)
+            findings.append(crossings < 0 ? QStringLiteral("Не удалось вычислить пересечения адресов!")
+                                          : QStringLiteral("Найдены пересечения адресов внутри участков."));
+        if (deleted != 0)
+            findings.append(deleted < 0 ? QStringLiteral("Не удалось вычислить удаленные н.п.\\улицы!")
+                                        : QStringLiteral("Найдены адреса на удаленных или неиспользуемых н.п.\\улицах."));
+    }
+    for (const QString& f : checker.Errors().Messages)
+        TerminalPrint(f, true);
+    if (findings.isEmpty()) {
+        TerminalPrint(QStringLiteral("Критических замечаний нет."), true);
+        return 0;
+    }
+    TerminalPrint(QStringLiteral("Критических замечаний: ") + QString::number(findings.size()));
+    return 1;
+}
+
+int cmdCleanup(TContext& c)
+{
+    if (!c.Args.isEmpty())
+        return usage(QStringLiteral("cleanup"));
+    c.Log.Quiet = true;
+    TOpened o(c, false);
+    if (!o.Ok)
+        return 1;
+    TClassSectorOptimizator checker;
+    checker.SetConnection(o.DM.IBDatabase());
+    if (!checker.CleanupOrphanAddresses(false))
+        return 1;
+    TerminalPrint(QStringLiteral("Удалено записей: ") + QString::number(checker.DeletedRows()), true);
+    return 0;
+}
+
+int cmdExportSectors(TContext& c)
+{
+    QStringList a = c.Args;
+    int lpu = 0, mode = 0;
+    QString out;
+    const QString syntax = QStringLiteral("export-sectors --lpu N --mode 1|2|3 --out DIR [--yes]");
+    if (!takeNumber(a, QStringLiteral("--lpu"), lpu) || !takeNumber(a, QStringLiteral("--mode"), mode) ||
+        mode > 3 || !takeOption(a, QStringLiteral("--out"), out) || !a.isEmpty())
+        return usage(syntax);
+    const QFileInfo folder(out);
+    if (!folder.isDir()) {
+        TerminalPrint(QStringLiteral("Папка не найдена: ") + out);
+        return 1;
+    }
+    // The save dialog proposes the archive's prescribed name inside the folder.
+    c.Dialogs.PresetFolder = folder.absoluteFilePath();
+    c.Log.Quiet = true;
+    TOpened o(c, false);
+    if (!o.Ok)
+        return 1;
+    c.Log.Quiet = false;
+    QString archive;
+    if (!UploadSectors(o.DM.IBDatabase(), &o.Settings, lpu, mode, &c.Log, &archive))
+        return 1;
+    TerminalPrint(archive, true);
+    return 0;
+}
+
+int cmdPackage(TContext& c)
+{
+    if (c.Args.size() != 2 || c.Args.at(0) != QStringLiteral("verify"))
+        return usage(QStringLiteral("package verify FILE"));
+    const QString file = QFileInfo(c.Args.at(1)).absoluteFilePath();
+    TClassMainSettings s(c.Folder);
+    QString report;
+    const bool ok = VerifyPackage(file, s.TemplatesFolder(), report);
+    TerminalPrint(report, ok);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int RunCli(const QStringList& input)
@@ -208,6 +326,10 @@ int RunCli(const QStringList& input)
         {QStringLiteral("init"), cmdInit},
         {QStringLiteral("sql"), cmdSql},
         {QStringLiteral("load-dirs"), cmdLoadDirs},
+        {QStringLiteral("check"), cmdCheck},
+        {QStringLiteral("cleanup"), cmdCleanup},
+        {QStringLiteral("export-sectors"), cmdExportSectors},
+        {QStringLiteral("package"), cmdPackage},
     };
     int rc = 2;
     auto it = commands.constFind(command);
