@@ -43,17 +43,15 @@ TClassConnectionIB::~TClassConnectionIB()
     delete FSysQuery;
 }
 
-TFbQuery* TClassConnectionIB::Query()
+TFbQuery* TClassConnectionIB::NewQuery()
 {
-    if (!OwnsDataSet || !FQuery) {
-        // The previous result was handed to a caller: start a fresh one.
-        FQuery = new TFbQuery(FDatabase);
-        FQuery->SetSQL(FSQL, FParamCheck);
-        FQuery->SetUniDirectional(FUni);
-        FSelectKnown = false;
-        FDataSet = FQuery;
-        OwnsDataSet = true;
-    }
+    // The previous result was handed to a caller: start a fresh one.
+    FQuery = new TFbQuery(FDatabase);
+    FQuery->SetSQL(FSQL, FParamCheck);
+    FQuery->SetUniDirectional(FUni);
+    FSelectKnown = false;
+    FDataSet = FQuery;
+    OwnsDataSet = true;
     return FQuery;
 }
 
@@ -139,6 +137,12 @@ void TClassConnectionIB::SetParamValue(const QVariant& value, const QString& nam
 {
     TFbQuery* q = Query();
     q->SetParam(q->ParamIndex(name), value);
+}
+
+void TClassConnectionIB::SetParamValue(QVariant&& value, const QString& name)
+{
+    TFbQuery* q = Query();
+    q->SetParam(q->ParamIndex(name), std::move(value));
 }
 
 void TClassConnectionIB::SetParamFromField(const TField& field, const QString& name)

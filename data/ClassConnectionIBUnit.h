@@ -26,6 +26,8 @@ public:
     void FetchAll() override;
     void Close() override;
     void SetParamValue(const QVariant& value, const QString& name = QString()) override;
+    // The same for a value made for the call: it is moved, not copied.
+    void SetParamValue(QVariant&& value, const QString& name = QString());
     void SetParamFromField(const TField& field, const QString& name = QString()) override;
     bool LoadParamFromFile(const QString& fileName, const QString& name = QString()) override;
     void ClearParam(const QString& name) override;
@@ -46,7 +48,8 @@ public:
     QStringList ParamNames();
 
 private:
-    TFbQuery* Query();
+    TFbQuery* Query() { return OwnsDataSet && FQuery ? FQuery : NewQuery(); }
+    TFbQuery* NewQuery();
     bool EndTransaction(bool commit);
 
     TFbDatabase* FDatabase = nullptr;

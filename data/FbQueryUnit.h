@@ -43,6 +43,11 @@ public:
     QStringList ParamNames() const { return FParams.Names; }
     int ParamIndex(const QString& name) const { return FParams.IndexOf(name); }
     void SetParam(int index, const QVariant& value);
+    void SetParam(int index, QVariant&& value)
+    {
+        if (index >= 0 && index < FValues.size())
+            FValues[index] = std::move(value);
+    }
     QVariant Param(int index) const;
     void SetParamDataType(int index, TFieldType type);
     TFieldType ParamDataType(int index) const;

@@ -102,15 +102,12 @@ TSqlParams TSqlParams::Parse(const QString& sql, bool check)
     return p;
 }
 
-int TSqlParams::IndexOf(const QString& name) const
+int TSqlParams::Lookup(const QString& name) const
 {
     if (Names.isEmpty())
         return -1;
     if (name.isEmpty())
         return 0;
-    for (const TLookup& l : FLookups)
-        if (l.Name.constData() == name.constData() && l.Name.size() == name.size())
-            return l.Index;
     for (const TLookup& l : FLookups)
         if (l.Name == name)
             return l.Index;

@@ -14,9 +14,19 @@ struct TSqlParams {
 
     // Parses the text; nothing is changed when check is false (raw mode).
     static TSqlParams Parse(const QString& sql, bool check = true);
-    int IndexOf(const QString& name) const;  // -1 when absent; empty = the first
+    // -1 when absent; empty = the first. A spelling asked for before is
+    // found by its text's address (the cache holds the text, so the address
+    // cannot be reused by another one).
+    int IndexOf(const QString& name) const
+    {
+        for (const TLookup& l : FLookups)
+            if (l.Name.constData() == name.constData() && l.Name.size() == name.size() && !name.isEmpty())
+                return l.Index;
+        return Lookup(name);
+    }
 
 private:
+    int Lookup(const QString& name) const;
     // Spellings asked for before and their indexes: a caller passing the same
     // name again (a literal, a variable) is answered without comparing texts.
     struct TLookup {
