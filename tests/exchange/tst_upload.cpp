@@ -200,6 +200,8 @@ private slots:
     void schemaRejectionLeavesNoArchive();
     void failingArchiveKeepsPackageAndCounters_data();
     void failingArchiveKeepsPackageAndCounters();
+    void failingExportCountLeavesNoArchive();
+    void previousPackageCannotBeRemoved();
 };
 
 void TestUpload::names_data()
@@ -605,6 +607,46 @@ void TestUpload::failingArchiveKeepsPackageAndCounters()
     QVERIFY2(env.Run(45, 2, path, {mbOK, mbOK}), qPrintable(env.LastError));
     QCOMPARE(env.Files(), QStringList{QStringLiteral("xmlsectors_045_240305.zip")});
     QCOMPARE(env.Value(QStringLiteral("select sum(numexport) from ma_sector where lpunpp=45")), 4);
+}
+
+void TestUpload::failingExportCountLeavesNoArchive()
+{
+    TEnv env;
+    QVERIFY2(env.Ok, qPrintable(env.Error()));
+    // Every update of a sector is refused.
+    QVERIFY2(env.Db.Exec(QStringLiteral("create exception e_no_update 'Изменение участков запрещено'")),
+             qPrintable(env.Db.Error()));
+    QVERIFY2(env.Db.Exec(QStringLiteral("create trigger t_no_update for ma_sector before update as begin "
+                                        "exception e_no_update; end")),
+             qPrintable(env.Db.Error()));
+    const QString path = env.OutFile(QStringLiteral("xmlsectors_045_240305.zip"));
+    QVERIFY(!env.Run(45, 2, path));
+    // An archive that was not counted does not stay; the package does.
+    QCOMPARE(env.Files(), QStringList{QStringLiteral("sectors.xml")});
+    QVERIFY(env.PackageKept);
+    const QString boxes = env.Dialogs.AllText();
+    QVERIFY2(boxes.contains(QStringLiteral("Не удалось отметить выгрузку участков:")), qPrintable(boxes));
+    QVERIFY(boxes.contains(QStringLiteral("Изменение участков запрещено")));
+    QVERIFY(!boxes.contains(QStringLiteral("Отгрузка данных прошла успешно.")));
+    QCOMPARE(env.Log.Lines().last().Text, QStringLiteral("Операция прервана."));
+    QCOMPARE(env.Value(QStringLiteral("select sum(numexport) from ma_sector where lpunpp=45")), 2);
+    QCOMPARE(env.Value(QStringLiteral("select count(*) from ma_sector where dateexport is not null")), 0);
+}
+
+void TestUpload::previousPackageCannotBeRemoved()
+{
+    TEnv env;
+    QVERIFY2(env.Ok, qPrintable(env.Error()));
+    // A folder holding a file stands where the package goes.
+    const QString package = env.OutFile(QStringLiteral("sectuni_045_240305.xml"));
+    QVERIFY(QDir().mkpath(package + QStringLiteral("/inside")));
+    QVERIFY(!env.Run(45, 1, env.OutFile(QStringLiteral("SectUni_045_240305.zip"))));
+    QCOMPARE(env.Dialogs.Boxes.last().Text, QStringLiteral("Не удалось удалить предыдущий файл:\r\n") + package +
+                                                QStringLiteral("\r\nВозможно он используется."));
+    QCOMPARE(env.Dialogs.Boxes.last().Kind, mkError);
+    QCOMPARE(env.Log.Lines().last().Text, QStringLiteral("Операция прервана."));
+    QCOMPARE(env.Files(), QStringList{QStringLiteral("sectuni_045_240305.xml")});
+    QVERIFY(QFileInfo::exists(package + QStringLiteral("/inside")));
 }
 
 QTEST_GUILESS_MAIN(TestUpload)
