@@ -41,7 +41,7 @@ const char* const kAddressesSql =
     "s.lpunpp=:lpunpp and sa.guid=s.guid order by sa.city_id,sa.street_id,sa.house,sa.ind_house";
 
 const char* const kSectorCountSql = "select count(*) from ma_sector s where s.lpunpp=:lpunpp";
-const char* const kSectorCountSql2 = "select count(*) from ma_sector where lpunpp=:lpunpp";
+const char* const kPackageSectorCountSql = "select count(*) from ma_sector where lpunpp=:lpunpp";
 const char* const kDoctorCountSql =
     "select count(*) from ma_doct d where d.lpunpp=:lpunpp and exists (select * from ma_sector s where "
     "s.lpunpp=d.lpunpp and s.doct_ss=d.ss)";
@@ -415,7 +415,7 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
         const char* Name;
     };
     const TSetStep steps[] = {
-        {kSectorCountSql2, "Отгрузка участков. Записей - ", kSectorsSql, "DS_DOC"},
+        {kPackageSectorCountSql, "Отгрузка участков. Записей - ", kSectorsSql, "DS_DOC"},
         {kDoctorCountSql, "Отгрузка врачей. Записей - ", kDoctorsSql, "DD_DOC"},
         {kDepartmentCountSql, "Отгрузка подразделений. Записей - ", kDepartmentsSql, "DP_DOC"},
     };
