@@ -8,6 +8,7 @@
 #include "ProgressLogUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "SectorMergeUnit.h"
+#include "UploadSectorUnit.h"
 #include "sXmlWriterUnit.h"
 
 #include <archive.h>
@@ -66,6 +67,24 @@ struct TSites {
             return QString();
         }
         return path;
+    }
+    // The merge package of the sending site made by the sector export itself.
+    QString Exported()
+    {
+        const QString archive = Dir.filePath(QStringLiteral("export/SectUni_045_240305.zip"));
+        QDir().mkpath(QFileInfo(archive).absolutePath());
+        Dialogs.Answers = {mbOK};
+        Dialogs.Files = {archive};
+        TMemoryProgressLog log;
+        TUploadSector upload(From.Database(), Settings.get(), &log);
+        upload.Today = QDate(2024, 3, 5);
+        const bool ok = upload.Run(45, usmMerge);
+        Dialogs.Boxes.clear();
+        if (!ok) {
+            qWarning("%s", qPrintable(upload.LastError()));
+            return QString();
+        }
+        return archive;
     }
     QVariant Value(TTestDatabase& db, const QString& sql, const QVariantList& values = {},
                    const QStringList& names = {})
@@ -218,7 +237,7 @@ private slots:
     {
         TSites s;
         QVERIFY2(s.Init(), qPrintable(s.Error));
-        const QString archive = s.Archive();
+        const QString archive = s.Exported();
         QVERIFY(!archive.isEmpty());
         QVERIFY2(s.Merge->LoadArchive(archive), qPrintable(s.Merge->LastError()));
         QCOMPARE(s.Dialogs.Boxes.size(), 0);
@@ -485,7 +504,8 @@ private slots:
         // Nothing staged: nothing happens.
         QVERIFY(!s.Merge->ToggleLoad({S1}));
         QCOMPARE(s.Dialogs.Boxes.size(), 0);
-        QVERIFY(s.Merge->LoadArchive(s.Archive()));
+        const QString archive = s.Exported();
+        QVERIFY(s.Merge->LoadArchive(archive));
 
         QVERIFY(s.Merge->ToggleLoad({S1}));
         QCOMPARE(s.Marks(S1), QStringList({"0", "0", "Не будет загружен"}));
@@ -521,7 +541,7 @@ private slots:
         // Nothing staged / nothing marked.
         QVERIFY(!s.Merge->Load());
         QCOMPARE(s.Dialogs.Boxes.last().Text, QStringLiteral("Нет данных для загрузки!\r\nВыберите файл слияния"));
-        QVERIFY(s.Merge->LoadArchive(s.Archive()));
+        QVERIFY(s.Merge->LoadArchive(archive));
         QVERIFY(s.Merge->ToggleLoad({S1, S2, S3}));
         QVERIFY(!s.Merge->Load());
         QCOMPARE(s.Dialogs.Boxes.last().Text, QStringLiteral("Не выбрано ни одного участка для загрузки!"));
@@ -560,7 +580,7 @@ private slots:
         QVERIFY2(s.Init(), qPrintable(s.Error));
         for (const QString& sql : setup)
             QVERIFY2(s.To.Exec(sql), qPrintable(s.To.Error()));
-        QVERIFY(s.Merge->LoadArchive(s.Archive()));
+        QVERIFY(s.Merge->LoadArchive(s.Exported()));
         QVERIFY(!s.Merge->Load());
         const TSectorMergeSummary& sum = s.Merge->Summary();
         QCOMPARE(sum.Errors, 1);

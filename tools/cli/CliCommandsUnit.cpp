@@ -1,5 +1,6 @@
 #include "CliCommandsUnit.h"
 
+#include "ClassCFStringUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassLpuUnit.h"
 #include "ClassSectorOptimizatorUnit.h"
@@ -8,6 +9,7 @@
 #include "DirectoryLoadUnit.h"
 #include "FbDatabaseUnit.h"
 #include "PackageVerifyUnit.h"
+#include "SectorMergeUnit.h"
 #include "TerminalServicesUnit.h"
 #include "UploadSectorUnit.h"
 #include "VersionInfoUnit.h"
@@ -291,6 +293,122 @@ int cmdPackage(TContext& c)
     return ok ? 0 : 1;
 }
 
+// ---- sector merge ----
+
+// merge-sectors ARCHIVE --lpu N (--all | --sector GUID ...) [--yes]: stages
+// the archive's package as the merge window does, keeps the sectors asked
+// for, lists the staged sectors and, once confirmed, loads them.
+int cmdMergeSectors(TContext& c)
+{
+    const QString syntax = QStringLiteral("merge-sectors ARCHIVE --lpu N (--all | --sector GUID ...) [--yes]");
+    QStringList a = c.Args;
+    int lpu = 0;
+    if (!takeNumber(a, QStringLiteral("--lpu"), lpu))
+        return usage(syntax);
+    const bool all = a.removeAll(QStringLiteral("--all")) > 0;
+    QStringList wanted;
+    while (a.contains(QStringLiteral("--sector"))) {
+        QString guid;
+        if (!takeOption(a, QStringLiteral("--sector"), guid))
+            return usage(syntax);
+        guid = guid.trimmed().toUpper();
+        if (!TClassCFString::IsGuid(guid))
+            return usage(QStringLiteral("Неверный GUID участка: ") + guid);
+        if (!wanted.contains(guid))
+            wanted.append(guid);
+    }
+    if (a.size() != 1 || all == !wanted.isEmpty())
+        return usage(syntax);
+    const QString archive = QFileInfo(a.first()).absoluteFilePath();
+
+    c.Log.Quiet = true;
+    TOpened o(c, false);
+    if (!o.Ok)
+        return 1;
+    c.Log.Quiet = false;
+    TSectorMerge merge(o.DM.IBDatabase(), &o.Settings, &c.Log);
+    merge.SummaryModal = false;
+    if (!merge.SetLpu(lpu)) {
+        TerminalPrint(merge.LastError());
+        return 1;
+    }
+    if (!merge.CreateStagingTables())
+        return 1;
+    auto run = [&]() -> int {
+        if (!merge.LoadArchive(archive))
+            return 1;
+        // The staged sectors and their marks.
+        struct TRow {
+            QString Guid, Name, How;
+            int Mark = 0;
+        };
+        QList<TRow> rows;
+        {
+            TClassConnectionIB q(o.DM.IBDatabase());
+            q.SetSQL(TSectorMerge::StagedSectorsSql() + QStringLiteral(" order by ts.sectype_id, ts.idsect"));
+            q.SetParamValue(lpu, QStringLiteral("lpunpp"));
+            if (!q.Execute()) {
+                TerminalPrint(q.Errors().JoinMessages());
+                return 1;
+            }
+            TDataSet* ds = q.DataSet();
+            for (ds->First(); !ds->Eof(); ds->Next())
+                rows.append({ds->FieldByName(QStringLiteral("guid")).AsString(),
+                             ds->FieldByName(QStringLiteral("namesect")).AsString(),
+                             ds->FieldByName(QStringLiteral("toguidname")).AsString(),
+                             ds->FieldByName(QStringLiteral("bload")).AsInteger()});
+            q.Close();
+            q.Commit();
+        }
+        QStringList off;
+        for (const QString& guid : wanted) {
+            const TRow* it = nullptr;
+            for (const TRow& r : rows)
+                if (r.Guid == guid)
+                    it = &r;
+            if (!it) {
+                TerminalPrint(QStringLiteral("Участок не найден в файле слияния: ") + guid);
+                return 1;
+            }
+            if (it->Mark == -1) {
+                TerminalPrint(QStringLiteral("Участок \"") + it->Name + QStringLiteral("\" ") + guid +
+                              QStringLiteral(" не может быть загружен: участок с таким именем уже имеется в базе, "
+                                             "но не совпадают его номер или тип."));
+                return 1;
+            }
+        }
+        if (!all)
+            for (const TRow& r : rows)
+                if (r.Mark == 1 && !wanted.contains(r.Guid))
+                    off.append(r.Guid);
+        if (!off.isEmpty() && !merge.ToggleLoad(off))
+            return 1;
+        int marked = 0;
+        for (const TRow& r : rows) {
+            const bool load = r.Mark == 1 && !off.contains(r.Guid);
+            marked += load ? 1 : 0;
+            TerminalPrint(r.Guid + QStringLiteral("\t") + (load ? QStringLiteral("Да") : QStringLiteral("Нет")) +
+                              QStringLiteral("\t") + r.Name + QStringLiteral("\t") +
+                              (load ? r.How : QStringLiteral("Не будет загружен")),
+                          true);
+        }
+        if (marked > 0 &&
+            TClassCFDialog::MessageBox(QStringLiteral("Начать загрузку выбранных участков (") +
+                                           QString::number(marked) + QStringLiteral(")?"),
+                                       QStringLiteral("Выбор"), mbOK | mbCancel, mkConfirmation) != mbOK) {
+            TerminalPrint(QStringLiteral("Загрузка отменена."));
+            return 1;
+        }
+        const bool ok = merge.Load();
+        for (const QString& line : merge.Summary().Lines)
+            TerminalPrint(line, true);
+        return ok ? 0 : 1;
+    };
+    const int rc = run();
+    merge.DropStagingTables();
+    return rc;
+}
+
 } // namespace
 
 int RunCli(const QStringList& input)
@@ -330,6 +448,7 @@ int RunCli(const QStringList& input)
         {QStringLiteral("cleanup"), cmdCleanup},
         {QStringLiteral("export-sectors"), cmdExportSectors},
         {QStringLiteral("package"), cmdPackage},
+        {QStringLiteral("merge-sectors"), cmdMergeSectors},
     };
     int rc = 2;
     auto it = commands.constFind(command);
