@@ -4,9 +4,11 @@
 //            values written straight into the input message, one commit;
 //   loader — the program's directory loader (TDirectoryLoad::LoadDirectoryFile)
 //            reading the DBF through the DBF connection kind.
-// Prints records per second of both and their ratio.
+// Prints records per second of both and their ratio. With ROUNDS > 1 the two
+// alternate that many times and the best time of each counts (a busy machine
+// disturbs single runs).
 //
-//   bench_dirload [RECORDS] [WORKDIR]
+//   bench_dirload [RECORDS] [WORKDIR] [ROUNDS]
 #include "ClassMainSettingsUnit.h"
 #include "DbfTableUnit.h"
 #include "DirectoryLoadUnit.h"
@@ -24,6 +26,7 @@
 #include <firebird/Interface.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 using namespace Firebird;
@@ -178,10 +181,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     QTemporaryDir tmp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/bench-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/bench-dirload-XXXXXX"));
     if (records <= 0 || !tmp.isValid()) {
-        std::fprintf(stderr, "usage: bench_dirload [RECORDS] [WORKDIR]\n");
+        std::fprintf(stderr, "usage: bench_dirload [RECORDS] [WORKDIR] [ROUNDS]\n");
         return 2;
     }
     TClassMainSettings settings(tmp.path());
@@ -203,37 +207,45 @@ int main(int argc, char** argv)
     std::printf("STREET.DBF: %d records, %.1f MB, written in %.2f s\n", records,
                 QFileInfo(dbf).size() / 1048576.0, writeSec);
 
-    double bareSec = 0;
-    {
-        TFbDatabase db;
-        if (!openCopy(templ, tmp.filePath(QStringLiteral("bare.gdb")), db))
-            return 1;
-        bareSec = bareInsert(db, records);
-        db.Close();
-        if (bareSec < 0)
-            return 1;
+    double bareSec = 0, loadSec = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        double sec = 0;
+        {
+            TFbDatabase db;
+            if (!openCopy(templ, tmp.filePath(QStringLiteral("bare.gdb")), db))
+                return 1;
+            sec = bareInsert(db, records);
+            db.Close();
+            if (sec < 0)
+                return 1;
+        }
+        QFile::remove(tmp.filePath(QStringLiteral("bare.gdb")));
+        bareSec = round == 1 ? sec : std::min(bareSec, sec);
+        std::printf("round %d bare prepared insert : %8.2f s  %9.0f records/s\n", round, sec, records / sec);
+        {
+            TFbDatabase db;
+            if (!openCopy(templ, tmp.filePath(QStringLiteral("loader.gdb")), db))
+                return 1;
+            TMemoryProgressLog log;
+            TDirectoryLoad load(&db, &log);
+            QString result;
+            t.restart();
+            const bool ok = load.LoadDirectoryFile(dbf, result, error);
+            sec = t.elapsed() / 1000.0;
+            db.Close();
+            if (!ok) {
+                std::fprintf(stderr, "loader: %s\n", qPrintable(error));
+                return 1;
+            }
+            if (round == 1)
+                std::printf("loader result        : %s (inserted %d, direct %d, rejected %d)\n", qPrintable(result),
+                            load.Counts.Inserted, load.Counts.Direct, load.Counts.Rejected);
+        }
+        QFile::remove(tmp.filePath(QStringLiteral("loader.gdb")));
+        loadSec = round == 1 ? sec : std::min(loadSec, sec);
+        std::printf("round %d directory loader     : %8.2f s  %9.0f records/s\n", round, sec, records / sec);
     }
     std::printf("bare prepared insert : %8.2f s  %9.0f records/s\n", bareSec, records / bareSec);
-
-    double loadSec = 0;
-    {
-        TFbDatabase db;
-        if (!openCopy(templ, tmp.filePath(QStringLiteral("loader.gdb")), db))
-            return 1;
-        TMemoryProgressLog log;
-        TDirectoryLoad load(&db, &log);
-        QString result;
-        t.restart();
-        const bool ok = load.LoadDirectoryFile(dbf, result, error);
-        loadSec = t.elapsed() / 1000.0;
-        db.Close();
-        if (!ok) {
-            std::fprintf(stderr, "loader: %s\n", qPrintable(error));
-            return 1;
-        }
-        std::printf("loader result        : %s (inserted %d, rejected %d)\n", qPrintable(result),
-                    load.Counts.Inserted, load.Counts.Rejected);
-    }
     std::printf("directory loader     : %8.2f s  %9.0f records/s\n", loadSec, records / loadSec);
     std::printf("loader / bare        : %.3f\n", bareSec / loadSec);
     return 0;

@@ -26,11 +26,91 @@ bool isTableName(const char* name)
     return n >= 4 && (std::strcmp(name + n - 4, ".dbf") == 0 || std::strcmp(name + n - 4, ".DBF") == 0);
 }
 
+// The file behind a handle, with the position we know it is at: shapelib
+// seeks before every record, and a seek to where the file already is costs
+// a system call that reading the table record by record does not need.
+struct THookFile {
+    std::FILE* File;
+    SAOffset Pos;
+    bool Known;
+};
+
+inline THookFile* HF(SAFile f)
+{
+    return reinterpret_cast<THookFile*>(f);
+}
+
 SAFile hookOpen(const char* name, const char* access)
 {
     if (!isTableName(name) || tHookPath.isEmpty())
         return nullptr;
-    return reinterpret_cast<SAFile>(std::fopen(tHookPath.constData(), access));
+    std::FILE* f = std::fopen(tHookPath.constData(), access);
+    if (!f)
+        return nullptr;
+    return reinterpret_cast<SAFile>(new THookFile{f, 0, true});
+}
+
+SAOffset hookRead(void* p, SAOffset size, SAOffset nmemb, SAFile file)
+{
+    THookFile* h = HF(file);
+    const size_t n = std::fread(p, size_t(size), size_t(nmemb), h->File);
+    if (n == nmemb)
+        h->Pos += size * nmemb;
+    else
+        h->Known = false;
+    return SAOffset(n);
+}
+
+SAOffset hookWrite(void* p, SAOffset size, SAOffset nmemb, SAFile file)
+{
+    THookFile* h = HF(file);
+    const size_t n = std::fwrite(p, size_t(size), size_t(nmemb), h->File);
+    if (n == nmemb)
+        h->Pos += size * nmemb;
+    else
+        h->Known = false;
+    return SAOffset(n);
+}
+
+SAOffset hookSeek(SAFile file, SAOffset offset, int whence)
+{
+    THookFile* h = HF(file);
+    if (whence == SEEK_SET && h->Known && offset == h->Pos)
+        return 0;
+    const int r = std::fseek(h->File, long(offset), whence);
+    if (r == 0 && whence == SEEK_SET) {
+        h->Pos = offset;
+        h->Known = true;
+    } else {
+        h->Known = false;
+    }
+    return SAOffset(r);
+}
+
+SAOffset hookTell(SAFile file)
+{
+    THookFile* h = HF(file);
+    if (h->Known)
+        return h->Pos;
+    const long p = std::ftell(h->File);
+    if (p >= 0) {
+        h->Pos = SAOffset(p);
+        h->Known = true;
+    }
+    return SAOffset(p);
+}
+
+int hookFlush(SAFile file)
+{
+    return std::fflush(HF(file)->File);
+}
+
+int hookClose(SAFile file)
+{
+    THookFile* h = HF(file);
+    const int r = std::fclose(h->File);
+    delete h;
+    return r;
 }
 
 int hookRemove(const char*)
@@ -49,6 +129,12 @@ SAHooks makeHooks()
     SAHooks h;
     SASetupDefaultHooks(&h);
     h.FOpen = hookOpen;
+    h.FRead = hookRead;
+    h.FWrite = hookWrite;
+    h.FSeek = hookSeek;
+    h.FTell = hookTell;
+    h.FFlush = hookFlush;
+    h.FClose = hookClose;
     h.Remove = hookRemove;
     h.Error = hookError;
     return h;
@@ -110,11 +196,13 @@ struct TDbfTable::TDecoder {
         for (int b = 0; b < 256 && SingleByte; ++b) {
             const char c = char(b);
             const QString one = Decoder.decode(QByteArrayView(&c, 1));
-            if (one.size() == 1)
+            if (one.size() == 1 && !one.at(0).isSurrogate())
                 Table[b] = one.at(0);
             else
                 SingleByte = false;
         }
+        if (SingleByte)
+            BuildUtf8();
     }
     QString Decode(const char* raw, int len)
     {
@@ -129,6 +217,28 @@ struct TDbfTable::TDecoder {
     QStringDecoder Decoder;
     bool SingleByte = false;
     QChar Table[256];
+    // UTF-8 of every byte value: up to three bytes (the pages are in the BMP).
+    unsigned char Utf8[256][4] = {};   // [0] = length
+    void BuildUtf8()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = Table[b].unicode();
+            unsigned char* u = Utf8[b];
+            if (c < 0x80) {
+                u[0] = 1;
+                u[1] = static_cast<unsigned char>(c);
+            } else if (c < 0x800) {
+                u[0] = 2;
+                u[1] = static_cast<unsigned char>(0xC0 | (c >> 6));
+                u[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            } else {
+                u[0] = 3;
+                u[1] = static_cast<unsigned char>(0xE0 | (c >> 12));
+                u[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                u[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            }
+        }
+    }
 };
 
 // ---- TDbfTable ----
@@ -371,6 +481,44 @@ bool TDbfTable::IsDeleted(int record)
         return false;
     const char* raw = DBFReadTuple(H(FHandle), record);
     return raw && raw[0] == '*';
+}
+
+const char* TDbfTable::RawRecord(int record)
+{
+    if (!FHandle) {
+        FLastError = QStringLiteral("Таблица DBF не открыта");
+        return nullptr;
+    }
+    if (record < 0 || record >= FRecords) {
+        FLastError = QStringLiteral("Нет записи %1 в файле %2").arg(record + 1).arg(FTableName);
+        return nullptr;
+    }
+    tHookError.clear();
+    const char* raw = DBFReadTuple(H(FHandle), record);
+    if (!raw)
+        FLastError = recordError(record, FTableName, tHookError);
+    return raw;
+}
+
+QString TDbfTable::DecodeText(const char* raw, int len) const
+{
+    return FDecoder ? FDecoder->Decode(raw, len) : QString::fromLatin1(raw, len);
+}
+
+bool TDbfTable::SingleByteText() const
+{
+    return FDecoder && FDecoder->SingleByte;
+}
+
+int TDbfTable::TextToUtf8(const char* raw, int len, char* out) const
+{
+    char* o = out;
+    for (int i = 0; i < len; ++i) {
+        const unsigned char* u = FDecoder->Utf8[static_cast<unsigned char>(raw[i])];
+        for (int k = 1; k <= u[0]; ++k)
+            *o++ = static_cast<char>(u[k]);
+    }
+    return int(o - out);
 }
 
 QVariant TDbfTable::Decode(int field, const char* raw) const

@@ -70,6 +70,18 @@ public:
     // The record under the cursor when record < 0.
     bool IsDeleted(int record = -1);
 
+    // The record as it lies in the file (the deletion mark first, then the
+    // fields at FieldOffset); valid until the next read. nullptr on a read
+    // error (LastError).
+    const char* RawRecord(int record);
+    int FieldOffset(int field) const { return FOffsets.value(field, -1); }
+    // Texts of the current code page: decoded, and as UTF-8 (only for code
+    // pages with one character per byte: SingleByteText()).
+    QString DecodeText(const char* raw, int len) const;
+    bool SingleByteText() const;
+    // Appends the UTF-8 form of the bytes to out; returns the bytes written.
+    int TextToUtf8(const char* raw, int len, char* out) const;
+
     const QVector<TDbfFieldSpec>& FileFields() const { return FFileFields; }
     int LanguageDriver() const { return FLanguageDriver; }
     // The code page texts are decoded from now ("IBM866", "windows-1251", ...).

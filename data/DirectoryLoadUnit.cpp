@@ -4,6 +4,7 @@
 #include "ClassConnectionApolloUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
+#include "FbEngineUnit.h"
 #include "FbQueryUnit.h"
 #include "DialogServiceUnit.h"
 #include "ProgressLogUnit.h"
@@ -14,7 +15,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <climits>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include <firebird/Interface.h>
 
 namespace {
 
@@ -143,6 +149,353 @@ bool isTwoDigitRegion(const QString& region)
     static const QRegularExpression re(QStringLiteral("^[0-9]{2}$"));
     return re.match(region).hasMatch();
 }
+
+// Settlements and streets in the common case: the fields of a record go from
+// the file's bytes straight into the input message of the prepared insert,
+// without a text or value object per field (a large street directory spends
+// most of its time here otherwise). A record with anything out of the
+// ordinary (a text longer than its column, a number that is not a plain
+// integer, a code with other than ASCII characters) is left to the general
+// path, which binds decoded values and lets the database judge them.
+class TDirectAddressInsert {
+public:
+    enum TResult { rInserted, rFailed, rNotHandled, rSkipped };
+
+    ~TDirectAddressInsert()
+    {
+        Firebird::CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+        if (FMeta)
+            FMeta->release();
+        if (FStatement)
+            FStatement->free(&st);
+    }
+
+    // false: the file or the statement is not of the common shape (the
+    // general path then takes the whole file).
+    bool Setup(TFbDatabase* db, const TDirectoryDescription& desc, TDbfTable* table, const QVector<int>& columns,
+               const QString& region)
+    {
+        FDatabase = db;
+        FTable = table;
+        FStreet = desc.FileName == kStreet;
+        if (!db || !db->Attachment() || !table->SingleByteText() || region.size() != 2)
+            return false;
+        FRegion[0] = region.at(0).toLatin1();
+        FRegion[1] = region.at(1).toLatin1();
+        // The statement with positional places, in the order of the names.
+        static const QRegularExpression place(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+        QStringList names;
+        QString positional = desc.InsertSQL;
+        for (auto it = place.globalMatch(desc.InsertSQL); it.hasNext();)
+            names.append(it.next().captured(1).toLower());
+        positional.replace(place, QStringLiteral("?"));
+
+        if (!db->InTransaction() && !db->StartTransaction())
+            return false;
+        Firebird::CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+        const QByteArray text = positional.toUtf8();
+        FStatement = db->Attachment()->prepare(&st, db->Transaction(), unsigned(text.size()), text.constData(), 3, 0);
+        if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+            FStatement = nullptr;
+            return false;
+        }
+        FMeta = FStatement->getInputMetadata(&st);
+        if ((st.getState() & Firebird::IStatus::STATE_ERRORS) || !FMeta)
+            return false;
+        const unsigned n = FMeta->getCount(&st);
+        if (int(n) != names.size())
+            return false;
+        FBuffer.assign(FMeta->getMessageLength(&st), 0);
+
+        for (unsigned i = 0; i < n; ++i) {
+            TPlace p;
+            p.Type = FMeta->getType(&st, i) & ~1u;
+            p.Scale = FMeta->getScale(&st, i);
+            p.Length = FMeta->getLength(&st, i);
+            p.Offset = FMeta->getOffset(&st, i);
+            p.NullOffset = FMeta->getNullOffset(&st, i);
+            const unsigned charSet = FMeta->getCharSet(&st, i);
+            if (st.getState() & Firebird::IStatus::STATE_ERRORS)
+                return false;
+            const QString& name = names.at(int(i));
+            // The source of the place.
+            int f = -1;
+            for (int k = 0; k < desc.Fields.size(); ++k)
+                if (desc.Fields[k].Param == name)
+                    f = k;
+            if (FStreet && (name == QStringLiteral("city_id") || name == QStringLiteral("street_id"))) {
+                p.Role = name == QStringLiteral("city_id") ? roCityPart : roStreetPart;
+                f = 0;   // code
+            }
+            if (f < 0)
+                return false;
+            const TDirectorySource& src = desc.Fields[f];
+            const TDbfFieldSpec& spec = table->FileFields().at(columns[f]);
+            p.Source = table->FieldOffset(columns[f]);
+            p.Width = spec.Width;
+            p.Optional = src.Optional;
+            if (p.Role == roPlain && FStreet && src.Field == QStringLiteral("index"))
+                p.Role = roIndex;
+            const bool text = (p.Type == SQL_VARYING || p.Type == SQL_TEXT) && charSet == 4 /* UTF8 */;
+            switch (src.Type) {
+            case 'S':
+                if (!text || spec.Type != 'C')
+                    return false;
+                p.Kind = kText;
+                break;
+            case 'N':
+                if ((p.Type != SQL_LONG && p.Type != SQL_SHORT && p.Type != SQL_INT64) || p.Scale != 0 ||
+                    (spec.Type != 'N' && spec.Type != 'F') || spec.Decimals != 0)
+                    return false;
+                p.Kind = kInteger;
+                break;
+            case 'D':
+                if ((p.Type != SQL_TIMESTAMP && p.Type != SQL_TYPE_DATE) || spec.Type != 'D' || !src.Optional)
+                    return false;
+                p.Kind = kDate;
+                break;
+            default:
+                return false;
+            }
+            FPlaces.append(p);
+        }
+        // The columns the filters read.
+        for (int k = 0; k < desc.Fields.size(); ++k) {
+            const TDbfFieldSpec& spec = table->FileFields().at(columns[k]);
+            if (desc.Fields[k].Field == QStringLiteral("code"))
+                FCode = {table->FieldOffset(columns[k]), spec.Width};
+            if (desc.Fields[k].Field == QStringLiteral("socr"))
+                FSocr = {table->FieldOffset(columns[k]), spec.Width};
+        }
+        return FCode.Offset > 0 && FSocr.Offset > 0;
+    }
+
+    // One record (raw: as it lies in the file, deletion mark first).
+    TResult Insert(const char* raw, QString& error)
+    {
+        // The code, trimmed: ASCII only, or the general path decides.
+        const char* code = raw + FCode.Offset;
+        int begin = 0, end = FCode.Width;
+        for (int i = 0; i < FCode.Width; ++i) {
+            const unsigned char c = static_cast<unsigned char>(code[i]);
+            if (c >= 0x80 || (c < 0x20 && c != 0))
+                return rNotHandled;
+        }
+        while (end > 0 && (code[end - 1] == ' ' || code[end - 1] == '\0'))
+            --end;
+        while (begin < end && code[begin] == ' ')
+            ++begin;
+        if (end - begin < 2 || code[begin] != FRegion[0] || code[begin + 1] != FRegion[1])
+            return rSkipped;
+        if (FStreet) {
+            int len = FSocr.Width;
+            const char* socr = raw + FSocr.Offset;
+            while (len > 0 && (socr[len - 1] == ' ' || socr[len - 1] == '\0'))
+                --len;
+            const QString kind = FTable->DecodeText(socr, len);
+            if (QStringView(kind).trimmed().compare(QStringLiteral("ДОМ"), Qt::CaseInsensitive) == 0)
+                return rSkipped;
+        }
+
+        unsigned char* buf = FBuffer.data();
+        for (const TPlace& p : FPlaces) {
+            short* null = reinterpret_cast<short*>(buf + p.NullOffset);
+            unsigned char* out = buf + p.Offset;
+            const char* field = raw + p.Source;
+            int len = p.Width;
+            while (len > 0 && (field[len - 1] == ' ' || field[len - 1] == '\0'))
+                --len;
+            switch (p.Kind) {
+            case kText: {
+                const char* from = field;
+                bool decode = true;
+                if (p.Role == roCityPart || p.Role == roStreetPart) {
+                    // Characters 1-11 and 12-15 of the trimmed code.
+                    const int all = end - begin;
+                    const int skip = p.Role == roCityPart ? 0 : 11;
+                    const int take = p.Role == roCityPart ? 11 : 4;
+                    from = code + begin + qMin(skip, all);
+                    len = qBound(0, all - skip, take);
+                } else if (p.Role == roIndex) {
+                    const int blank = blankText(field, len);
+                    if (blank < 0)
+                        return rNotHandled;
+                    if (blank > 0) {   // a street without index
+                        from = "000000";
+                        len = 6;
+                        decode = false;
+                    }
+                }
+                if (len == 0 && p.Optional) {
+                    *null = -1;
+                    break;
+                }
+                if (!putText(p, null, out, from, len, decode))
+                    return rNotHandled;
+                break;
+            }
+            case kInteger: {
+                qint64 v = 0;
+                if (!parseInteger(field, len, v))
+                    return rNotHandled;
+                if (p.Type == SQL_SHORT) {
+                    if (v < SHRT_MIN || v > SHRT_MAX)
+                        return rNotHandled;
+                    const short x = short(v);
+                    memcpy(out, &x, 2);
+                } else if (p.Type == SQL_LONG) {
+                    if (v < INT_MIN || v > INT_MAX)
+                        return rNotHandled;
+                    const qint32 x = qint32(v);
+                    memcpy(out, &x, 4);
+                } else {
+                    memcpy(out, &v, 8);
+                }
+                *null = 0;
+                break;
+            }
+            case kDate: {
+                ISC_DATE day = 0;
+                if (!parseDate(field, len, day)) {
+                    *null = -1;
+                    break;
+                }
+                *null = 0;
+                if (p.Type == SQL_TYPE_DATE) {
+                    memcpy(out, &day, 4);
+                } else {
+                    ISC_TIMESTAMP ts;
+                    ts.timestamp_date = day;
+                    ts.timestamp_time = 0;
+                    memcpy(out, &ts, 8);
+                }
+                break;
+            }
+            }
+        }
+        Firebird::CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+        FStatement->execute(&st, FDatabase->Transaction(), FMeta, buf, nullptr, nullptr);
+        if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+            error = TFbEngine::FormatStatus(&st);
+            return rFailed;
+        }
+        return rInserted;
+    }
+
+private:
+    enum TKind { kText, kInteger, kDate };
+    enum TRole { roPlain, roCityPart, roStreetPart, roIndex };
+    struct TPlace {
+        unsigned Type = 0;
+        int Scale = 0;
+        unsigned Length = 0;
+        unsigned Offset = 0;
+        unsigned NullOffset = 0;
+        int Source = 0;
+        int Width = 0;
+        bool Optional = false;
+        TKind Kind = kText;
+        TRole Role = roPlain;
+    };
+    struct TSpan {
+        int Offset = 0;
+        int Width = 0;
+    };
+
+    // 1: only blanks, 0: a text, -1: bytes beyond ASCII (the general path
+    // decides what is blank there).
+    static int blankText(const char* s, int len)
+    {
+        bool blank = true;
+        for (int i = 0; i < len; ++i) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x80)
+                return -1;
+            if (c != ' ' && (c < 0x09 || c > 0x0D))
+                blank = false;
+        }
+        return blank ? 1 : 0;
+    }
+
+    // UTF-8 into the place; false when it does not fit (the column is too
+    // narrow: the general path lets the database report it).
+    bool putText(const TPlace& p, short* null, unsigned char* out, const char* from, int len, bool decode) const
+    {
+        if (unsigned(len) > p.Length / 4)   // characters of a UTF8 column
+            return false;
+        char* dest = reinterpret_cast<char*>(p.Type == SQL_VARYING ? out + 2 : out);
+        int bytes = len;
+        if (decode)
+            bytes = FTable->TextToUtf8(from, len, dest);
+        else
+            memcpy(dest, from, size_t(len));
+        if (unsigned(bytes) > p.Length)
+            return false;
+        if (p.Type == SQL_VARYING) {
+            const unsigned short l = static_cast<unsigned short>(bytes);
+            memcpy(out, &l, 2);
+        } else {
+            memset(dest + bytes, ' ', p.Length - unsigned(bytes));
+        }
+        *null = 0;
+        return true;
+    }
+
+    // A required number: blank (or the overflow mark) is 0, as in the general rule.
+    static bool parseInteger(const char* s, int len, qint64& v)
+    {
+        int i = 0;
+        while (i < len && s[i] == ' ')
+            ++i;
+        if (i == len || s[i] == '*') {
+            v = 0;
+            return true;
+        }
+        bool negative = false;
+        if (s[i] == '-' || s[i] == '+') {
+            negative = s[i] == '-';
+            ++i;
+        }
+        if (i == len || len - i > 18)
+            return false;
+        qint64 x = 0;
+        for (; i < len; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            x = x * 10 + (s[i] - '0');
+        }
+        v = negative ? -x : x;
+        return true;
+    }
+
+    static bool parseDate(const char* s, int len, ISC_DATE& day)
+    {
+        if (len < 8)
+            return false;
+        int d[8];
+        for (int i = 0; i < 8; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            d[i] = s[i] - '0';
+        }
+        const QDate date(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3], d[4] * 10 + d[5], d[6] * 10 + d[7]);
+        if (!date.isValid())
+            return false;
+        day = ISC_DATE(date.toJulianDay() - 2400001);   // ISC_DATE 0 = 17.11.1858
+        return true;
+    }
+
+    TFbDatabase* FDatabase = nullptr;
+    TDbfTable* FTable = nullptr;
+    bool FStreet = false;
+    char FRegion[2] = {0, 0};
+    Firebird::IStatement* FStatement = nullptr;
+    Firebird::IMessageMetadata* FMeta = nullptr;
+    std::vector<unsigned char> FBuffer;
+    QVector<TPlace> FPlaces;
+    TSpan FCode;
+    TSpan FSocr;
+};
 
 } // namespace
 
@@ -316,9 +669,20 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     int pendingSteps = 0;
     QVector<QVariant> row;
     bool deleted = false;
+    // Settlements and streets of the common shape take the direct path.
+    std::unique_ptr<TDirectAddressInsert> direct;
+    if (UseDirectInsert && desc->Addresses) {
+        direct = std::make_unique<TDirectAddressInsert>();
+        if (!direct->Setup(FDatabase, *desc, table, columns, region))
+            direct.reset();
+    }
     for (int rec = 0; rec < count; ++rec) {
-        if (!table->ReadRecord(rec, row, &deleted))
-            return fail(table->LastError());
+        const char* raw = nullptr;
+        if (direct) {
+            raw = table->RawRecord(rec);
+            if (!raw)
+                return fail(table->LastError());
+        }
         ++pendingSteps;
         if ((rec & 63) == 0 || rec + 1 == count) {
             const qint64 now = clock.elapsed();
@@ -336,6 +700,32 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
                 FLog->ProcessEvents();
             }
         }
+        if (raw) {
+            if (raw[0] == '*') {
+                ++Counts.Skipped;
+                ++Counts.Deleted;
+                continue;
+            }
+            QString why;
+            switch (direct->Insert(raw, why)) {
+            case TDirectAddressInsert::rInserted:
+                ++Counts.Inserted;
+                ++Counts.Direct;
+                continue;
+            case TDirectAddressInsert::rSkipped:
+                ++Counts.Skipped;
+                continue;
+            case TDirectAddressInsert::rFailed:
+                ++Counts.Rejected;
+                if (Rejections.size() < kMaxRejections)
+                    Rejections.append(QStringLiteral("Запись %1: ").arg(rec + 1) + why);
+                continue;
+            case TDirectAddressInsert::rNotHandled:
+                break;   // the general path below
+            }
+        }
+        if (!table->ReadRecord(rec, row, &deleted))
+            return fail(table->LastError());
         if (deleted) {
             ++Counts.Skipped;
             ++Counts.Deleted;
@@ -391,6 +781,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         FLog->IncProgress(pendingSteps);
 
     insert.Close();
+    direct.reset();
     if (!db->Commit())
         return fail(db->Errors().JoinMessages(QStringLiteral("\r\n")));
     if (progressLineShown)

@@ -36,6 +36,7 @@ struct TDirectoryLoadCounts {
     int Skipped = 0;     // another region, "ДОМ", deleted
     int Deleted = 0;     // of those skipped: marked deleted in the file
     int Rejected = 0;    // the insert failed
+    int Direct = 0;      // of those inserted: straight from the file's bytes
 };
 
 class TDirectoryLoad : public TClassBaseOne {
@@ -65,6 +66,9 @@ public:
     QStringList Rejections;
     // The progress window is refreshed at most this often while loading.
     int ProgressIntervalMs = 250;
+    // Settlements and streets go from the file's bytes straight into the
+    // insert's input message (off: every record through decoded values).
+    bool UseDirectInsert = true;
 
     static const QString NoHomeRegionText;
 

@@ -154,10 +154,11 @@ private:
 
     // Loads one file; result or error text back.
     bool Load(TTestDatabase& db, const QString& file, QString& text, TMemoryProgressLog* log = nullptr,
-              TDirectoryLoadCounts* counts = nullptr)
+              TDirectoryLoadCounts* counts = nullptr, bool direct = true)
     {
         TMemoryProgressLog own;
         TDirectoryLoad load(db.Database(), log ? log : &own);
+        load.UseDirectInsert = direct;
         QString result, error;
         const bool ok = load.LoadDirectoryFile(file, result, error);
         text = ok ? result : error;
@@ -236,8 +237,15 @@ private slots:
 
     // Another region, "ДОМ" and deleted records are skipped but counted as
     // loaded; codes split, empty index "000000", CP866 texts, dates.
+    void addressesFilteredAndSplit_data()
+    {
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("direct") << true;
+        QTest::newRow("general") << false;
+    }
     void addressesFilteredAndSplit()
     {
+        QFETCH(bool, direct);
         TTestDatabase db;
         QVERIFY(db.IsValid());
         QDir(FDir.path()).mkpath("addr");
@@ -245,7 +253,7 @@ private slots:
         QVERIFY(StreetFile().Write(Path("addr/STREET.DBF")));
         QString text;
         TDirectoryLoadCounts counts;
-        QVERIFY2(Load(db, Path("addr/CITY.DBF"), text, nullptr, &counts), qPrintable(text));
+        QVERIFY2(Load(db, Path("addr/CITY.DBF"), text, nullptr, &counts, direct), qPrintable(text));
         QCOMPARE(text, QStringLiteral("Загружено успешно - 4."));
         QCOMPARE(counts.Inserted, 3);
         QCOMPARE(counts.Skipped, 1);
@@ -257,11 +265,12 @@ private slots:
                  QDate(2024, 2, 15));
         QVERIFY(Value(db, "select dateoper from city where city_id='60000000000'").isNull());
 
-        QVERIFY2(Load(db, Path("addr/STREET.DBF"), text, nullptr, &counts), qPrintable(text));
+        QVERIFY2(Load(db, Path("addr/STREET.DBF"), text, nullptr, &counts, direct), qPrintable(text));
         QCOMPARE(text, QStringLiteral("Загружено успешно - 6."));
         QCOMPARE(counts.Inserted, 3);
         QCOMPARE(counts.Skipped, 3);
         QCOMPARE(counts.Deleted, 1);
+        QCOMPARE(counts.Direct, direct ? 3 : 0);
         QCOMPARE(Count(db, "street"), 3);
         QCOMPARE(Value(db, "select name from street where city_id='60001001000' and street_id='0001'").toString(),
                  QStringLiteral("Ленина"));
@@ -274,8 +283,10 @@ private slots:
     }
 
     // Texts of a file whose code-page byte names Windows-1251.
+    void windows1251File_data() { addressesFilteredAndSplit_data(); }
     void windows1251File()
     {
+        QFETCH(bool, direct);
         TTestDatabase db;
         QVERIFY(db.IsValid());
         TDbfMaker m(0xC9, "windows-1251");
@@ -285,9 +296,104 @@ private slots:
         QDir(FDir.path()).mkpath("cp1251");
         QVERIFY(m.Write(Path("cp1251/CITY.DBF")));
         QString text;
-        QVERIFY2(Load(db, Path("cp1251/CITY.DBF"), text), qPrintable(text));
+        QVERIFY2(Load(db, Path("cp1251/CITY.DBF"), text, nullptr, nullptr, direct), qPrintable(text));
         QCOMPARE(Value(db, "select name from city").toString(), QStringLiteral("Щучье-Ёжиково"));
         QCOMPARE(Value(db, "select sokr from city").toString(), QStringLiteral("пгт"));
+    }
+
+    // Records out of the ordinary: the direct path hands them to the general
+    // one, so both give the same rows, counts and rejections.
+    void directAndGeneralAgree_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("streets") << "STREET.DBF";
+        QTest::newRow("settlements") << "CITY.DBF";
+    }
+    void directAndGeneralAgree()
+    {
+        QFETCH(QString, file);
+        const QString folder = Path("agree-" + file.section('.', 0, 0));
+        QDir().mkpath(folder);
+        const QString longName = QString(150, QChar(0x0416));   // wider than the column
+        TDbfMaker m;
+        QString dump;
+        if (file == "STREET.DBF") {
+            m.Field("CODE", 'C', 17).Field("NAME", 'C', 200).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
+                .Field("STREET_NPP", 'N', 11).Field("CITY_IDM", 'C', 11).Field("STREET_IDM", 'C', 4)
+                .Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+            m.Record({"600010010000001", "Обычная", "ул", "182100", "1", "", "", "20240101", "", ""})
+                .Record({"  600010010000002", "С пробелами в коде", "ул", "", "2", "", "", "", "", ""})
+                .Record({"600010010000003", longName, "ул", "", "3", "", "", "", "", ""})
+                .Record({"600010010000004", "Дробный номер", "ул", "", "4.6", "", "", "", "", ""})
+                .Record({"600010010000005", "Номер буквами", "ул", "", "abc", "", "", "", "", ""})
+                .Record({"600010010000006", "Переполнение", "ул", "", "*****", "", "", "", "", ""})
+                .Record({"600010010000007", "Слишком большой", "ул", "", "99999999999", "", "", "", "", ""})
+                .Record({"600010010000008", "Табуляция", "ул", "\t", "8", "", "", "", "", ""})
+                .Record({"600010010000009", "Неразрывный", "ул", QString(QChar(0x00A0)), "9", "", "", "", "", ""})
+                .Record({"600010010000010", "Дом отдыха", "Дом", "", "10", "", "", "", "", ""})
+                .Record({"60001001000001Ж", "Буква в коде", "ул", "", "11", "", "", "", "", ""})
+                .Record({"600010010000012", "Плохие даты", "ул", "", "12", "", "", "20241340", "2024", "00000000"})
+                .Record({"6000100100", "Короткий код", "ул", "", "13", "60001001000", "0001", "", "", ""})
+                .Record({"", "Без кода", "ул", "", "14", "", "", "", "", ""})
+                .Record({"600010010000015", "", "", "", "", "", "", "", "", ""})
+                .Record({"600010010000016", "Удалённая", "ул", "", "16", "", "", "", "", ""}, true)
+                .Record({"600010010000001", "Повтор ключа", "ул", "", "17", "", "", "", "", ""});
+            dump = "select city_id, street_id, name, sokr, indx, street_npp, city_idm, street_idm, dateins, "
+                   "dateoper, datedel from street order by city_id, street_id";
+        } else {
+            m.Field("CODE", 'C', 13).Field("NAME", 'C', 200).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
+                .Field("OKATO", 'C', 11).Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+            m.Record({"60001001000", "Обычный", "г", "182100", "1", "20240101", "", ""})
+                .Record({" 60001002000", "Пробел в начале", "г", "", "", "", "", ""})
+                .Record({"60001003000", longName, "г", "", "", "", "", ""})
+                .Record({"600010040001", "Длинный код", "г", "", "", "", "", ""})
+                .Record({"60001005000", "Без индекса", "д", "\t", "", "", "", ""})
+                .Record({"6000100600Ж", "Буква в коде", "д", "", "", "", "", ""})
+                .Record({"61001001000", "Чужой регион", "г", "", "", "", "", ""})
+                .Record({"60001007000", "", "", "", "", "20241340", "", ""});
+            dump = "select city_id, name, sokr, indx, okato, dateins, dateoper, datedel from city order by city_id";
+        }
+        QVERIFY(m.Write(folder + "/" + file));
+
+        QStringList results, dumps;
+        QList<TDirectoryLoadCounts> counts;
+        for (bool direct : {true, false}) {
+            TTestDatabase db;
+            QVERIFY(db.IsValid());
+            QString text;
+            TDirectoryLoadCounts c;
+            QVERIFY2(Load(db, folder + "/" + file, text, nullptr, &c, direct), qPrintable(text));
+            results.append(text);
+            counts.append(c);
+            std::unique_ptr<TDataSet> ds(TClassConnectionBase::OpenDataSet(db.Database(), dump));
+            QVERIFY(ds);
+            QStringList rows;
+            for (ds->First(); !ds->Eof(); ds->Next()) {
+                QStringList cells;
+                for (int i = 0; i < ds->FieldCount(); ++i)
+                    cells.append(ds->CurrentValue(i).isNull() ? QStringLiteral("<null>") : ds->Field(i).AsString());
+                rows.append(cells.join('|'));
+            }
+            dumps.append(rows.join('\n'));
+        }
+        QCOMPARE(results.at(0), results.at(1));
+        QCOMPARE(dumps.at(0), dumps.at(1));
+        QCOMPARE(counts.at(0).Inserted, counts.at(1).Inserted);
+        QCOMPARE(counts.at(0).Skipped, counts.at(1).Skipped);
+        QCOMPARE(counts.at(0).Rejected, counts.at(1).Rejected);
+        QVERIFY(counts.at(0).Rejected >= 1);   // the name wider than its column
+        // The ordinary records went the direct way, the odd ones the general way.
+        QVERIFY(counts.at(0).Direct >= 2);
+        QVERIFY(counts.at(0).Direct < counts.at(0).Inserted);
+        QCOMPARE(counts.at(1).Direct, 0);
+        if (file == "STREET.DBF") {
+            QVERIFY2(dumps.at(0).contains("60001001000|0008|Табуляция|ул|000000|8"), qPrintable(dumps.at(0)));
+            QVERIFY2(dumps.at(0).contains("60001001000|0009|Неразрывный|ул|000000|9"), qPrintable(dumps.at(0)));
+            QVERIFY2(dumps.at(0).contains("60001001000|0005|Номер буквами|ул|000000|0"), qPrintable(dumps.at(0)));
+            QVERIFY2(dumps.at(0).contains("6000100100||Короткий код"), qPrintable(dumps.at(0)));
+            QVERIFY(!dumps.at(0).contains("Дом отдыха"));
+            QVERIFY(!dumps.at(0).contains("Удалённая"));
+        }
     }
 
     // Files refused before anything is touched, and files that fail halfway:
