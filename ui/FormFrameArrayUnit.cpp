@@ -143,6 +143,9 @@ void TFormFrameArray::AutoFit()
         PanelInfo->adjustSize();
         h += PanelInfo->sizeHint().height();
     }
+    // The minimum size of the layout follows frames shown or hidden just now.
+    if (layout())
+        layout()->activate();
     resize(width(), h);
 }
 

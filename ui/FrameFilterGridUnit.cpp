@@ -546,7 +546,12 @@ void TFrameFilterGrid::ApplyWhere(const QString& condition)
 void TFrameFilterGrid::ApplyWhere(const TFilterCondition& condition)
 {
     bool ok = true;
-    if (FGrid) {
+    if (FGrid && condition.IsEmpty()) {
+        // Without a condition a failure is the query's own: the grid frame
+        // reports it as usual.
+        FGrid->SetFilterCondition(QString(), {}, {});
+        ok = FGrid->LastError().isEmpty();
+    } else if (FGrid) {
         const bool show = FGrid->ShowErrors;
         FGrid->ShowErrors = false;
         FGrid->SetFilterCondition(condition.Sql, condition.Values, condition.Names);
