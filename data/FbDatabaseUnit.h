@@ -23,10 +23,11 @@ class TFbClient {
 public:
     virtual ~TFbClient() = default;
     // The default transaction is about to end: an open cursor reads the rest
-    // of its rows into memory and closes, so nothing read is lost.
+    // of its rows into memory and closes, so a loop over it sees every row.
     virtual void TransactionEnding() = 0;
-    // The attachment is going away: every handle must be released now. When
-    // destroying is set the database object itself is being deleted.
+    // The attachment is going away: every handle must be released now (rows
+    // not read yet are dropped). When destroying is set the database object
+    // itself is being deleted.
     virtual void DatabaseClosing(bool destroying) = 0;
 };
 

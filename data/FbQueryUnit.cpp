@@ -939,8 +939,7 @@ void TFbQuery::TransactionEnding()
 
 void TFbQuery::DatabaseClosing(bool destroying)
 {
-    if (FCursor && !destroying)
-        FetchMore(INT_MAX);
+    // The rows read so far stay; the rest of an open result is dropped.
     Unprepare();
     if (destroying)
         FDatabase = nullptr;
