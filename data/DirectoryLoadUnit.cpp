@@ -373,6 +373,8 @@ public:
             }
             }
         }
+        if (!FDatabase->Transaction())
+            return rNotHandled;
         Firebird::CheckStatusWrapper st(TFbEngine::Master()->getStatus());
         FStatement->execute(&st, FDatabase->Transaction(), FMeta, buf, nullptr, nullptr);
         if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
