@@ -15,9 +15,11 @@ CREATE INDEX ix_street_main ON street (city_idm, street_idm);
 
 /* Address rows: the duplicate tests of the address screens (institution,
    settlement, street, house), the overlap view (settlement, street,
-   house) and the per-institution counts. */
+   house), the per-institution counts, and the address order of the
+   exchange packages (settlement, street, house, index: read in index
+   order, the export needs no sort of its own). */
 CREATE INDEX ix_ma_addr_lpu_addr ON ma_addr (lpunpp, city_id, street_id, house);
-CREATE INDEX ix_ma_addr_addr ON ma_addr (city_id, street_id, house);
+CREATE INDEX ix_ma_addr_addr ON ma_addr (city_id, street_id, house, ind_house);
 
 /* Sectors of a doctor or a department. */
 CREATE INDEX ix_ma_sector_doct ON ma_sector (lpunpp, doct_ss);
