@@ -32,6 +32,14 @@ const char* kUsage =
     "  settings set NAME VALUE [--section S] запись параметра (пустое значение удаляет)\n"
     "  sql STATEMENT                         один оператор SQL; SELECT печатает заголовок и строки через TAB\n"
     "  load-dirs FILE                        справочники ЛПУ, городов и улиц из .dbf, .zip или .rar\n"
+    "  check --lpu N                         проверка участков ЛПУ; код 1 при критических замечаниях\n"
+    "  cleanup                               удаление адресов, не принадлежащих участкам\n"
+    "  export-sectors --lpu N --mode 1|2|3 --out DIR [--yes]\n"
+    "                                        выгрузка участков: 1 для объединения, 2 полная для ФОМС,\n"
+    "                                        3 врачи и подразделения; архив с установленным именем в DIR\n"
+    "  merge-sectors ARCHIVE --lpu N (--all | --sector GUID ...) [--yes]\n"
+    "                                        загрузка пакета объединения участков\n"
+    "  package verify FILE                   структура, контрольная сумма и схема пакета или архива с ним\n"
     "  --help, --version\n";
 
 struct TContext {
