@@ -37,14 +37,18 @@ bool OffscreenPlatform()
            qEnvironmentVariable("QT_QPA_PLATFORM") == QStringLiteral("offscreen");
 }
 
-QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& hint, const QString& text)
+QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& hint, const QString& text,
+                        QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setText(text);
+    if (icon != QStyle::SP_CustomBase)
+        b->setIcon(parent->style()->standardIcon(icon));
+    else
+        b->setText(text);
     b->setFixedSize(24, 22);
     return b;
 }
@@ -82,7 +86,6 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     });
     connect(FrameGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { UpdateAutoFilterRow(); });
     connect(FrameGrid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { UpdateAutoFilterRow(); });
-    connect(FrameGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { emit RowActivated(i.row()); });
     connect(FrameGrid, &QTableView::clicked, this, [this] { UpdateStatus(); });
     connect(FrameGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupMenuShowing();
@@ -137,18 +140,23 @@ void TFrameEhGrid4DS::BuildTools()
     auto* bl = new QHBoxLayout(PanelButtons);
     bl->setContentsMargins(1, 1, 1, 1);
     bl->setSpacing(0);
-    TBFetchAll = MakeButton(PanelButtons, QStringLiteral("TBFetchAll"), QStringLiteral("Выбрать все записи"), QStringLiteral("∑"));
-    TBRecFirst = MakeButton(PanelButtons, QStringLiteral("TBRecFirst"), QStringLiteral("Перейти на первую запись"), QStringLiteral("⏮"));
+    TBFetchAll = MakeButton(PanelButtons, QStringLiteral("TBFetchAll"), QStringLiteral("Выбрать все записи"), QStringLiteral("Σ"));
+    TBRecFirst = MakeButton(PanelButtons, QStringLiteral("TBRecFirst"), QStringLiteral("Перейти на первую запись"), QString(),
+                            QStyle::SP_MediaSkipBackward);
     TBRecPrev = MakeButton(PanelButtons, QStringLiteral("TBRecPrev"),
-                           QStringLiteral("Перейти на предыдущую запись"), QStringLiteral("◀"));
-    TBRecNext = MakeButton(PanelButtons, QStringLiteral("TBRecNext"), QStringLiteral("Перейти на следущую запись"), QStringLiteral("▶"));
-    TBRecLast = MakeButton(PanelButtons, QStringLiteral("TBRecLast"), QStringLiteral("Перейти на последнюю запись"), QStringLiteral("⏭"));
+                           QStringLiteral("Перейти на предыдущую запись"), QString(), QStyle::SP_MediaSeekBackward);
+    TBRecNext = MakeButton(PanelButtons, QStringLiteral("TBRecNext"), QStringLiteral("Перейти на следущую запись"), QString(),
+                           QStyle::SP_MediaSeekForward);
+    TBRecLast = MakeButton(PanelButtons, QStringLiteral("TBRecLast"), QStringLiteral("Перейти на последнюю запись"), QString(),
+                           QStyle::SP_MediaSkipForward);
     TBSelectAll = MakeButton(PanelButtons, QStringLiteral("TBSelectAll"), QStringLiteral("Выделить все"), QStringLiteral("☰"));
     TBAutoFilter = MakeButton(PanelButtons, QStringLiteral("TBAutoFilter"), QStringLiteral("Автофильтр"), QStringLiteral("▽"));
     TBAutoFilter->setCheckable(true);
-    TBFind = MakeButton(PanelButtons, QStringLiteral("TBFind"), QStringLiteral("Поиск в найденном"), QStringLiteral("🔍"));
+    TBFind = MakeButton(PanelButtons, QStringLiteral("TBFind"), QStringLiteral("Поиск в найденном"), QString(),
+                        QStyle::SP_FileDialogContentsView);
     for (QToolButton* b : {TBFetchAll, TBRecFirst, TBRecPrev, TBRecNext, TBRecLast, TBSelectAll, TBAutoFilter, TBFind})
         bl->addWidget(b);
+    bl->addStretch(1);
     FToolLayout->addWidget(PanelToolEx);
     FToolLayout->addWidget(PanelButtons, 1);
     ClientLayout->addWidget(PanelTool);
@@ -858,6 +866,8 @@ bool TFrameEhGrid4DS::SetCurrentRow(int row)
     if (row >= FModel->rowCount())
         return false;
     int col = CurrentColumn();
+    if (col < 0)
+        col = FLastColumn;   // the column of the previous result
     if (col < 0 || col >= FModel->columnCount())
         col = 0;
     const QModelIndex idx = FModel->index(row, col);
@@ -882,6 +892,8 @@ void TFrameEhGrid4DS::SetCurrentColumn(int column)
 
 void TFrameEhGrid4DS::OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    if (current.isValid())
+        FLastColumn = current.column();
     SyncCursor();
     FrameGrid->verticalHeader()->viewport()->update();
     if (previous.isValid() && previous.row() != current.row())

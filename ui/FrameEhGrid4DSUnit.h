@@ -346,4 +346,5 @@ private:
     QHBoxLayout* FToolLayout = nullptr;
     bool FOwnerLeft = true;
     bool FHoldKeys = false;
+    int FLastColumn = -1;
 };

@@ -145,7 +145,10 @@ void TGridHeader::paintSection(QPainter* painter, const QRect& full, int logical
     else
         opt.position = QStyleOptionHeader::Middle;
     painter->save();
-    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    // Section and label drawn apart: the whole-header element of some styles
+    // leaves nothing drawn after it visible.
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    style()->drawControl(QStyle::CE_HeaderLabel, &opt, painter, this);
     if (mark > 0) {
         const int s = 4;
         const int x = rect.right() - 8;
@@ -247,6 +250,20 @@ void TGridView::mousePressEvent(QMouseEvent* event)
         FFrame->ClearSelection();
     }
     FFrame->UpdateStatus();
+}
+
+void TGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The row under the pointer is taken even when the result was re-run
+    // between the two clicks (the press of the first one then points nowhere).
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && idx.isValid()) {
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+        event->accept();
+        emit FFrame->RowActivated(idx.row());
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void TGridView::mouseMoveEvent(QMouseEvent* event)

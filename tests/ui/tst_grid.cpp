@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
@@ -101,6 +104,7 @@ private slots:
     void statusAndButtons();
     void autoFilter();
     void inMemoryDataSet();
+    void findAndMenu();
 
 private:
     TFixture* F = nullptr;
@@ -278,6 +282,12 @@ void TestGrid::marking()
     QCOMPARE(g.SelectedCount(), 0);
     QCOMPARE(g.CurrentRow(), 3);
     QCOMPARE(g.StatusText(1), QStringLiteral("Выделено:0"));
+    // A double click (press, release, double click) takes the row.
+    QSignalSpy activated(&g, &TFrameEhGrid4DS::RowActivated);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(3));
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(3));
+    QCOMPARE(activated.size(), 1);
+    QCOMPARE(activated.first().first().toInt(), 3);
     QCOMPARE(g.EnsureSelection(), 1);
     QCOMPARE(g.SelectedRows(), QList<int>{3});
     // Select all fetches everything first; Alt+C clears.
@@ -607,6 +617,52 @@ void TestGrid::inMemoryDataSet()
     QCOMPARE(g.CurrentRow(), 1);
     QVERIFY(!g.RefreshData());   // only for a database
     QCOMPARE(ds.RecordCount(), 2);   // never closed by the frame
+}
+
+void TestGrid::findAndMenu()
+{
+    TFrameEhGrid4DS g;
+    Setup(g, *F);
+    g.SetOrderBy(QStringLiteral("id"));
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QVERIFY(g.Rebuild(true));
+    // From the row after the current one, wrapping; in one column or all.
+    QVERIFY(g.FindText(QStringLiteral("алексеев")));
+    QCOMPARE(CurrentId(g), 2);
+    QVERIFY(g.FindText(QStringLiteral("алексеев")));
+    QCOMPARE(CurrentId(g), 4);
+    QVERIFY(g.FindText(QStringLiteral("алексеев")));
+    QCOMPARE(CurrentId(g), 2);
+    QVERIFY(!g.FindText(QStringLiteral("алексеев"), g.FindColumn(QStringLiteral("num"))));
+    QVERIFY(g.FindText(QStringLiteral("60"), g.FindColumn(QStringLiteral("num"))));
+    QCOMPARE(CurrentId(g), 6);
+    // The menu in its order, with the check marks of the current state.
+    QStringList texts;
+    for (QAction* a : g.FramePM->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(texts, (QStringList{"Копировать ячейку", "Копировать выделенный столбец", "Перенести в Excel выделенные",
+                                 "Перенести в Excel  все", "Выделить все", "Снять выделение",
+                                 "Подобрать ширину колонок", "Ограничить ширину колонок", "Обновить", "-",
+                                 "Автофильтр", "Поиск в найденном", "-", "Отобразить панель управления записями",
+                                 "Отобразить строку состояния"}));
+    g.ActionShowToolbar->trigger();
+    QVERIFY(!g.PanelTool->isVisible());
+    g.ActionShowToolbar->trigger();
+    QVERIFY(g.PanelTool->isVisible());
+    // The autofilter through its cells: typed text and Enter.
+    g.TBAutoFilter->click();
+    QVERIFY(g.AutoFilterShown());
+    auto* cell = g.FrameGrid->horizontalHeader()->findChild<QComboBox*>(QStringLiteral("FilterCell1"));
+    QVERIFY(cell);
+    QVERIFY(cell->isVisible());
+    cell->lineEdit()->setFocus();
+    QTest::keyClicks(cell->lineEdit(), QStringLiteral("brien"));
+    QTest::keyClick(cell->lineEdit(), Qt::Key_Return);
+    QCOMPARE(Ids(g), (QList<int>{5, 6}));
+    g.ActionAutoFilter->trigger();
+    QVERIFY(!g.AutoFilterShown());
+    QCOMPARE(g.RecordCount(), 6);
 }
 
 QTEST_MAIN(TestGrid)
