@@ -725,9 +725,9 @@ void TFrameFilterGrid::SetAdvancedPanel(QWidget* panel)
         panel->setParent(PanelFilterAdv);
         FAdvLayout->addWidget(panel, 0, Qt::AlignTop);
         int h = panel->height() > 0 ? panel->height() : panel->sizeHint().height();
-        if (auto* f = qobject_cast<QFrame*>(panel))
-            if (f->frameShadow() != QFrame::Plain && f->frameShape() != QFrame::NoFrame)
-                h += 2;
+        // The strip's own bevel, when it has one, takes a pixel on each side.
+        if (PanelFilterAdv->frameShape() != QFrame::NoFrame && PanelFilterAdv->frameShadow() != QFrame::Plain)
+            h += 2;
         PanelFilterAdv->setFixedHeight(h);
         panel->show();
     }

@@ -502,7 +502,7 @@ private slots:
         QVERIFY(!f.PanelFilterAdv->isHidden());
         QVERIFY(f.AdvancedUsed());
         QCOMPARE(f.PanelUseAdv->frameShadow(), QFrame::Sunken);
-        QCOMPARE(f.height(), TFrameFilterGrid::LineHeight + TFrameFilterGrid::UseAdvHeight + 42);
+        QCOMPARE(f.height(), TFrameFilterGrid::LineHeight + TFrameFilterGrid::UseAdvHeight + 40);
         // A click on the strip toggles the box.
         f.show();
         QTest::mouseClick(f.PanelUseAdv, Qt::LeftButton, {}, QPoint(f.PanelUseAdv->width() - 3, 5));
@@ -513,11 +513,19 @@ private slots:
         f.SetAdvancedCheckBox(false);
         QVERIFY(!f.PanelFilterAdv->isHidden());
         QVERIFY(f.AdvancedUsed());
-        QCOMPARE(f.height(), TFrameFilterGrid::LineHeight + 42);
+        QCOMPARE(f.height(), TFrameFilterGrid::LineHeight + 40);
         f.SetAdvancedAvailable(false);
         QVERIFY(f.PanelUseAdv->isHidden());
         QVERIFY(f.PanelFilterAdv->isHidden());
         QCOMPARE(f.height(), TFrameFilterGrid::LineHeight);
+        // A bevelled strip adds two pixels to the panel's height.
+        TFrameFilterGrid g;
+        g.PanelFilterAdv->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        auto* panel2 = new QFrame;
+        panel2->setFixedHeight(30);
+        g.SetAdvancedPanel(panel2);
+        g.SetAdvancedCheckBox(false);
+        QCOMPARE(g.height(), TFrameFilterGrid::LineHeight + 32);
     }
 
     void captions()
