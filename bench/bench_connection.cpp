@@ -16,12 +16,27 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 using namespace Firebird;
 
 namespace {
+// Wall-clock and process CPU time of one loop.
+struct TTimes {
+    double Wall = -1;
+    double Cpu = -1;
+};
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
 struct TRow {
     QString City, Street, Name, Sokr, Indx;
     QByteArray CityU, StreetU, NameU, SokrU, IndxU;
@@ -62,18 +77,18 @@ bool check(CheckStatusWrapper& st, const char* what)
 }
 
 // The bare loop: the statement's own input message, filled by hand.
-double runBare(const QString& path, const QVector<TRow>& pool, int rows, const char* table)
+TTimes runBare(const QString& path, const QVector<TRow>& pool, int rows, const char* table)
 {
     TFbDatabase db;
     db.SetDatabaseName(path);
     if (!db.Open() || !db.StartTransaction())
-        return -1;
+        return {};
     CheckStatusWrapper st(TFbEngine::Master()->getStatus());
     const QByteArray sql = QByteArray("insert into ") + table +
                            " (city_id, street_id, name, sokr, indx, street_npp) values (?, ?, ?, ?, ?, ?)";
     IStatement* stmt = db.Attachment()->prepare(&st, db.Transaction(), 0, sql.constData(), 3, 0);
     if (!check(st, "prepare"))
-        return -1;
+        return {};
     IMessageMetadata* meta = stmt->getInputMetadata(&st);
     std::vector<unsigned char> buf(meta->getMessageLength(&st), 0);
     unsigned off[6], nul[6];
@@ -89,6 +104,7 @@ double runBare(const QString& path, const QVector<TRow>& pool, int rows, const c
     };
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuSeconds();
     for (int r = 0; r < rows; ++r) {
         const TRow& row = pool.at(r % pool.size());
         put(0, row.CityU);
@@ -100,24 +116,24 @@ double runBare(const QString& path, const QVector<TRow>& pool, int rows, const c
         memcpy(&buf[off[5]], &npp, 4);
         stmt->execute(&st, db.Transaction(), meta, buf.data(), nullptr, nullptr);
         if (!check(st, "execute"))
-            return -1;
+            return {};
     }
     stmt->free(&st);
     meta->release();
     if (!db.Commit())
-        return -1;
-    const double secs = t.nsecsElapsed() / 1e9;
+        return {};
+    TTimes times{rows / (t.nsecsElapsed() / 1e9), rows / (cpuSeconds() - cpu0)};
     st.dispose();
-    return rows / secs;
+    return times;
 }
 
 // The same work through TClassConnectionIB.
-double runLayer(const QString& path, const QVector<TRow>& pool, int rows, const char* table)
+TTimes runLayer(const QString& path, const QVector<TRow>& pool, int rows, const char* table)
 {
     TFbDatabase db;
     db.SetDatabaseName(path);
     if (!db.Open())
-        return -1;
+        return {};
     TClassConnectionIB c(&db);
     c.SetSQL(QStringLiteral("insert into %1 (city_id, street_id, name, sokr, indx, street_npp) "
                             "values (:city_id, :street_id, :name, :sokr, :indx, :street_npp)")
@@ -127,6 +143,7 @@ double runLayer(const QString& path, const QVector<TRow>& pool, int rows, const 
                   pNpp = QStringLiteral("street_npp");
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuSeconds();
     for (int r = 0; r < rows; ++r) {
         const TRow& row = pool.at(r % pool.size());
         c.SetParamValue(row.City, pCity);
@@ -137,13 +154,12 @@ double runLayer(const QString& path, const QVector<TRow>& pool, int rows, const 
         c.SetParamValue(r, pNpp);
         if (!c.Execute()) {
             fprintf(stderr, "%s\n", c.Errors().JoinMessages().toUtf8().constData());
-            return -1;
+            return {};
         }
     }
     if (!c.Commit())
-        return -1;
-    const double secs = t.nsecsElapsed() / 1e9;
-    return rows / secs;
+        return {};
+    return {rows / (t.nsecsElapsed() / 1e9), rows / (cpuSeconds() - cpu0)};
 }
 } // namespace
 
@@ -174,12 +190,13 @@ int main(int argc, char** argv)
         c.Commit();
     }
     const QVector<TRow> pool = makePool(65536);
-    double bestBare = 0, bestLayer = 0;
+    double bestBare = 0, bestLayer = 0, bestBareCpu = 0, bestLayerCpu = 0;
+    QVector<double> ratios;
     for (int i = 0; i < rounds; ++i) {
         const QByteArray bare = "s_bare" + QByteArray::number(i), layer = "s_layer" + QByteArray::number(i);
         // The order alternates between rounds so that neither side always
         // meets the fuller database file.
-        double b = 1, l = 1;
+        TTimes b{1, 1}, l{1, 1};
         if (i % 2 == 0) {
             if (only != "layer")
                 b = runBare(path, pool, rows, bare.constData());
@@ -191,15 +208,21 @@ int main(int argc, char** argv)
             if (only != "layer")
                 b = runBare(path, pool, rows, bare.constData());
         }
-        if (b < 0 || l < 0)
+        if (b.Wall < 0 || l.Wall < 0)
             return 1;
-        printf("round %d: bare %.0f rows/s, layer %.0f rows/s\n", i + 1, b, l);
-        bestBare = qMax(bestBare, b);
-        bestLayer = qMax(bestLayer, l);
+        printf("round %d: bare %.0f rows/s (cpu %.0f), layer %.0f rows/s (cpu %.0f)\n", i + 1, b.Wall, b.Cpu, l.Wall,
+               l.Cpu);
+        bestBare = qMax(bestBare, b.Wall);
+        bestLayer = qMax(bestLayer, l.Wall);
+        bestBareCpu = qMax(bestBareCpu, b.Cpu);
+        bestLayerCpu = qMax(bestLayerCpu, l.Cpu);
+        ratios.append(l.Cpu / b.Cpu);
     }
-    printf("rows per round: %d\n", rows);
-    printf("bare OO-API loop:     %.0f rows/s\n", bestBare);
-    printf("TClassConnectionIB:   %.0f rows/s\n", bestLayer);
-    printf("ratio layer/bare:     %.3f\n", bestLayer / bestBare);
+    std::sort(ratios.begin(), ratios.end());
+    printf("rows per round: %d, rounds: %d\n", rows, rounds);
+    printf("bare OO-API loop:     %.0f rows/s wall, %.0f rows/s of CPU time (best round)\n", bestBare, bestBareCpu);
+    printf("TClassConnectionIB:   %.0f rows/s wall, %.0f rows/s of CPU time (best round)\n", bestLayer, bestLayerCpu);
+    printf("ratio layer/bare:     %.3f wall, %.3f CPU time (best rounds); median CPU-time ratio of the rounds %.3f\n",
+           bestLayer / bestBare, bestLayerCpu / bestBareCpu, ratios.at(ratios.size() / 2));
     return 0;
 }
