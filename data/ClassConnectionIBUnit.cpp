@@ -30,8 +30,18 @@ TClassConnectionIB::TClassConnectionIB(TComponent* component) : TClassConnection
     AutoTransaction = true;
     OwnsDataSet = true;
     FQuery = new TFbQuery();
+    Listen(FQuery);
     FDataSet = FQuery;
     SetComponent(component);
+}
+
+void TClassConnectionIB::Listen(TFbQuery* query)
+{
+    std::weak_ptr<int> alive = FAlive;
+    query->FetchErrorSink = [this, alive](const QString& message) {
+        if (alive.lock())
+            Errors().Add(kExecuteError + message);
+    };
 }
 
 TClassConnectionIB::~TClassConnectionIB()
@@ -47,6 +57,7 @@ TFbQuery* TClassConnectionIB::NewQuery()
 {
     // The previous result was handed to a caller: start a fresh one.
     FQuery = new TFbQuery(FDatabase);
+    Listen(FQuery);
     FQuery->SetSQL(FSQL, FParamCheck);
     FQuery->SetUniDirectional(FUni);
     FSelectKnown = false;

@@ -50,6 +50,7 @@ public:
 private:
     TFbQuery* Query() { return OwnsDataSet && FQuery ? FQuery : NewQuery(); }
     TFbQuery* NewQuery();
+    void Listen(TFbQuery* query);
     bool EndTransaction(bool commit);
 
     TFbDatabase* FDatabase = nullptr;
@@ -57,6 +58,9 @@ private:
     TFbQuery* FSysQuery = nullptr;
     QString FSQL;
     bool FUni = false;
+    // Lives as long as this connection: results handed out report their
+    // late read errors here only while it exists.
+    std::shared_ptr<int> FAlive = std::make_shared<int>(0);
     bool FSelectKnown = false;
     bool FSelectFlag = false;
 };

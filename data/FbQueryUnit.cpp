@@ -861,7 +861,9 @@ bool TFbQuery::ExecQuery()
         FCursor = rs;
         FActive = true;
         // The first row is read at once: errors of the evaluation show here.
+        FInExec = true;
         FetchMore(1);
+        FInExec = false;
         First();
         return FLastError.isEmpty();
     }
@@ -909,6 +911,9 @@ bool TFbQuery::FetchMore(int count)
         CloseCursor();
         break;
     }
+    // An error while reading on (after ExecQuery) goes to whoever listens.
+    if (!FLastError.isEmpty() && !FInExec && FetchErrorSink)
+        FetchErrorSink(FLastError);
     return got > 0;
 }
 

@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QVariant>
 #include <QVector>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace Firebird {
@@ -68,6 +70,10 @@ public:
     void Close() override;
     bool FetchMore(int count) override;
     bool AllFetched() const override { return FCursor == nullptr; }
+
+    // Called with the engine's message when reading further rows fails (the
+    // result then ends there).
+    std::function<void(const QString&)> FetchErrorSink;
 
     void TransactionEnding() override;
     void DatabaseClosing(bool destroying) override;
@@ -127,6 +133,7 @@ private:
     Firebird::IResultSet* FCursor = nullptr;
     bool FReturnsRows = false;
     bool FHasOutput = false;
+    bool FInExec = false;
     unsigned FInCount = 0;          // places of the prepared statement
 
     Firebird::IMessageMetadata* FOutMeta = nullptr;

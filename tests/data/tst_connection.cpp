@@ -56,6 +56,7 @@ private slots:
     void setDatabaseName();
     void notConnected();
     void closeCommitsOpenWork();
+    void errorInLaterRow();
 
 private:
     std::unique_ptr<TTestDatabase> FDb;
@@ -663,6 +664,30 @@ void TestConnection::closeCommitsOpenWork()
     // The statement is prepared again on the new attachment.
     QVERIFY2(reader.Execute(), qPrintable(reader.Errors().JoinMessages()));
     QCOMPARE(reader.FieldValue(0).toInt(), 1);
+}
+
+void TestConnection::errorInLaterRow()
+{
+    // Row 300 divides by zero: the result ends there and the error is reported.
+    TClassConnectionIB c(FDb->Database());
+    QVERIFY(c.Execute(QStringLiteral("select 1000 / (id - 300) from t where id <= 400 order by id")));
+    QVERIFY(c.Errors().IsEmpty());
+    int rows = 0;
+    for (; !c.DataSet()->Eof(); c.DataSet()->Next())
+        ++rows;
+    QVERIFY(rows < 300);
+    QCOMPARE(c.Errors().Count(), 1);
+    QVERIFY(c.Errors().Messages.at(0).startsWith(QStringLiteral("Ошибка при выполнении запроса.")));
+    // A result handed out outlives its connection safely.
+    TDataSet* ds = nullptr;
+    {
+        TClassConnectionIB d(FDb->Database());
+        QVERIFY(d.Execute(QStringLiteral("select 1000 / (id - 300) from t where id <= 400 order by id")));
+        ds = d.TakeDataSet();
+    }
+    ds->FetchAll();
+    QVERIFY(ds->RecordCount() < 300);
+    delete ds;
 }
 
 QTEST_GUILESS_MAIN(TestConnection)
