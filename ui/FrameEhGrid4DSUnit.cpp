@@ -113,6 +113,8 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
 
 TFrameEhGrid4DS::~TFrameEhGrid4DS()
 {
+    if (FWaitCursor)
+        QApplication::restoreOverrideCursor();
     if (FFetchTimer)
         FFetchTimer->stop();
     if (FFindDialog)
@@ -343,8 +345,10 @@ void TFrameEhGrid4DS::Clear()
     FQueryParams.clear();
     FSQLText.clear();
     AutoReRun = true;
-    if (QApplication::overrideCursor())
+    if (FWaitCursor) {
         QApplication::restoreOverrideCursor();
+        FWaitCursor = false;
+    }
     if (FrameGrid)
         FrameGrid->horizontalHeader()->viewport()->update();
 }
@@ -958,7 +962,7 @@ void TFrameEhGrid4DS::ClearSelection()
 
 int TFrameEhGrid4DS::EnsureSelection()
 {
-    if (!HasData())
+    if (!HasData() || FModel->rowCount() == 0)
         return 0;
     const int n = SelectedCount();
     if (n > 0)
@@ -1134,13 +1138,16 @@ void TFrameEhGrid4DS::Notify(const QString& event, const QString& text)
         PanelState->setPalette(p);
     };
     paint(StateRunningColor());
-    while (QApplication::overrideCursor())
+    if (FWaitCursor) {
         QApplication::restoreOverrideCursor();
+        FWaitCursor = false;
+    }
     if (e == QStringLiteral("BEFOREOPEN")) {
         SetStatusText(0, QString());
         SetStatusText(2, text);
         FStartTime = FClock.elapsed();
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        FWaitCursor = true;
         // Let the text be seen before a long step; user input waits.
         const bool fetching = FFetchTimer->isActive();
         FFetchTimer->stop();
@@ -1622,36 +1629,10 @@ QString TFrameEhGrid4DS::AutoFilterText(int column) const
 QString TFrameEhGrid4DS::AutoFilterExpression() const
 {
     QStringList parts;
-    auto quoted = [](QString v) { return QStringLiteral("'") + v.replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("'"); };
     for (int c = 0; c < FModel->columnCount(); ++c) {
-        const QString t = FFilterRow->Text(c).trimmed();
-        if (t.isEmpty())
-            continue;
-        const QString field = QStringLiteral("\"") + FModel->ColumnFields().value(c) + QStringLiteral("\"");
-        const QString upper = t.toUpper();
-        if (upper == QStringLiteral("NULL") || upper == QStringLiteral("= NULL") || upper == QStringLiteral("=NULL")) {
-            parts.append(field + QStringLiteral(" IS NULL"));
-            continue;
-        }
-        if (upper == QStringLiteral("NOT NULL") || upper == QStringLiteral("<> NULL") ||
-            upper == QStringLiteral("<>NULL")) {
-            parts.append(field + QStringLiteral(" IS NOT NULL"));
-            continue;
-        }
-        QString op;
-        for (const char* o : {"<>", ">=", "<=", "=", ">", "<"})
-            if (t.startsWith(QLatin1String(o))) {
-                op = QLatin1String(o);
-                break;
-            }
-        if (!op.isEmpty()) {
-            parts.append(field + QStringLiteral(" ") + op + QStringLiteral(" ") + quoted(t.mid(op.size()).trimmed()));
-            continue;
-        }
-        if (t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('%')))
-            parts.append(field + QStringLiteral(" = ") + quoted(t));
-        else
-            parts.append(field + QStringLiteral(" = ") + quoted(QStringLiteral("*") + t + QStringLiteral("*")));
+        const QString cond = TGridFilter::CellCondition(FModel->ColumnFields().value(c), FFilterRow->Text(c));
+        if (!cond.isEmpty())
+            parts.append(cond);
     }
     return parts.join(QStringLiteral(" AND "));
 }
@@ -1695,19 +1676,6 @@ bool TFrameEhGrid4DS::SetDataSetFilter(const QString& text)
 
 QStringList TFrameEhGrid4DS::AutoFilterValues(int column) const
 {
-    QStringList values;
     TDataSet* ds = FValueList && FValueList->Active() ? FValueList : FDataSet;
-    const int f = FModel->FieldIndexOfColumn(column);
-    if (!ds || f < 0 || f >= ds->FieldCount())
-        return values;
-    QSet<QString> seen;
-    for (int r = 0; r < ds->RecordCount() && values.size() < 2000; ++r) {
-        const QString t = TGridModel::TextOf(ds->Value(r, f));
-        if (!t.isEmpty() && !seen.contains(t)) {
-            seen.insert(t);
-            values.append(t);
-        }
-    }
-    values.sort(Qt::CaseInsensitive);
-    return values;
+    return TGridModel::DistinctTexts(ds, FModel->FieldIndexOfColumn(column), 2000);
 }

@@ -347,4 +347,5 @@ private:
     bool FOwnerLeft = true;
     bool FHoldKeys = false;
     int FLastColumn = -1;
+    bool FWaitCursor = false;
 };

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -421,6 +422,30 @@ bool TGridFilter::Matches(TDataSet* dataSet, int row) const
     return !FRoot || MatchNode(FRoot.get(), dataSet, row);
 }
 
+QString TGridFilter::CellCondition(const QString& fieldName, const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() || fieldName.isEmpty())
+        return QString();
+    auto quoted = [](QString v) {
+        return QStringLiteral("'") + v.replace(QLatin1Char('\''), QStringLiteral("''")) + QStringLiteral("'");
+    };
+    const QString field = QStringLiteral("\"") + fieldName + QStringLiteral("\"");
+    const QString upper = t.toUpper();
+    if (upper == QStringLiteral("NULL") || upper == QStringLiteral("= NULL") || upper == QStringLiteral("=NULL"))
+        return field + QStringLiteral(" IS NULL");
+    if (upper == QStringLiteral("NOT NULL") || upper == QStringLiteral("<> NULL") || upper == QStringLiteral("<>NULL"))
+        return field + QStringLiteral(" IS NOT NULL");
+    for (const char* o : {"<>", ">=", "<=", "=", ">", "<"})
+        if (t.startsWith(QLatin1String(o))) {
+            const QString op = QLatin1String(o);
+            return field + QStringLiteral(" ") + op + QStringLiteral(" ") + quoted(t.mid(op.size()).trimmed());
+        }
+    if (t.contains(QLatin1Char('*')) || t.contains(QLatin1Char('%')))
+        return field + QStringLiteral(" = ") + quoted(t);
+    return field + QStringLiteral(" = ") + quoted(QStringLiteral("*") + t + QStringLiteral("*"));
+}
+
 // ---------------------------------------------------------------------------
 // The model
 
@@ -652,6 +677,23 @@ QString TGridModel::TextOf(const QVariant& v)
     case QMetaType::QByteArray: return QStringLiteral("(BLOB)");
     default: return v.toString();
     }
+}
+
+QStringList TGridModel::DistinctTexts(TDataSet* ds, int field, int limit)
+{
+    QStringList values;
+    if (!ds || field < 0 || field >= ds->FieldCount())
+        return values;
+    QSet<QString> seen;
+    for (int r = 0; r < ds->RecordCount() && values.size() < limit; ++r) {
+        const QString t = TextOf(ds->Value(r, field));
+        if (!t.isEmpty() && !seen.contains(t)) {
+            seen.insert(t);
+            values.append(t);
+        }
+    }
+    values.sort(Qt::CaseInsensitive);
+    return values;
 }
 
 QVariant TGridModel::CellValue(int row, int column) const

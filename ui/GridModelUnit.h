@@ -40,6 +40,11 @@ public:
     // Binds the field names to the dataset's fields; false when one is missing.
     bool Bind(TDataSet* dataSet, QString* error = nullptr);
     bool Matches(TDataSet* dataSet, int row) const;
+    // The condition of an autofilter cell as typed: "abc" (contains),
+    // "ab*" or "ab%" (a pattern), "=5", "<>x", ">=10", "<3", "NULL",
+    // "NOT NULL"; the value is quoted, so any text stays a text. Empty for
+    // an empty cell.
+    static QString CellCondition(const QString& field, const QString& typed);
 
     struct TNode;
 
@@ -101,6 +106,8 @@ public:
 
     // The text of a value as the grid shows it (dates dd.MM.yyyy).
     static QString TextOf(const QVariant& value);
+    // The different non-empty texts of a field, sorted (at most limit).
+    static QStringList DistinctTexts(TDataSet* dataSet, int field, int limit);
     QString CellText(int row, int column) const;
     QVariant CellValue(int row, int column) const;
 

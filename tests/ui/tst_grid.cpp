@@ -105,6 +105,7 @@ private slots:
     void autoFilter();
     void inMemoryDataSet();
     void findAndMenu();
+    void assignClearAndTools();
 
 private:
     TFixture* F = nullptr;
@@ -663,6 +664,50 @@ void TestGrid::findAndMenu()
     g.ActionAutoFilter->trigger();
     QVERIFY(!g.AutoFilterShown());
     QCOMPARE(g.RecordCount(), 6);
+}
+
+void TestGrid::assignClearAndTools()
+{
+    TFrameEhGrid4DS src;
+    Setup(src, *F, {"id", "name"});
+    src.SetColumnTitles({"Код", "Имя"});
+    src.SetColumnWidths({33, 99});
+    src.SetRowColoring(true);
+    src.ShowErrors = false;
+    src.SetAutoFilterAllowed(false);
+    src.SetCaption(QStringLiteral("Источник"));
+    TFrameEhGrid4DS copy;
+    copy.Assign(&src);
+    QCOMPARE(copy.GetConnection(), static_cast<TComponent*>(F->Db.Database()));
+    QCOMPARE(copy.QueryText(), src.QueryText());
+    QCOMPARE(copy.Columns(), (QStringList{"id", "name"}));
+    QCOMPARE(copy.ColumnTitles(), (QStringList{"Код", "Имя"}));
+    QCOMPARE(copy.GetKeyFields(), QStringList{"id"});
+    QVERIFY(copy.RowColoring());
+    QVERIFY(!copy.ShowErrors);
+    QVERIFY(!copy.AutoFilterAllowed());
+    QCOMPARE(copy.Caption(), QStringLiteral("Источник"));
+    QVERIFY(copy.Rebuild(true));
+    QCOMPARE(copy.RecordCount(), 6);
+    QCOMPARE(copy.GetColumnWidths({"id", "name"}), (QList<int>{33, 99}));
+    // Clear forgets everything, the connection included.
+    copy.Clear();
+    QVERIFY(!copy.GetConnection());
+    QVERIFY(!copy.HasData());
+    QCOMPARE(copy.RecordCount(), 0);
+    QVERIFY(copy.QueryText().isEmpty());
+    QVERIFY(copy.GetKeyFields().isEmpty());
+    QCOMPARE(copy.KeyFieldCount(), 0);
+    QVERIFY(copy.AutoReRun);
+    // The owner's strip beside the buttons.
+    auto* panel = new QLabel(QStringLiteral("Панель владельца"));
+    panel->resize(150, 20);
+    src.SetToolPanel(panel);
+    QVERIFY(!src.PanelToolEx->isHidden());
+    QCOMPARE(src.PanelToolEx->width(), 150);
+    QCOMPARE(panel->parentWidget(), src.PanelToolEx);
+    src.SetToolLayout(false);
+    QCOMPARE(src.PanelButtons->maximumWidth(), src.PanelButtons->sizeHint().width() + 2);
 }
 
 QTEST_MAIN(TestGrid)
