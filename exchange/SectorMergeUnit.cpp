@@ -51,6 +51,8 @@ const TStagingTable kStagingTables[] = {
      "create table tmp_ma_addr (guid varchar(38) not null, city_id varchar(11) not null, "
      "street_id varchar(4) not null, house numeric(5,0) not null, dateoper timestamp default current_timestamp, "
      "ind_house varchar(3) not null)"},
+    // The addresses are read sector by sector while loading.
+    {"TMP_MA_ADDR", "create index tmp_ma_addr_guid on tmp_ma_addr (guid)"},
 };
 
 // Targets of the staged sectors of the institution that will load: first
