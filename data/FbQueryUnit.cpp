@@ -395,7 +395,9 @@ bool TFbQuery::BindNative(const TValues& vals, const TKinds& kinds)
         case bInt64: {
             if (d.Scale != 0)
                 return false;
-            const qint64 x = v.toLongLong();
+            const qint64 x = v.typeId() == QMetaType::Int        ? *static_cast<const int*>(v.constData())
+                             : v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(v.constData())
+                                                                 : v.toLongLong();
             if (d.Type == SQL_LONG && x >= INT_MIN && x <= INT_MAX) {
                 const qint32 y = qint32(x);
                 memcpy(p, &y, 4);
