@@ -598,10 +598,15 @@ private slots:
         QCOMPARE(s.Merge->StagedCount(), 0);
     }
 
-    void packageWithoutDoctors()
+    // No doctors in the package; texts with quotes and markup travel as
+    // they are (every value is bound).
+    void packageWithoutDoctorsQuotedTexts()
     {
         TSites s;
         QVERIFY2(s.Init(), qPrintable(s.Error));
+        QVERIFY(s.From.Exec(QStringLiteral("update ma_sector set namesect='Д''Арк\"1\" <&>', "
+                                           "defsect=''') or 1=1 --' where guid='") +
+                            S3 + QStringLiteral("'")));
         TPackageOptions o;
         o.WithDoctors = false;
         QVERIFY2(s.Merge->LoadArchive(s.Archive(o)), qPrintable(s.Merge->LastError()));
@@ -610,6 +615,8 @@ private slots:
         QCOMPARE(s.Merge->Summary().Addresses, 5);
         QCOMPARE(s.Merge->Summary().Doctors, 0);
         QCOMPARE(s.Merge->Summary().Lines.at(3), QStringLiteral("Добавлено врачей - 0"));
+        QCOMPARE(s.Row(QStringLiteral("select namesect, defsect from ma_sector where sectype_id=2 and idsect=1")),
+                 QStringList({"Д'Арк\"1\" <&>", "') or 1=1 --"}));
     }
 };
 
