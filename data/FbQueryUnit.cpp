@@ -4,7 +4,6 @@
 
 #include <firebird/Interface.h>
 
-#include <QStringEncoder>
 #include <QVarLengthArray>
 #include <climits>
 #include <cmath>

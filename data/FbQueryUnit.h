@@ -3,10 +3,12 @@
 // TDataSet that fetches the rows of an open cursor on demand.
 //
 // The statement is prepared once per text; executing it again with fresh
-// parameter values reuses the statement and the input message layout as long
-// as the kinds of the values stay the same (texts are bound as UTF-8
-// VARCHAR and grow their room when a longer one comes). The engine converts
-// the bound values to the types of the statement's places.
+// parameter values reuses the statement and its message layouts. Values that
+// fit the statement's own input message as they are (a text for a text place,
+// an integer for an integer place, ...) are written into it directly; any
+// other mix goes through a layout of our own (texts as UTF-8 VARCHAR with
+// room to grow, kept while the kinds of the values stay the same) and the
+// engine converts them to the types of the places.
 #include "DataSetUnit.h"
 #include "FbDatabaseUnit.h"
 #include "SqlParamsUnit.h"
