@@ -7,6 +7,8 @@
 #include "FbDatabaseUnit.h"
 #include "DirectoryLoadUnit.h"
 #include "FormInfoViewUnit.h"
+#include "FormSectUnionUnit.h"
+#include "UploadSectorUnit.h"
 #include "ProgramStartUnit.h"
 
 #include <QApplication>
@@ -39,6 +41,27 @@ TFormMain::TFormMain(const QString& programFolder, QWidget* parent) : QMainWindo
 
 void TFormMain::BuildMenu()
 {
+    QMenu* sectors = menuBar()->addMenu(QStringLiteral("Участки"));
+    sectors->setObjectName(QStringLiteral("NSectors"));
+    QAction* lpu = sectors->addAction(QStringLiteral("Выбор ЛПУ..."), this, &TFormMain::NChooseLpu);
+    lpu->setObjectName(QStringLiteral("NChooseLpu"));
+    lpu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    sectors->addSeparator();
+    const struct {
+        const char* Name;
+        const char* Text;
+        int Mode;
+    } exports[] = {{"NUploadUnion", "Выгрузка участков для объединения", 1},
+                   {"NUploadFoms", "Выгрузка участков в ФОМС", 2},
+                   {"NUploadDoct", "Выгрузка врачей и подразделений", 3}};
+    for (const auto& e : exports) {
+        const int mode = e.Mode;
+        QAction* a = sectors->addAction(QString::fromUtf8(e.Text), this, [this, mode] { NExport(mode); });
+        a->setObjectName(QString::fromLatin1(e.Name));
+    }
+    QAction* merge = sectors->addAction(QStringLiteral("Загрузка пакета объединения участков..."), this, &TFormMain::NMerge);
+    merge->setObjectName(QStringLiteral("NOperLoad"));
+
     QMenu* service = menuBar()->addMenu(QStringLiteral("Сервис"));
     service->setObjectName(QStringLiteral("NService"));
     QAction* load = service->addAction(QStringLiteral("Загрузка справочников"), this, &TFormMain::NServiceLoad);
@@ -63,9 +86,75 @@ void TFormMain::RefreshInfo()
     auto count = [&c](const char* table) {
         return c.QueryValue(QStringLiteral("select count(*) from ") + QString::fromLatin1(table)).toLongLong();
     };
-    FInfo->setText(QStringLiteral("Справочники: ЛПУ - %1, населённых пунктов - %2, улиц - %3.\nУчастков - %4, адресов участков - %5.")
-                       .arg(count("lpu")).arg(count("city")).arg(count("street")).arg(count("ma_sector")).arg(count("ma_addr")));
+    QString lpuText = QStringLiteral("ЛПУ не выбрано (Участки -> Выбор ЛПУ...).");
+    if (const int lpu = SelectedLpu()) {
+        const QString name =
+            c.QueryValueWithParams(QStringLiteral("select name from lpu where npp = :npp"), {lpu}, {QStringLiteral("npp")})
+                .toString();
+        lpuText = QStringLiteral("ЛПУ: [%1] %2").arg(lpu).arg(name);
+    }
+    FInfo->setText(lpuText + QStringLiteral("\n\nСправочники: ЛПУ - %1, населённых пунктов - %2, улиц - %3.\nУчастков - %4, адресов участков - %5.")
+                                 .arg(count("lpu")).arg(count("city")).arg(count("street")).arg(count("ma_sector")).arg(count("ma_addr")));
     c.Commit();
+}
+
+int TFormMain::SelectedLpu()
+{
+    bool ok = false;
+    const int lpu = FSettings->GetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.lpu")).toInt(&ok);
+    return ok ? lpu : 0;
+}
+
+void TFormMain::NChooseLpu()
+{
+    if (!FDatabase)
+        return;
+    TDataSet* ds = TClassConnectionBase::OpenDataSet(
+        FDatabase, QStringLiteral("select npp, name, master from lpu order by master desc, npp"));
+    if (!ds)
+        return;
+    QStringList items;
+    QList<int> codes;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        codes.append(ds->FieldByName(QStringLiteral("npp")).AsInteger());
+        items.append(QStringLiteral("[%1] ").arg(codes.last()) + ds->FieldByName(QStringLiteral("name")).AsString() +
+                     (ds->FieldByName(QStringLiteral("master")).AsInteger() == 1 ? QStringLiteral(" (фондодержатель)")
+                                                                                  : QString()));
+    }
+    delete ds;
+    if (items.isEmpty()) {
+        TClassCFDialog::ShowWarning(QStringLiteral("Справочник ЛПУ пуст.\r\nЗагрузите справочники: \"Сервис\" -> \"Загрузка справочников\"."),
+                                    QStringLiteral("Внимание"));
+        return;
+    }
+    int chosen = 0;
+    if (TClassCFDialog::ChooseFromList(QStringLiteral("Выберите ЛПУ:"), QStringLiteral("Выбор"), items, mbOK | mbCancel,
+                                       mkConfirmation, chosen) != mbOK ||
+        chosen < 0 || chosen >= codes.size())
+        return;
+    FSettings->SetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.lpu"), codes.at(chosen));
+    RefreshInfo();
+}
+
+void TFormMain::NExport(int mode)
+{
+    if (!FDatabase)
+        return;
+    if (SelectedLpu() == 0) {
+        TClassCFDialog::ShowWarning(QStringLiteral("Не выбрано ЛПУ!"), QStringLiteral("Внимание"));
+        return;
+    }
+    TFormInfoView info(this);
+    UploadSectors(FDatabase, FSettings, SelectedLpu(), mode, &info, nullptr);
+    RefreshInfo();
+}
+
+void TFormMain::NMerge()
+{
+    if (!FDatabase)
+        return;
+    RunSectUnion(this, FDatabase, SelectedLpu());
+    RefreshInfo();
 }
 
 void TFormMain::NServiceLoad()

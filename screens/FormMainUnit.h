@@ -21,6 +21,11 @@ private:
     void BuildMenu();
     void RefreshInfo();
     void NServiceLoad();
+    void NChooseLpu();
+    void NExport(int mode);
+    void NMerge();
+    // The institution chosen (setting Forms FormMain.lpu); 0 when none.
+    int SelectedLpu();
 
     TClassMainSettings* FSettings;
     TFbDatabase* FDatabase = nullptr;
