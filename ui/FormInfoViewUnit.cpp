@@ -43,8 +43,9 @@ TFormInfoView::TFormInfoView(QWidget* parent) : TFormBase(parent)
     setWindowTitle(QStringLiteral("Информация"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    resize(520, 360);
-    FBaseWidth = 520;
+    // Room for the start-up steps and a warning of a dozen lines without scrolling.
+    resize(640, 500);
+    FBaseWidth = 640;
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
