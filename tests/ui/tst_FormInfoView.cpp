@@ -242,7 +242,7 @@ void TestFormInfoView::progressAndResultModes()
     QVERIFY(!FView->OkShown());
     QVERIFY(!FView->CloseShown());
     QVERIFY(!FView->IsClosable());
-    QCOMPARE(FView->width(), 780);
+    QCOMPARE(FView->width(), 960);  // 640 * 1.5
     QCOMPARE(FView->windowModality(), Qt::ApplicationModal);
     // Other windows take no input while the operation runs.
     QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(FView));
