@@ -21,6 +21,12 @@ CREATE INDEX ix_street_main ON street (city_idm, street_idm);
 CREATE INDEX ix_ma_addr_lpu_addr ON ma_addr (lpunpp, city_id, street_id, house);
 CREATE INDEX ix_ma_addr_addr ON ma_addr (city_id, street_id, house, ind_house);
 
+/* Address rows: the whole streets and settlements (house 0) of a sector,
+   where the overlap view starts its kinds 2 to 5. The house goes first so
+   that a look-up by guid alone still takes the primary key (the export
+   reads the address order from ix_ma_addr_addr, not from the sectors). */
+CREATE INDEX ix_ma_addr_house_guid ON ma_addr (house, guid);
+
 /* Sectors of a doctor or a department. */
 CREATE INDEX ix_ma_sector_doct ON ma_sector (lpunpp, doct_ss);
 CREATE INDEX ix_ma_sector_dept ON ma_sector (lpunpp, dept_id);

@@ -62,13 +62,37 @@ FROM ma_doct d;
     5  the same whole settlement in two sectors; side 1 has the smaller
        guid.
   A sector never overlaps itself. Address rows without a sector are not
-  considered, nor rows whose lpunpp differs from that of their sector.
+  considered, nor side 1 rows whose lpunpp differs from that of their
+  sector. lpunpp is that of side 1 (equal to that of both sectors). Each
+  branch gives it as a plain column of the table it starts from, so that
+  a condition on lpunpp reaches that table and its index.
 
-  The "+ 0" and "|| ''" in the conditions keep the plan that scales: the
-  address rows of the institution (by lpunpp), their sectors, the rows of
-  other sectors at the same place (by settlement, street, house), their
-  sectors. Without them the optimizer pairs every address with every
-  sector of the institution.
+  Plans. Each branch is an inner join of the table it starts from and
+  the address rows it drives (neither side can be found from the other
+  in the wrong direction), then outer joins, which Firebird runs in the
+  order written: the WHERE conditions on them drop the rows left without
+  a partner, so the result is that of inner joins. An outer join never
+  looks up a compound index with a null key part (a null there makes
+  Firebird scan the whole prefix): its keys come from the inner pair,
+  and only the sectors (by guid alone) may be looked up with a null.
+  The "+ 0" and the concatenations of an empty string keep each
+  condition from being read from the wrong side, and a house condition
+  from taking ix_ma_addr_house_guid where another index does the work.
+    kind 1 starts from the address rows of the institution (by lpunpp)
+       and finds the rows of a greater guid at the same place (by
+       settlement, street, house, index). The sectors are read only for
+       the pairs found. This kind costs one index look-up per house of
+       the institution.
+    kinds 2 and 3 start from the sectors of the institution (side 2, by
+       lpunpp) and their whole streets or settlements (by house 0 and
+       guid, few rows), then the rows of the institution in that street
+       or settlement (by lpunpp, settlement, street), then their sectors.
+    kinds 4 and 5 start from the sectors of the institution (side 1) and
+       their whole streets or settlements, then the same whole street or
+       settlement in rows of a greater guid (by settlement, street, house),
+       then their sectors.
+  Without the hints the optimizer pairs every address with every sector
+  of the institution.
 */
 CREATE VIEW ma_cscross_v (lpunpp, lvl, lvlname,
                           stype, id, atp, cid, sid, hs, ihs,
@@ -80,65 +104,65 @@ SELECT a1.lpunpp, 1, CAST('Дом в двух участках' AS VARCHAR(60)),
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
 FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid || ''
 JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = a1.street_id || ''
                AND a2.house = a1.house + 0 AND a2.ind_house = a1.ind_house || ''
-JOIN ma_sector s2 ON s2.guid = a2.guid || ''
-WHERE a1.house > 0
+               AND a2.guid || '' > a1.guid || ''
+LEFT JOIN ma_sector s1 ON s1.guid = a1.guid || ''
+LEFT JOIN ma_sector s2 ON s2.guid = a2.guid || ''
+WHERE a1.house + 0 > 0
   AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
-  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' < s2.guid || ''
+  AND s2.atp + 0 = s1.atp + 0
 UNION ALL
-SELECT a1.lpunpp, 2, CAST('Дом и вся улица' AS VARCHAR(60)),
+SELECT s2.lpunpp, 2, CAST('Дом и вся улица' AS VARCHAR(60)),
        s1.sectype_id, s1.idsect, s1.atp, a1.city_id, a1.street_id, a1.house, a1.ind_house,
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
-FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid || ''
-JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = a1.street_id || ''
-               AND a2.house = 0
-JOIN ma_sector s2 ON s2.guid = a2.guid || ''
-WHERE a1.house > 0 AND a1.street_id <> '0000'
-  AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
-  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' <> s2.guid || ''
+FROM ma_sector s2
+JOIN ma_addr a2 ON a2.house = 0 AND a2.guid = s2.guid || ''
+LEFT JOIN ma_addr a1 ON a1.lpunpp = s2.lpunpp + 0 AND a1.city_id = a2.city_id || ''
+                    AND a1.street_id = a2.street_id || '' AND a1.house > 0
+LEFT JOIN ma_sector s1 ON s1.guid = a1.guid || ''
+WHERE a2.street_id <> '0000'
+  AND s1.lpunpp + 0 = s2.lpunpp + 0
+  AND s1.atp + 0 = s2.atp + 0 AND s1.guid || '' <> s2.guid || ''
 UNION ALL
-SELECT a1.lpunpp, 3, CAST('Адрес и весь н.п.' AS VARCHAR(60)),
+SELECT s2.lpunpp, 3, CAST('Адрес и весь н.п.' AS VARCHAR(60)),
        s1.sectype_id, s1.idsect, s1.atp, a1.city_id, a1.street_id, a1.house, a1.ind_house,
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
-FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid || ''
-JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = '0000'
-               AND a2.house = 0
-JOIN ma_sector s2 ON s2.guid = a2.guid || ''
-WHERE (a1.street_id <> '0000' OR a1.house > 0)
-  AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
-  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' <> s2.guid || ''
+FROM ma_sector s2
+JOIN ma_addr a2 ON a2.house = 0 AND a2.guid = s2.guid || ''
+LEFT JOIN ma_addr a1 ON a1.lpunpp = s2.lpunpp + 0 AND a1.city_id = a2.city_id || ''
+LEFT JOIN ma_sector s1 ON s1.guid = a1.guid || ''
+WHERE a2.street_id || '' = '0000' AND (a1.street_id <> '0000' OR a1.house > 0)
+  AND s1.lpunpp + 0 = s2.lpunpp + 0
+  AND s1.atp + 0 = s2.atp + 0 AND s1.guid || '' <> s2.guid || ''
 UNION ALL
-SELECT a1.lpunpp, 4, CAST('Вся улица в двух участках' AS VARCHAR(60)),
+SELECT s1.lpunpp, 4, CAST('Вся улица в двух участках' AS VARCHAR(60)),
        s1.sectype_id, s1.idsect, s1.atp, a1.city_id, a1.street_id, a1.house, a1.ind_house,
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
-FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid || ''
-JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = a1.street_id || ''
-               AND a2.house = 0
-JOIN ma_sector s2 ON s2.guid = a2.guid || ''
-WHERE a1.house = 0 AND a1.street_id <> '0000'
-  AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
-  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' < s2.guid || ''
+FROM ma_sector s1
+JOIN ma_addr a1 ON a1.house = 0 AND a1.guid = s1.guid || ''
+LEFT JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = a1.street_id || ''
+                    AND a2.house = 0 AND a2.guid || '' > a1.guid || ''
+LEFT JOIN ma_sector s2 ON s2.guid = a2.guid || ''
+WHERE a1.street_id <> '0000'
+  AND a1.lpunpp + 0 = s1.lpunpp + 0 AND s2.lpunpp + 0 = s1.lpunpp + 0
+  AND s2.atp + 0 = s1.atp + 0
 UNION ALL
-SELECT a1.lpunpp, 5, CAST('Весь н.п. в двух участках' AS VARCHAR(60)),
+SELECT s1.lpunpp, 5, CAST('Весь н.п. в двух участках' AS VARCHAR(60)),
        s1.sectype_id, s1.idsect, s1.atp, a1.city_id, a1.street_id, a1.house, a1.ind_house,
        s2.sectype_id, s2.idsect, s2.atp, a2.city_id, a2.street_id, a2.house, a2.ind_house,
        s1.guid, s2.guid
-FROM ma_addr a1
-JOIN ma_sector s1 ON s1.guid = a1.guid || ''
-JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = '0000'
-               AND a2.house = 0
-JOIN ma_sector s2 ON s2.guid = a2.guid || ''
-WHERE a1.house = 0 AND a1.street_id = '0000'
-  AND s1.lpunpp + 0 = a1.lpunpp + 0 AND s2.lpunpp + 0 = a1.lpunpp + 0
-  AND s2.atp + 0 = s1.atp + 0 AND s1.guid || '' < s2.guid || '';
+FROM ma_sector s1
+JOIN ma_addr a1 ON a1.house = 0 AND a1.guid = s1.guid || ''
+LEFT JOIN ma_addr a2 ON a2.city_id = a1.city_id || '' AND a2.street_id = '0000'
+                    AND a2.house = 0 AND a2.guid || '' > a1.guid || ''
+LEFT JOIN ma_sector s2 ON s2.guid = a2.guid || ''
+WHERE a1.street_id || '' = '0000'
+  AND a1.lpunpp + 0 = s1.lpunpp + 0 AND s2.lpunpp + 0 = s1.lpunpp + 0
+  AND s2.atp + 0 = s1.atp + 0;
 
 /*
   Address rows of sectors that refer to a settlement or a street that is
@@ -147,10 +171,13 @@ WHERE a1.house = 0 AND a1.street_id = '0000'
   street findings of the same rows.
     1  settlement deleted        2  settlement missing
     3  street deleted            4  street missing
+  The distinct settlements and streets of each sector are taken first (a
+  condition on lpunpp reaches the sectors and their index), so the
+  directories are read once per sector and street, not once per house.
 */
 CREATE VIEW ma_csdel_v (lpunpp, lvl, lvlname, stype, id, atp, city_id, street_id, guid)
 AS
-SELECT s.lpunpp,
+SELECT d.lpunpp,
        CASE WHEN c.city_id IS NULL THEN 2
             WHEN c.datedel IS NOT NULL THEN 1
             WHEN st.city_id IS NULL THEN 4
@@ -159,12 +186,12 @@ SELECT s.lpunpp,
                  WHEN c.datedel IS NOT NULL THEN 'Н.п. удален из справочника'
                  WHEN st.city_id IS NULL THEN 'Улица отсутствует в справочнике'
                  ELSE 'Улица удалена из справочника' END AS VARCHAR(60)),
-       s.sectype_id, s.idsect, s.atp, a.city_id, a.street_id, s.guid
-FROM ma_addr a
-JOIN ma_sector s ON s.guid = a.guid
-LEFT JOIN city c ON c.city_id = a.city_id
-LEFT JOIN street st ON st.city_id = a.city_id AND st.street_id = a.street_id
+       d.sectype_id, d.idsect, d.atp, d.city_id, d.street_id, d.guid
+FROM (SELECT DISTINCT s.lpunpp, s.sectype_id, s.idsect, s.atp, a.city_id, a.street_id, s.guid
+      FROM ma_sector s
+      JOIN ma_addr a ON a.guid = s.guid || '') d
+LEFT JOIN city c ON c.city_id = d.city_id
+LEFT JOIN street st ON st.city_id = d.city_id AND st.street_id = d.street_id
 WHERE c.city_id IS NULL
    OR c.datedel IS NOT NULL
-   OR (a.street_id <> '0000' AND (st.city_id IS NULL OR st.datedel IS NOT NULL))
-GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9;
+   OR (d.street_id <> '0000' AND (st.city_id IS NULL OR st.datedel IS NOT NULL));

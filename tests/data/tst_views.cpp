@@ -204,6 +204,10 @@ void TestViews::crossing_data()
     QTest::newRow("house against street and settlement")
         << 0 << 0 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/0/", "P/0000/0/"}
         << QStringList{"2:A12>B0", "3:A12>B0"};
+    QTest::newRow("whole street and settlement in both, a house in one")
+        << 0 << 0 << 1 << QStringList{"P/0001/0/", "P/0000/0/"}
+        << QStringList{"P/0001/0/", "P/0001/12/", "P/0000/0/"}
+        << QStringList{"2:B12>A0", "3:A0>B0", "3:B0>A0", "3:B12>A0", "4:A0>B0", "5:A0>B0"};
     QTest::newRow("whole street twice") << 0 << 0 << 1 << QStringList{"P/0001/0/"} << QStringList{"P/0001/0/"}
                                         << QStringList{"4:A0>B0"};
     QTest::newRow("whole settlement twice") << 0 << 0 << 1 << QStringList{"V/0000/0/"} << QStringList{"V/0000/0/"}
