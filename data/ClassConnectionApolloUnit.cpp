@@ -259,27 +259,27 @@ bool TClassConnectionApollo::CmdCreateField(const QString& text)
 {
     const QString t = collapseBlanks(withoutKeyword(text, QStringLiteral("CREATEFIELD")));
     bool ok = FCreating && text.trimmed().size() >= 7;
-    TDbfFieldSpec spec;
+    TDbfFieldSpec fieldDef;
     if (ok) {
         const QStringList parts = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         ok = parts.size() == 4 && parts.at(1).size() == 1;
         if (ok) {
-            spec.Name = parts.at(0).toUpper();
-            spec.Type = parts.at(1).toUpper().at(0).toLatin1();
+            fieldDef.Name = parts.at(0).toUpper();
+            fieldDef.Type = parts.at(1).toUpper().at(0).toLatin1();
             bool okWidth = false, okDec = false;
-            spec.Width = parts.at(2).toInt(&okWidth);
+            fieldDef.Width = parts.at(2).toInt(&okWidth);
             int dec = parts.at(3).toInt(&okDec);
             if (!okDec)
                 dec = -1;
-            spec.Decimals = dec < 0 ? 0 : dec;
-            if (spec.Type == 'L')
-                spec.Width = okWidth ? spec.Width : 1;
-            if (spec.Type == 'D')
-                spec.Width = okWidth ? spec.Width : 8;
-            ok = (okWidth || spec.Type == 'L' || spec.Type == 'D') && TDbfWriter::CheckField(spec).isEmpty() &&
+            fieldDef.Decimals = dec < 0 ? 0 : dec;
+            if (fieldDef.Type == 'L')
+                fieldDef.Width = okWidth ? fieldDef.Width : 1;
+            if (fieldDef.Type == 'D')
+                fieldDef.Width = okWidth ? fieldDef.Width : 8;
+            ok = (okWidth || fieldDef.Type == 'L' || fieldDef.Type == 'D') && TDbfWriter::CheckField(fieldDef).isEmpty() &&
                  FNewFields.size() < FNewFieldCount;
             for (const TDbfFieldSpec& f : FNewFields)
-                if (f.Name.compare(spec.Name, Qt::CaseInsensitive) == 0)
+                if (f.Name.compare(fieldDef.Name, Qt::CaseInsensitive) == 0)
                     ok = false;
         }
     }
@@ -287,7 +287,7 @@ bool TClassConnectionApollo::CmdCreateField(const QString& text)
         Fail(QStringLiteral("CmdCreateField"), text);
         return false;
     }
-    FNewFields.append(spec);
+    FNewFields.append(fieldDef);
     return true;
 }
 

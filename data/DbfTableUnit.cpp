@@ -372,18 +372,18 @@ bool TDbfTable::OpenTable()
         char name[XBASE_FLDNAME_LEN_READ + 1] = {0};
         int width = 0, decimals = 0;
         DBFGetFieldInfo(h, i, name, &width, &decimals);
-        TDbfFieldSpec spec;
-        spec.Name = QString::fromLatin1(name).trimmed();
-        spec.Type = DBFGetNativeFieldType(h, i);
-        spec.Width = width;
-        spec.Decimals = decimals;
-        FFileFields.append(spec);
+        TDbfFieldSpec fieldDef;
+        fieldDef.Name = QString::fromLatin1(name).trimmed();
+        fieldDef.Type = DBFGetNativeFieldType(h, i);
+        fieldDef.Width = width;
+        fieldDef.Decimals = decimals;
+        FFileFields.append(fieldDef);
         FOffsets.append(h->panFieldOffset[i]);
 
         TFieldDef d;
-        d.Name = spec.Name;
+        d.Name = fieldDef.Name;
         d.Size = width;
-        switch (spec.Type) {
+        switch (fieldDef.Type) {
         case 'N':
         case 'F':
             if (decimals > 0) {

@@ -230,27 +230,27 @@ public:
             if (f < 0)
                 return false;
             const TDirectorySource& src = desc.Fields[f];
-            const TDbfFieldSpec& spec = table->FileFields().at(columns[f]);
+            const TDbfFieldSpec& fieldDef = table->FileFields().at(columns[f]);
             p.Source = table->FieldOffset(columns[f]);
-            p.Width = spec.Width;
+            p.Width = fieldDef.Width;
             p.Optional = src.Optional;
             if (p.Role == roPlain && FStreet && src.Field == QStringLiteral("index"))
                 p.Role = roIndex;
             const bool text = (p.Type == SQL_VARYING || p.Type == SQL_TEXT) && charSet == 4 /* UTF8 */;
             switch (src.Type) {
             case 'S':
-                if (!text || spec.Type != 'C')
+                if (!text || fieldDef.Type != 'C')
                     return false;
                 p.Kind = kText;
                 break;
             case 'N':
                 if ((p.Type != SQL_LONG && p.Type != SQL_SHORT && p.Type != SQL_INT64) || p.Scale != 0 ||
-                    (spec.Type != 'N' && spec.Type != 'F') || spec.Decimals != 0)
+                    (fieldDef.Type != 'N' && fieldDef.Type != 'F') || fieldDef.Decimals != 0)
                     return false;
                 p.Kind = kInteger;
                 break;
             case 'D':
-                if ((p.Type != SQL_TIMESTAMP && p.Type != SQL_TYPE_DATE) || spec.Type != 'D' || !src.Optional)
+                if ((p.Type != SQL_TIMESTAMP && p.Type != SQL_TYPE_DATE) || fieldDef.Type != 'D' || !src.Optional)
                     return false;
                 p.Kind = kDate;
                 break;
@@ -261,11 +261,11 @@ public:
         }
         // The columns the filters read.
         for (int k = 0; k < desc.Fields.size(); ++k) {
-            const TDbfFieldSpec& spec = table->FileFields().at(columns[k]);
+            const TDbfFieldSpec& fieldDef = table->FileFields().at(columns[k]);
             if (desc.Fields[k].Field == QStringLiteral("code"))
-                FCode = {table->FieldOffset(columns[k]), spec.Width};
+                FCode = {table->FieldOffset(columns[k]), fieldDef.Width};
             if (desc.Fields[k].Field == QStringLiteral("socr"))
-                FSocr = {table->FieldOffset(columns[k]), spec.Width};
+                FSocr = {table->FieldOffset(columns[k]), fieldDef.Width};
         }
         return FCode.Offset > 0 && FSocr.Offset > 0;
     }

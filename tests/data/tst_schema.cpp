@@ -265,9 +265,9 @@ void TestSchema::columns()
     for (const QVariantList& r : rows)
         actual.insert(r.at(0).toString().trimmed().toLower(),
                       TypeName(r.at(1).toInt(), r.at(2).toInt(), r.at(3).toInt(), r.at(4).toInt(), r.at(5).toInt()));
-    for (const QString& spec : columns) {
-        const QString name = spec.section(QLatin1Char(':'), 0, 0);
-        const QString type = spec.section(QLatin1Char(':'), 1);
+    for (const QString& columnDef : columns) {
+        const QString name = columnDef.section(QLatin1Char(':'), 0, 0);
+        const QString type = columnDef.section(QLatin1Char(':'), 1);
         QVERIFY2(actual.contains(name), qPrintable(relation + "." + name + " is missing"));
         QVERIFY2(TypeMatches(type, actual.value(name)),
                  qPrintable(relation + "." + name + " is " + actual.value(name) + ", expected " + type));

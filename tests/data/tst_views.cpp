@@ -99,7 +99,7 @@ private:
     bool AddSector(QChar letter, int lpunpp, int atp, int type = 1, int number = 0);
     // "P/0001/12/А": settlement letter (or code), street, house, index;
     // a leading "Z:" stores the row without a sector.
-    bool AddAddress(QChar sector, int lpunpp, const QString& spec);
+    bool AddAddress(QChar sector, int lpunpp, const QString& addressText);
 
     std::unique_ptr<TScriptedDialogService> FDialogs;
     std::unique_ptr<TTestDatabase> FDb;
@@ -158,9 +158,9 @@ bool TestViews::AddSector(QChar letter, int lpunpp, int atp, int type, int numbe
                      {"g", "l", "n", "name", "t", "a"});
 }
 
-bool TestViews::AddAddress(QChar sector, int lpunpp, const QString& spec)
+bool TestViews::AddAddress(QChar sector, int lpunpp, const QString& addressText)
 {
-    QString text = spec;
+    QString text = addressText;
     QString guid = SectorGuid(sector);
     if (text.startsWith(QLatin1String("Z:"))) {
         text = text.mid(2);
