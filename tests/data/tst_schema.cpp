@@ -8,37 +8,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
+#include "TestRowsUnit.h"
+
 #include <QtTest>
 #include <memory>
 
 namespace {
-
-using TRows = QList<QVariantList>;
-
-// Runs a statement and returns all its rows; false with the messages on failure.
-bool Rows(TClassConnectionIB* c, const QString& sql, TRows& rows, QString* error,
-          const QVariantList& values = {}, const QStringList& names = {})
-{
-    rows.clear();
-    c->SetSQL(sql);
-    if (!names.isEmpty())
-        c->SetParams(values, names);
-    if (!c->Execute()) {
-        if (error)
-            *error = c->Errors().JoinMessages(QStringLiteral("\n"));
-        return false;
-    }
-    TDataSet* ds = c->DataSet();
-    if (!ds)
-        return true;
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        QVariantList row;
-        for (int i = 0; i < ds->FieldCount(); ++i)
-            row << ds->Field(i).Value();
-        rows << row;
-    }
-    return true;
-}
 
 QStringList Column(const TRows& rows, int index = 0)
 {
