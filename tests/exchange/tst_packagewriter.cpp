@@ -13,38 +13,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
+#include "TestPackageMaskUnit.h"
+
 #include <QtTest>
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray cp1251(const QString& s)
 {
     QStringEncoder e("windows-1251");
     return e.encode(s);
-}
-
-// Replaces the element text between <tag> and </tag> by "*".
-void maskElement(QByteArray& b, const QByteArray& tag)
-{
-    const QByteArray open = "<" + tag + ">", close = "</" + tag + ">";
-    const qsizetype a = b.indexOf(open);
-    const qsizetype z = a < 0 ? -1 : b.indexOf(close, a);
-    if (a >= 0 && z >= 0)
-        b.replace(a + open.size(), z - a - open.size(), "*");
-}
-
-QByteArray maskRunFields(QByteArray b)
-{
-    if (b.size() > PackageRootTagOffset + 52)
-        b.replace(PackageRootTagOffset + 12, 40, QByteArray(40, '*'));
-    maskElement(b, "CREATE_TIME");
-    maskElement(b, "SEND_GUID");
-    return b;
 }
 
 // The checksum computed here from the raw bytes, independently of the writer.

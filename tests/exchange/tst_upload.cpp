@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "TestPackageMaskUnit.h"
+
 #include <QtTest>
 
 namespace {
@@ -23,36 +25,10 @@ const QString S5 = QStringLiteral("{55555555-0000-0000-0000-000000000005}");
 const QString S9 = QStringLiteral("{99999999-0000-0000-0000-000000000009}");
 const QDate Day(2024, 3, 5);
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString decode(const QByteArray& b)
 {
     QStringDecoder d("windows-1251");
     return d.decode(b);
-}
-
-// Replaces the text of the first element <tag> by "*".
-void maskElement(QByteArray& b, const QByteArray& tag)
-{
-    const QByteArray open = "<" + tag + ">", close = "</" + tag + ">";
-    const qsizetype a = b.indexOf(open);
-    const qsizetype z = a < 0 ? -1 : b.indexOf(close, a);
-    if (a >= 0 && z >= 0)
-        b.replace(a + open.size(), z - a - open.size(), "*");
-}
-
-// The run-dependent fields: the checksum, the creation time, the send GUID.
-QByteArray maskRunFields(QByteArray b)
-{
-    if (b.size() > PackageRootTagOffset + 52)
-        b.replace(PackageRootTagOffset + 12, 40, QByteArray(40, '*'));
-    maskElement(b, "CREATE_TIME");
-    maskElement(b, "SEND_GUID");
-    return b;
 }
 
 // The institution 45 (a fund holder) with two sectors that share one doctor,
