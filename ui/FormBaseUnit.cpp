@@ -142,6 +142,15 @@ void MoveFocus(QWidget* from, bool next)
     QApplication::sendEvent(target, &ev);
 }
 
+bool FilterCharSet(QKeyEvent* event, const TCharSet& allowed)
+{
+    const int ch = TypedChar(event);
+    if (ch == 0)
+        return false;
+    const int b = CharByte(QChar(ch));
+    return !(b >= 0 && allowed.test(b));
+}
+
 bool FilterNumbers(QWidget* control, QKeyEvent* event, bool negative)
 {
     int ch = TypedChar(event);
@@ -424,11 +433,7 @@ bool TFormBase::KeyPressNegNumbers(QWidget* sender, QKeyEvent* event)
 
 bool TFormBase::KeyPressCharSet(QWidget*, QKeyEvent* event)
 {
-    const int ch = TKeys::TypedChar(event);
-    if (ch == 0)
-        return false;
-    const int b = TKeys::CharByte(QChar(ch));
-    return !(b >= 0 && FAllowedChars.test(b));
+    return TKeys::FilterCharSet(event, FAllowedChars);
 }
 
 void TFormBase::AttachKeyDown(QWidget* control, TFormKeyDown kind)

@@ -62,6 +62,8 @@ void MoveFocus(QWidget* from, bool next);
 // The numeric filters: true when the key was consumed (rejected, or replaced
 // by a "." typed into the control).
 bool FilterNumbers(QWidget* control, QKeyEvent* event, bool negative);
+// The character-set filter: true when the typed character is not in the set.
+bool FilterCharSet(QKeyEvent* event, const TCharSet& allowed);
 bool ComboListOpen(const QComboBox* combo);
 // The navigation handlers of forms and frames (true = key consumed):
 // Enter or Down -> next field, Up -> previous one.

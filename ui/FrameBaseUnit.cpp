@@ -141,11 +141,7 @@ bool TFrameBase::KeyPressNegNumbers(QWidget* sender, QKeyEvent* event)
 
 bool TFrameBase::KeyPressCharSet(QWidget*, QKeyEvent* event)
 {
-    const int ch = TKeys::TypedChar(event);
-    if (ch == 0)
-        return false;
-    const int b = TKeys::CharByte(QChar(ch));
-    return !(b >= 0 && FAllowedChars.test(b));
+    return TKeys::FilterCharSet(event, FAllowedChars);
 }
 
 QColor TFrameBase::ToQColor(unsigned int tcolor)
