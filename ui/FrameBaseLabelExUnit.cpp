@@ -8,24 +8,10 @@ TFrameBaseLabelEx::TFrameBaseLabelEx(QWidget* parent) : TFrameBaseLabel(parent)
     SetVersion(QStringLiteral("TFrameBaseLabelEx"), QStringLiteral("1.0.0.1"), true, QString(),
                QStringLiteral("29.11.2012"));
     PanelClient = AddStrip(QStringLiteral("PanelClient"), 1);
-    PanelSB = AddStrip(QStringLiteral("PanelSB"));
-    SBSelectRef = new QToolButton(PanelSB);
-    SBSelectRef->setObjectName(QStringLiteral("SBSelectRef"));
-    SBSelectRef->setToolTip(QStringLiteral("Выбрать из справочника"));
-    SBSelectRef->setText(QStringLiteral("..."));
-    SBSelectRef->setFocusPolicy(Qt::NoFocus);
-    SBSelectRef->setAutoRaise(true);
-    SBSelectRef->setFixedSize(23, 21);
-    PanelSB->layout()->addWidget(SBSelectRef);
-    PanelSBDel = AddStrip(QStringLiteral("PanelSBDel"));
-    SBDelRef = new QToolButton(PanelSBDel);
-    SBDelRef->setObjectName(QStringLiteral("SBDelRef"));
-    SBDelRef->setToolTip(QStringLiteral("Очистить"));
-    SBDelRef->setText(QStringLiteral("×"));
-    SBDelRef->setFocusPolicy(Qt::NoFocus);
-    SBDelRef->setAutoRaise(true);
-    SBDelRef->setFixedSize(23, 21);
-    PanelSBDel->layout()->addWidget(SBDelRef);
+    SBSelectRef = AddButtonStrip(QStringLiteral("PanelSB"), QStringLiteral("SBSelectRef"), QStringLiteral("Выбрать из справочника"),
+                         QStringLiteral("..."), &PanelSB);
+    SBDelRef = AddButtonStrip(QStringLiteral("PanelSBDel"), QStringLiteral("SBDelRef"), QStringLiteral("Очистить"),
+                         QStringLiteral("×"), &PanelSBDel);
     connect(SBSelectRef, &QToolButton::clicked, this, [this] {
         if (FSelectable)
             SelectFromDirectory();

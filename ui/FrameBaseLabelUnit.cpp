@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QLabel>
 
 TFrameBaseLabel::TFrameBaseLabel(QWidget* parent) : TFrameBase(parent)
@@ -43,6 +44,23 @@ QFrame* TFrameBaseLabel::AddStrip(const QString& name, int stretch)
     l->setSpacing(0);
     FrameLayout->addWidget(strip, stretch);
     return strip;
+}
+
+QToolButton* TFrameBaseLabel::AddButtonStrip(const QString& stripName, const QString& buttonName,
+                                             const QString& toolTip, const QString& text, QFrame** strip)
+{
+    QFrame* panel = AddStrip(stripName);
+    auto* button = new QToolButton(panel);
+    button->setObjectName(buttonName);
+    button->setToolTip(toolTip);
+    button->setText(text);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    button->setFixedSize(23, 21);
+    panel->layout()->addWidget(button);
+    if (strip)
+        *strip = panel;
+    return button;
 }
 
 int TFrameBaseLabel::SetLabel(const QString& caption, int width, bool leftAligned)

@@ -7,6 +7,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 
 class TFrameBaseLabel : public TFrameBase {
     Q_OBJECT
@@ -47,6 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Descendants put their strips on the right with this.
     QFrame* AddStrip(const QString& name, int stretch = 0);
+    // A strip holding one small flat tool button (the "..." and "×" buttons).
+    QToolButton* AddButtonStrip(const QString& stripName, const QString& buttonName, const QString& toolTip,
+                                const QString& text, QFrame** strip = nullptr);
 
 private:
     void PlaceLabel();

@@ -8,15 +8,8 @@ TFrameBaseSelectDel::TFrameBaseSelectDel(QWidget* parent) : TFrameBaseSelect(par
 {
     SetVersion(QStringLiteral("TFrameBaseSelectDel"), QStringLiteral("1.0.0.6"), true, QString(),
                QStringLiteral("22.09.2010\\15.11.2011"));
-    PanelSBDel = AddStrip(QStringLiteral("PanelSBDel"));
-    SBDelRef = new QToolButton(PanelSBDel);
-    SBDelRef->setObjectName(QStringLiteral("SBDelRef"));
-    SBDelRef->setToolTip(QStringLiteral("Очистить"));
-    SBDelRef->setText(QStringLiteral("×"));
-    SBDelRef->setFocusPolicy(Qt::NoFocus);
-    SBDelRef->setAutoRaise(true);
-    SBDelRef->setFixedSize(23, 21);
-    PanelSBDel->layout()->addWidget(SBDelRef);
+    SBDelRef = AddButtonStrip(QStringLiteral("PanelSBDel"), QStringLiteral("SBDelRef"), QStringLiteral("Очистить"),
+                         QStringLiteral("×"), &PanelSBDel);
     connect(SBDelRef, &QToolButton::clicked, this, [this] {
         if (FClearable)
             ClearAndRefresh();

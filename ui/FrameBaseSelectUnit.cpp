@@ -11,15 +11,8 @@ TFrameBaseSelect::TFrameBaseSelect(QWidget* parent) : TFrameBaseEdit(parent)
 {
     SetVersion(QStringLiteral("TFrameBaseSelect"), QStringLiteral("1.0.0.11"), true, QString(),
                QStringLiteral("26.10.2010\\12.11.2011"));
-    PanelSB = AddStrip(QStringLiteral("PanelSB"));
-    SBSelectRef = new QToolButton(PanelSB);
-    SBSelectRef->setObjectName(QStringLiteral("SBSelectRef"));
-    SBSelectRef->setToolTip(QStringLiteral("Выбрать из справочника"));
-    SBSelectRef->setText(QStringLiteral("..."));
-    SBSelectRef->setFocusPolicy(Qt::NoFocus);
-    SBSelectRef->setAutoRaise(true);
-    SBSelectRef->setFixedSize(23, 21);
-    PanelSB->layout()->addWidget(SBSelectRef);
+    SBSelectRef = AddButtonStrip(QStringLiteral("PanelSB"), QStringLiteral("SBSelectRef"), QStringLiteral("Выбрать из справочника"),
+                         QStringLiteral("..."), &PanelSB);
     connect(SBSelectRef, &QToolButton::clicked, this, [this] {
         if (FSelectable)
             SelectFromDirectory();
