@@ -12,6 +12,17 @@
 #include "FormGridViewUnit.h"
 #include "FormInfoViewUnit.h"
 #include "FormSectUnionUnit.h"
+#include "FormSettingsUnit.h"
+#include "FormMADeptUnit.h"
+#include "FormMADoctorUnit.h"
+#include "FormSectorAddrHSUnit.h"
+#include "FormSectorAddrNPUnit.h"
+#include "FormSectorAddrSTUnit.h"
+#include "FormSectorReestrUnit.h"
+#include "FrameSelectLpuUnit.h"
+#include "FrameSelectSectorUnit.h"
+#include "ClassMADeptUnit.h"
+#include "ClassMADoctorUnit.h"
 #include "MainHelpUnit.h"
 #include "MainMenuUnit.h"
 #include "OutsideProgramsUnit.h"
@@ -98,7 +109,13 @@ void TFormMain::BuildWindow()
     PanelLpu = Panel(this, "PanelLpu");
     auto* lpuRow = new QHBoxLayout(PanelLpu);
     lpuRow->setContentsMargins(4, 4, 4, 2);
-    lpuRow->addStretch(1);
+    FrLpu = new TFrameSelectLpu(PanelLpu);
+    FrLpu->setObjectName(QStringLiteral("FrLpu"));
+    FrLpu->SetLabel(QStringLiteral("ЛПУ:"));
+    FrLpu->EditFrame->setFocusPolicy(Qt::ClickFocus);
+    FrLpu->EditFrame->setStyleSheet(QStringLiteral("background-color: rgb(192,220,192);"));
+    connect(FrLpu, &TFrameBaseSelect::Selected, this, [this] { LpuChanged(); });
+    lpuRow->addWidget(FrLpu, 1);
     SBLpuExist = new QToolButton(PanelLpu);
     SBLpuExist->setObjectName(QStringLiteral("SBLpuExist"));
     SBLpuExist->setText(QStringLiteral("Список ЛПУ с участками"));
@@ -111,7 +128,12 @@ void TFormMain::BuildWindow()
     PanelSector = Panel(this, "PanelSector");
     auto* sectorRow = new QHBoxLayout(PanelSector);
     sectorRow->setContentsMargins(4, 2, 4, 4);
-    sectorRow->addStretch(1);
+    FrSector = new TFrameSelectSector(PanelSector);
+    FrSector->setObjectName(QStringLiteral("FrSector"));
+    FrSector->SetLabel(QStringLiteral("Участок (F11):"));
+    FrSector->EditFrame->setFocusPolicy(Qt::ClickFocus);
+    FrSector->EditFrame->setStyleSheet(QStringLiteral("background-color: rgb(240,251,255);"));
+    sectorRow->addWidget(FrSector, 1);
     PanelShowAll = Panel(PanelSector, "PanelShowAll");
     PanelShowAll->setAutoFillBackground(true);
     auto* showAllRow = new QHBoxLayout(PanelShowAll);
@@ -282,8 +304,33 @@ void TFormMain::SetDatabase(TFbDatabase* database)
 
 void TFormMain::RestoreSelection()
 {
-    // Filled in when the selection frames are wired.
+    FrLpu->SetConnection(FDatabase);
+    FrLpu->SetMode(1);
+    FrLpu->SetClearable(false);
+    FrLpu->FundHoldersOnly = true;
+    FrSector->SetConnection(FDatabase);
+    FrSector->SetMode(0);
+    FrSector->SetClearable(false);
+    FrSector->OperatorId = FSettings->OperId();
+    // The select button of the sector frame is the F11 command.
+    disconnect(FrSector->SBSelectRef, nullptr, FrSector, nullptr);
+    connect(FrSector->SBSelectRef, &QToolButton::clicked, this, &TFormMain::ChooseSector);
+
+    const QString lpuKey = FSettings->GetSectionParam(FormsSection, QStringLiteral("FormMain.lpu")).trimmed();
+    if (!lpuKey.isEmpty())
+        FrLpu->SetKey(lpuKey);
+    FrSector->SetLpu(FrLpu->GetKeyAsInteger());
+    const QString sectorKey = FSettings->GetSectionParam(FormsSection, QStringLiteral("FormMain.Sector")).trimmed();
+    if (!sectorKey.isEmpty() && FrSector->SetKey(sectorKey) &&
+        FrSector->Sector()->Institution()->NppAsInteger() != FrLpu->GetKeyAsInteger()) {
+        // A sector of another institution is not shown.
+        FrSector->Clear();
+    }
+    FrSector->Sector()->Institution()->Assign(FrLpu->Lpu());
+    FrLpu->RefreshText();
+    FrSector->RefreshText();
     FSelectionRestored = true;
+
     bool ok = false;
     const int tab = FSettings->GetSectionParam(FormsSection, QStringLiteral("FormMain.TabIndex")).toInt(&ok);
     PCMain->setCurrentIndex(ok && tab >= 0 && tab < PCMain->count() ? tab : 0);
@@ -293,31 +340,30 @@ void TFormMain::SaveSelection()
 {
     if (FSettings->StartFailed || !FSelectionRestored)
         return;
-    FSettings->SetSectionParam(FormsSection, QStringLiteral("FormMain.lpu"), LpuNpp() > 0 ? QString::number(LpuNpp()) : QString());
+    FSettings->SetSectionParam(FormsSection, QStringLiteral("FormMain.lpu"), FrLpu->GetKey());
     FSettings->SetSectionParam(FormsSection, QStringLiteral("FormMain.Sector"), SectorGuid());
     FSettings->SetSectionParam(FormsSection, QStringLiteral("FormMain.TabIndex"), qMax(0, PCMain->currentIndex()));
+    FSelectionRestored = false;
 }
 
 int TFormMain::LpuNpp() const
 {
-    bool ok = false;
-    const int lpu = FSettings->GetSectionParam(FormsSection, QStringLiteral("FormMain.lpu")).toInt(&ok);
-    return ok ? lpu : 0;
+    return FrLpu->Lpu()->IsEmpty() ? 0 : FrLpu->GetKeyAsInteger();
 }
 
 QString TFormMain::SectorGuid() const
 {
-    return QString();
+    return FrSector->GetKey();
 }
 
 TClassLpu* TFormMain::Lpu() const
 {
-    return nullptr;
+    return FrLpu->Lpu();
 }
 
 TClassSector* TFormMain::Sector() const
 {
-    return nullptr;
+    return FrSector->Sector();
 }
 
 TFormSectorAddrBase* TFormMain::View(int index) const
@@ -327,10 +373,44 @@ TFormSectorAddrBase* TFormMain::View(int index) const
 
 void TFormMain::CreateViews()
 {
+    QWidget* pages[3] = {TSHome, TSStreet, TSNP};
+    FViews[0] = new TFormSectorAddrHS(this);
+    FViews[1] = new TFormSectorAddrST(this);
+    FViews[2] = new TFormSectorAddrNP(this);
+    for (int i = 0; i < 3; ++i) {
+        TFormSectorAddrBase* v = FViews[i];
+        v->hide();
+        auto* layout = static_cast<QVBoxLayout*>(pages[i]->layout());
+        layout->addWidget(v->FilterFrame());
+        layout->addWidget(v->GridFrame(), 1);
+        v->SetConnection(FDatabase);
+        v->SetInstitution(Lpu());
+        v->SetSector(Sector());
+        v->SetOperatorId(FSettings->OperId());
+        v->SetShowAllSectors(CBShowAll->isChecked());
+        // The view's buttons are the main window's keys.
+        disconnect(v->SBAdd, nullptr, nullptr, nullptr);
+        connect(v->SBAdd, &QToolButton::clicked, ActionF2, &QAction::trigger);
+        disconnect(v->SBDel, nullptr, nullptr, nullptr);
+        connect(v->SBDel, &QToolButton::clicked, ActionF3, &QAction::trigger);
+        if (i == 0 && v->SBEdit) {
+            disconnect(v->SBEdit, nullptr, nullptr, nullptr);
+            connect(v->SBEdit, &QToolButton::clicked, ActionF4, &QAction::trigger);
+            v->SetEditOnActivate(false);
+            connect(v->GridFrame(), &TFrameEhGrid4DS::RowActivated, this, [this] { AddressAction(2); });
+        }
+        v->Setup();
+        v->ActionFilterRefresh->trigger();
+    }
 }
 
 void TFormMain::RefreshViews()
 {
+    for (TFormSectorAddrBase* v : FViews)
+        if (v) {
+            v->SetShowAllSectors(CBShowAll->isChecked());
+            v->ActionFilterRefresh->trigger();
+        }
 }
 
 bool TFormMain::CheckSelection()
@@ -354,29 +434,45 @@ bool TFormMain::CheckSelection()
 void TFormMain::TabChanged()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (int i = 0; i < PCMain->count(); ++i) {
-        QFont f = PCMain->tabBar()->font();
+    for (int i = 0; i < PCMain->count(); ++i)
         PCMain->tabBar()->setTabTextColor(i, i == PCMain->currentIndex() ? QColor(Qt::darkBlue) : QColor());
-    }
+    if (TFormSectorAddrBase* v = View(PCMain->currentIndex()))
+        if (!v->GridFrame()->HasData())
+            v->GridFrame()->OpenQuery(true);
     QApplication::restoreOverrideCursor();
 }
 
 void TFormMain::AddressAction(int kind)
 {
-    // A double click on the grid (no action as sender) counts as change.
+    // Change works on the houses tab only.
     if (kind == 2 && PCMain->currentIndex() != 0)
         return;
     if (!CheckSelection())
         return;
+    TFormSectorAddrBase* v = View(PCMain->currentIndex());
+    if (!v)
+        return;
+    QAction* a = kind == 1 ? v->ActionAdd : kind == 2 ? v->ActionEdit : v->ActionDel;
+    if (a)
+        a->trigger();
 }
 
 void TFormMain::FilterAction(int kind)
 {
-    Q_UNUSED(kind);
+    TFormSectorAddrBase* v = View(PCMain->currentIndex());
+    if (!v)
+        return;
+    QAction* a = kind == 6 ? v->ActionFilterClear : kind == 7 ? v->ActionFilterRefresh : v->ActionFilterSelect;
+    if (a)
+        a->trigger();
 }
 
 void TFormMain::ChooseLpu()
 {
+    if (!FDatabase)
+        return;
+    if (FrLpu->SelectFromDirectory())
+        LpuChanged();
 }
 
 void TFormMain::ChooseSector()
@@ -389,6 +485,18 @@ void TFormMain::ChooseSector()
         TClassCFDialog::ShowWarning(QStringLiteral("Необходимо выбрать ЛПУ!"));
         return;
     }
+    const QString before = SectorGuid();
+    FrSector->Sector()->Institution()->Assign(Lpu());
+    FrSector->SelectFromDirectory();
+    // The register may have changed or deleted it: loaded again by its key.
+    const QString key = SectorGuid();
+    if (key.isEmpty() || !FrSector->SetKey(key))
+        FrSector->Clear();
+    FrSector->Sector()->Institution()->Assign(Lpu());
+    FrSector->RefreshText();
+    if (SectorGuid() != before)
+        RefreshViews();
+    TabChanged();
 }
 
 void TFormMain::ShowAllToggled(bool on)
@@ -396,11 +504,19 @@ void TFormMain::ShowAllToggled(bool on)
     QPalette p = PanelShowAll->palette();
     p.setColor(QPalette::Window, on ? QColor(Qt::yellow) : palette().color(QPalette::Button));
     PanelShowAll->setPalette(p);
+    FrSector->SetReadOnly(on);
     RefreshViews();
 }
 
 void TFormMain::LpuChanged()
 {
+    // Another institution always empties the sector.
+    if (FrSector->Sector()->Institution()->NppAsInteger() != LpuNpp() || FrSector->Sector()->Institution()->IsEmpty()) {
+        FrSector->SetLpu(LpuNpp());
+        FrSector->Clear();
+    }
+    FrSector->Sector()->Institution()->Assign(Lpu());
+    FrSector->RefreshText();
     RefreshViews();
 }
 
@@ -436,10 +552,19 @@ void TFormMain::NOperApplClick()
 
 void TFormMain::NOperRegisterClick(const QString& name)
 {
-    Q_UNUSED(name);
-    if (!NeedLpu())
+    if (!FDatabase || !NeedLpu())
         return;
-    TClassCFDialog::ShowInformation(NotAvailableText());
+    if (name == QLatin1String("NOperSector"))
+        delete OpenSectorRegister(FDatabase, Lpu(), QString(), true);
+    else if (name == QLatin1String("NOperDoctor"))
+        delete OpenDoctorRegister(FDatabase, Lpu(), QString(), true);
+    else
+        delete OpenDeptRegister(FDatabase, Lpu(), QString(), true);
+    // The register may have changed or deleted the chosen sector.
+    if (!SectorGuid().isEmpty() && !FrSector->SetKey(SectorGuid()))
+        FrSector->Clear();
+    FrSector->Sector()->Institution()->Assign(Lpu());
+    FrSector->RefreshText();
     RefreshViews();
 }
 
@@ -496,7 +621,7 @@ void TFormMain::NServiceClearClick()
 
 void TFormMain::NServiceSettingsClick()
 {
-    TClassCFDialog::ShowInformation(NotAvailableText());
+    ShowSettingsDialog(this, FSettings);
     RefreshViews();
 }
 
@@ -560,7 +685,7 @@ void TFormMain::SBLpuExistClick()
     const int chosen = form.FieldByName(QStringLiteral("lpunpp")).AsString().toInt(&isInt);
     if (!isInt || chosen == LpuNpp())
         return;
-    FSettings->SetSectionParam(FormsSection, QStringLiteral("FormMain.lpu"), chosen);
+    FrLpu->SetKey(chosen);
     LpuChanged();
 }
 
