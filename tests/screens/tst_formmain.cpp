@@ -9,7 +9,16 @@
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
 
+#include "ClassLpuUnit.h"
+#include "ClassSectorUnit.h"
+#include "FormSectorAddrBaseUnit.h"
+#include "FrameSelectLpuUnit.h"
+#include "FrameSelectSectorUnit.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -31,6 +40,48 @@ struct TStartedMain {
     }
     TFormMain W;
 };
+
+const QString SectorA = QStringLiteral("{11111111-1111-1111-1111-111111111111}");
+const QString SectorB = QStringLiteral("{22222222-2222-2222-2222-222222222222}");
+const QString SectorOther = QStringLiteral("{33333333-3333-3333-3333-333333333333}");
+
+// Two institutions (a fund holder with two sectors, a clinic with one).
+void FillFixture(TTestDatabase& db)
+{
+    db.Exec(QStringLiteral("insert into lpu (npp, name, master, nppprev, nppprev2) values (901, 'Зареченская РБ', 1, 900, 27)"));
+    db.Exec(QStringLiteral("insert into lpu (npp, name, master, nppprev, nppprev2) values (902, 'Поликлиника', 0, 900, 27)"));
+    const auto sector = [&db](const QString& guid, int lpu, int number, const char* name, int atp) {
+        db.Exec(QStringLiteral("insert into ma_sector (guid, lpunpp, idsect, namesect, sectype_id, atp) values "
+                               "('%1', %2, %3, '%4', 1, %5)")
+                    .arg(guid).arg(lpu).arg(number).arg(QString::fromUtf8(name)).arg(atp));
+    };
+    sector(SectorA, 901, 1, "Первый", 0);
+    sector(SectorB, 901, 2, "Второй", 0);
+    sector(SectorOther, 902, 1, "Чужой", 0);
+}
+
+// Runs the trigger; the first modal window it opens is recorded (class name
+// and title) and closed.
+QString ModalOpenedBy(const std::function<void()>& trigger)
+{
+    QString seen;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&seen] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            if (seen.isEmpty())
+                seen = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('|') + w->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        }
+    });
+    timer.start();
+    trigger();
+    timer.stop();
+    return seen;
+}
 
 QString ActionText(QAction* a)
 {
@@ -177,6 +228,144 @@ private slots:
         QCOMPARE(dialogs.Boxes.size(), 1);
         QCOMPARE(dialogs.Boxes[0].Text, text);
         QCOMPARE(int(dialogs.Boxes[0].Kind), kind);
+    }
+
+    // A restart shows the institution, the sector and the tab of the last
+    // close; a remembered sector of another institution is not shown.
+    void restartRestoresSelection()
+    {
+        TTestDatabase db;
+        QVERIFY2(db.IsValid(), qPrintable(db.Error()));
+        FillFixture(db);
+        QTemporaryDir dir;
+        TScriptedDialogService dialogs;
+        {
+            TStartedMain m(dir.path(), db.Database());
+            QCOMPARE(m.W.LpuNpp(), 0);
+            QVERIFY(m.W.FrLpu->SetKey(901));
+            QVERIFY(m.W.FrSector->SetKey(SectorB));
+            m.W.PCMain->setCurrentIndex(2);
+        }
+        {
+            TStartedMain m(dir.path(), db.Database());
+            QCOMPARE(m.W.LpuNpp(), 901);
+            QCOMPARE(m.W.SectorGuid(), SectorB);
+            QCOMPARE(m.W.PCMain->currentIndex(), 2);
+            QVERIFY(m.W.FrSector->EditFrame->text().contains(QStringLiteral("Второй")));
+            // The views work on the window's own objects.
+            for (int i = 0; i < 3; ++i) {
+                QVERIFY(m.W.View(i));
+                QCOMPARE(m.W.View(i)->Sector(), m.W.Sector());
+                QCOMPARE(m.W.View(i)->Institution(), m.W.Lpu());
+            }
+        }
+        // The settings file now names a sector of another institution.
+        TClassMainSettings settings(dir.path());
+        settings.SetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.Sector"), SectorOther);
+        {
+            TStartedMain m(dir.path(), db.Database());
+            QCOMPARE(m.W.LpuNpp(), 901);
+            QVERIFY(m.W.SectorGuid().isEmpty());
+            QVERIFY(m.W.FrSector->EditFrame->text().isEmpty());
+            QCOMPARE(m.W.Sector()->Institution()->NppAsInteger(), 901);
+        }
+        QCOMPARE(TClassMainSettings(dir.path()).GetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.Sector")),
+                 QString());
+    }
+
+    // The address keys: "show all" locks add, change, delete and the sector
+    // choice with the window's words; change only on the houses tab.
+    void keysWithShowAll()
+    {
+        TTestDatabase db;
+        QVERIFY2(db.IsValid(), qPrintable(db.Error()));
+        FillFixture(db);
+        QTemporaryDir dir;
+        TScriptedDialogService dialogs;
+        TStartedMain m(dir.path(), db.Database());
+        QVERIFY(m.W.FrLpu->SetKey(901));
+        QVERIFY(m.W.FrSector->SetKey(SectorA));
+        m.W.ActionSectorF12->trigger();
+        QVERIFY(m.W.CBShowAll->isChecked());
+        QVERIFY(m.W.View(0)->ShowAllSectors());
+        dialogs.Boxes.clear();
+        for (QAction* a : {m.W.ActionF2, m.W.ActionF3, m.W.ActionF4})
+            a->trigger();
+        QCOMPARE(dialogs.Boxes.size(), 3);
+        for (const TRecordedBox& b : dialogs.Boxes)
+            QCOMPARE(b.Text, QStringLiteral("Для выполнения данной операции\r\nнеобходимо убрать опцию:\r\n\"Показать все участки\""));
+        dialogs.Boxes.clear();
+        m.W.ActionSectorF11->trigger();
+        QCOMPARE(dialogs.Boxes.size(), 1);
+        QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("Снимите опцию \"Показать все участки\""));
+        // F6, F7, F8 still work: F7 runs the active view's query.
+        dialogs.Boxes.clear();
+        m.W.ActionF7->trigger();
+        QVERIFY(dialogs.Boxes.isEmpty());
+        m.W.ActionSectorF12->trigger();
+        QVERIFY(!m.W.CBShowAll->isChecked());
+        QVERIFY(!m.W.View(0)->ShowAllSectors());
+        // F4 on the streets tab does nothing at all.
+        m.W.PCMain->setCurrentIndex(1);
+        dialogs.Boxes.clear();
+        const QString opened = ModalOpenedBy([&] { m.W.ActionF4->trigger(); });
+        QVERIFY(opened.isEmpty());
+        QVERIFY(dialogs.Boxes.isEmpty());
+        // Without a sector: the window says which part is missing.
+        m.W.FrSector->Clear();
+        m.W.PCMain->setCurrentIndex(0);
+        m.W.ActionF2->trigger();
+        QCOMPARE(dialogs.Boxes.last().Text, QStringLiteral("Необходимо выбрать участок!"));
+    }
+
+    // Every menu item reaches its operation: a window opens, or the
+    // operation's own first word is said.
+    void itemsReachTheirOperations_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("expected");   // "window:<class>" or "box:<text start>"
+        QTest::newRow("sectors") << "NOperSector" << "window:TFormSectorReestr";
+        QTest::newRow("doctors") << "NOperDoctor" << "window:TFormMADoctor";
+        QTest::newRow("depts") << "NOperDept" << "window:TFormMADept";
+        QTest::newRow("merge") << "NOperLoad" << "window:TFormSectUnion";
+        QTest::newRow("settings") << "NServiceSettings" << "window:TFormFrameArray";
+        QTest::newRow("help") << "NHelpSector" << "window:TFormInfoView|Справка по участкам";
+        QTest::newRow("about") << "NHelpAbout" << "window:TFormInfoView|Программа \"Зантрел\"";
+        QTest::newRow("clean-up") << "NServiceClear" << "box:Будет выполнена оптимизация участков для ЛПУ:";
+        QTest::newRow("remote") << "NHelpRemote" << "box:Не обнаружен файл :\r\n";
+        QTest::newRow("export to the fund, not a fund holder") << "NOperUpLoad2@902"
+                                                             << "box:Можно отгружать участки только для ЛПУ-фондодержателей!";
+        QTest::newRow("export of a clinic without sectors") << "NOperUpLoad1@903"
+                                                             << "box:Нет данных для отгрузки!";
+        QTest::newRow("applications without sectors") << "NOperAppl@903"
+                                                       << "box:Не обнаружено ни одного участка для ЛПУ!";
+    }
+    void itemsReachTheirOperations()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, expected);
+        TTestDatabase db;
+        QVERIFY2(db.IsValid(), qPrintable(db.Error()));
+        FillFixture(db);
+        db.Exec(QStringLiteral("insert into lpu (npp, name, master, nppprev, nppprev2) values (903, 'Пустая', 1, 900, 27)"));
+        QTemporaryDir dir;
+        TScriptedDialogService dialogs;
+        dialogs.DefaultAnswer = mbCancel;
+        TStartedMain m(dir.path(), db.Database());
+        int lpu = 901;
+        if (item.contains(QLatin1Char('@'))) {
+            lpu = item.section(QLatin1Char('@'), 1).toInt();
+            item = item.section(QLatin1Char('@'), 0, 0);
+        }
+        QVERIFY(m.W.FrLpu->SetKey(lpu));
+        dialogs.Boxes.clear();
+        const QString opened = ModalOpenedBy([&] { m.W.MenuAction(item)->trigger(); });
+        if (expected.startsWith(QLatin1String("window:"))) {
+            QVERIFY2(opened.startsWith(expected.mid(7)), qPrintable(opened + QStringLiteral(" / ") + dialogs.AllText()));
+        } else {
+            QVERIFY2(!dialogs.Boxes.isEmpty(), qPrintable(opened));
+            QVERIFY2(dialogs.Boxes.first().Text.startsWith(expected.mid(4)), qPrintable(dialogs.AllText()));
+        }
     }
 
     void lpuListOnEmptyDatabase()
