@@ -7,7 +7,7 @@
 #include "ClassSectorOptimizatorUnit.h"
 #include "ClassSectorUnit.h"
 #include "DialogServiceUnit.h"
-#include "DirectoryLoadUnit.h"
+#include "DirectoryLoadCommandUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FormGridViewUnit.h"
 #include "FormInfoViewUnit.h"
