@@ -1,6 +1,7 @@
 #include "FbDatabaseUnit.h"
 
 #include "FbEngineUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <firebird/Interface.h>
 
@@ -135,7 +136,25 @@ bool TFbDatabase::StartTransaction()
     }
     st.dispose();
     FTransaction = tra;
+    if (tra)
+        ++FTransactionNumber;
     return tra != nullptr;
+}
+
+bool TFbDatabase::ExecuteImmediate(const QString& sql)
+{
+    FLastError.clear();
+    if (!FTransaction && !StartTransaction())
+        return false;
+    CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+    const QByteArray text = sql.toUtf8();
+    FAttachment->execute(&st, FTransaction, text.size(), text.constData(), 3, nullptr, nullptr, nullptr,
+                         nullptr);
+    const bool ok = !(st.getState() & IStatus::STATE_ERRORS);
+    if (!ok)
+        FLastError = TFbEngine::FormatStatus(&st);
+    st.dispose();
+    return ok;
 }
 
 bool TFbDatabase::EndTransaction(bool commit)
@@ -203,31 +222,19 @@ bool TFbDatabase::CreateDatabase(const QString& path, const QString& user, const
         return false;
     }
     IMaster* master = TFbEngine::Master();
-    CheckStatusWrapper st(master->getStatus());
-    IXpbBuilder* dpb = makeDpb(&st, path, user, password, true);
-    IAttachment* att = nullptr;
+    TFbHandle<IStatus> status(master->getStatus());
+    CheckStatusWrapper st(status.Get());
+    TFbHandle<IXpbBuilder> dpb(makeDpb(&st, path, user, password, true));
+    TFbHandle<IAttachment> att;
     if (!(st.getState() & IStatus::STATE_ERRORS)) {
-        IProvider* prov = master->getDispatcher();
+        TFbHandle<IProvider> prov(master->getDispatcher());
         const QByteArray file = TFbEngine::FileNameBytes(path);
-        att = prov->createDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        prov->release();
+        att.Reset(prov->createDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
     }
     bool ok = !(st.getState() & IStatus::STATE_ERRORS) && att;
-    if (!ok) {
-        if (error)
-            *error = TFbEngine::FormatStatus(&st);
-    } else {
-        st.init();
-        att->detach(&st);
-        if (st.getState() & IStatus::STATE_ERRORS) {
-            att->release();
-            ok = false;
-            if (error)
-                *error = TFbEngine::FormatStatus(&st);
-        }
-    }
-    if (dpb)
-        dpb->dispose();
-    st.dispose();
+    if (ok)
+        ok = att.End(st, [](IAttachment* a, CheckStatusWrapper* w) { a->detach(w); });
+    if (!ok && error)
+        *error = TFbEngine::FormatStatus(&st);
     return ok;
 }

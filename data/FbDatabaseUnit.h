@@ -56,6 +56,15 @@ public:
     bool StartTransaction();
     bool Commit();
     bool Rollback();
+    // Counts the default transactions started: a new number means the
+    // transaction seen before has ended.
+    quint64 TransactionNumber() const { return FTransactionNumber; }
+    // Runs a statement without parameters or result in the default
+    // transaction (savepoints of the transaction guards).
+    bool ExecuteImmediate(const QString& sql);
+    // The transaction guards alive on this database (see TransactionGuardUnit).
+    int GuardLevel() const { return FGuardLevel; }
+    void SetGuardLevel(int level) { FGuardLevel = level; }
 
     // Makes a new empty database: charset WIN1251, dialect 3, forced writes.
     static bool CreateDatabase(const QString& path, QString* error);
@@ -78,5 +87,7 @@ private:
     QString FLastError;
     Firebird::IAttachment* FAttachment = nullptr;
     Firebird::ITransaction* FTransaction = nullptr;
+    quint64 FTransactionNumber = 0;
+    int FGuardLevel = 0;
     QList<TFbClient*> FClients;
 };

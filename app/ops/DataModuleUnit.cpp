@@ -6,6 +6,7 @@
 #include "FbDatabaseUnit.h"
 #include "FbEngineUnit.h"
 #include "ProgressLogUnit.h"
+#include "TransactionGuardUnit.h"
 #include "UpdateScriptUnit.h"
 
 #include <QDateTime>
@@ -302,6 +303,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
 
         // 14. The database's identity.
         {
+            TTransactionGuard guard(FShared);
             const QString dbGuid =
                 FShared->QueryValue(QStringLiteral("select val_str from dbset where upper(name)='DBGUID'")).toString();
             if (dbGuid.trimmed().isEmpty()) {
@@ -309,7 +311,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
                 FShared->Execute(QStringLiteral("insert into dbset (name,val_str) values('DBGUID','") + g +
                                  QStringLiteral("')"));
             }
-            FShared->Commit();
+            guard.Commit();
         }
 
         // 15. Reference directories.
@@ -342,10 +344,11 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
 
         // 16. Kinds of policy documents.
         if (FShared->QueryValue(QStringLiteral("select count(*) from ff_f008")).toLongLong() == 0) {
+            TTransactionGuard guard(FShared);
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (1, 'Полис ОМС старого образца', 'Старый полис', 'С', cast('01.01.2011' as date))"));
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (2, 'Временное свидетельство', 'Врем. свид.', 'В', cast('01.01.2011' as date))"));
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (3, 'Полис ОМС нового образца', 'ЕНП', 'П', cast('01.01.2011' as date))"));
-            FShared->Commit();
+            guard.Commit();
         }
 
         // 17. Directory sanity.

@@ -30,6 +30,10 @@ private slots:
     void inTransactionAfterCommit();
     void firstParameterWithEmptyName();
     void nameUsedTwice();
+    void namesBindByName_data();
+    void namesBindByName();
+    void integerOutOfRangeRefused_data();
+    void integerOutOfRangeRefused();
     void colonInQuotesAndComments();
     void queryValueNoRowsAndUpdate();
     void openDataSetBadStatement();
@@ -212,6 +216,100 @@ void TestConnection::nameUsedTwice()
         QStringLiteral("select cast(:x as integer) * 10 + cast(:X as integer) from rdb$database"), {7}, {"x"});
     QCOMPARE(v.toInt(), 77);
     QCOMPARE(c.ParamNames(), QStringList{"X"});
+}
+
+// Values go to the places of their names, whatever order the names are
+// given in and however often a name appears in the text.
+void TestConnection::namesBindByName_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("expected");
+    const QString three = QStringLiteral("select cast(:a as varchar(5)) || '-' || cast(:b as varchar(5)) || '-' || "
+                                         "cast(:c as varchar(5)) from rdb$database");
+    QTest::newRow("in text order") << three << QStringList{"a", "b", "c"} << "1-2-3";
+    QTest::newRow("reversed") << three << QStringList{"c", "b", "a"} << "3-2-1";
+    QTest::newRow("rotated, other case") << three << QStringList{"B", "c", "A"} << "3-1-2";
+    const QString twice = QStringLiteral("select cast(:x as varchar(5)) || '-' || cast(:y as varchar(5)) || '-' || "
+                                         "cast(:X as varchar(5)) || '-' || cast(:z as varchar(5)) from rdb$database");
+    QTest::newRow("a name twice, names reversed") << twice << QStringList{"z", "y", "x"} << "3-2-3-1";
+    QTest::newRow("a name twice, first given last") << twice << QStringList{"y", "z", "x"} << "3-1-3-2";
+}
+
+void TestConnection::namesBindByName()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    QFETCH(QString, expected);
+    const QVariantList values{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    {
+        TClassConnectionIB c(FDb->Database());
+        QCOMPARE(c.QueryValueWithParams(sql, values, names).toString(), expected);
+    }
+    {
+        // One by one, and the same statement bound again in another order.
+        TClassConnectionIB c(FDb->Database());
+        c.SetSQL(sql);
+        for (int i = 0; i < names.size(); ++i)
+            c.SetParamValue(values.at(i), names.at(i));
+        QVERIFY2(c.Execute(), qPrintable(c.Errors().JoinMessages()));
+        QCOMPARE(c.FieldValue(0).toString(), expected);
+        for (int i = names.size() - 1; i >= 0; --i)
+            c.SetParamValue(values.at(i), names.at(i));
+        QVERIFY2(c.Execute(), qPrintable(c.Errors().JoinMessages()));
+        QCOMPARE(c.FieldValue(0).toString(), expected);
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(c.GetParamValue(names.at(i)), values.at(i));
+    }
+    {
+        // Numbers into a table: each column gets the value of its own name.
+        TClassConnectionIB c(FDb->Database());
+        QVERIFY2(c.ExecuteWithParams(QStringLiteral("insert into t (id, i16, i64, n0) values (:id, :s, :big, :s)"),
+                                     {qlonglong(5000000000LL), 7, 903}, {"big", "s", "id"}),
+                 qPrintable(c.Errors().JoinMessages()));
+        QVERIFY(c.Execute(QStringLiteral("select id, i16, i64, n0 from t where id = 903")));
+        QCOMPARE(c.FieldValue(0).toInt(), 903);
+        QCOMPARE(c.FieldValue(1).toInt(), 7);
+        QCOMPARE(c.FieldValue(2).toLongLong(), 5000000000LL);
+        QCOMPARE(c.FieldValue(3).toLongLong(), 7LL);
+        c.Rollback();
+    }
+}
+
+// A number outside the 32-bit range bound to an INTEGER place is refused by
+// the engine with an overflow error; nothing is stored, least of all the
+// value cut to 32 bits.
+void TestConnection::integerOutOfRangeRefused_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("2^31") << QVariant(qlonglong(2147483648LL));
+    QTest::newRow("-2^31-1") << QVariant(qlonglong(-2147483649LL));
+    QTest::newRow("2^32+905 (cut: 905)") << QVariant(qlonglong(4294967296LL + 905));
+    QTest::newRow("unsigned 2^32+905") << QVariant(quint64(4294967296ULL + 905));
+    QTest::newRow("-2^32+905 (cut: 905)") << QVariant(qlonglong(-4294967296LL + 905));
+}
+
+void TestConnection::integerOutOfRangeRefused()
+{
+    QFETCH(QVariant, value);
+    TClassConnectionIB c(FDb->Database());
+    QVERIFY(c.Execute(QStringLiteral("delete from t where id = 905 or name = 'ovf'")));
+    // Bound first with a value in range, so that the prepared statement
+    // already holds an INTEGER place.
+    c.SetSQL(QStringLiteral("insert into t (id, name) values (:id, 'ovf')"));
+    c.SetParamValue(904, QStringLiteral("id"));
+    QVERIFY2(c.Execute(), qPrintable(c.Errors().JoinMessages()));
+    c.SetParamValue(value, QStringLiteral("id"));
+    QVERIFY(!c.Execute());
+    const QString error = c.Errors().JoinMessages();
+    QVERIFY2(error.contains(QStringLiteral("overflow"), Qt::CaseInsensitive), qPrintable(error));
+    // A fresh statement with the value first.
+    QVERIFY(!c.ExecuteWithParams(QStringLiteral("update t set id = :v where id = 904"), {value}, {"v"}));
+    QVERIFY2(c.Errors().JoinMessages().contains(QStringLiteral("overflow"), Qt::CaseInsensitive),
+             qPrintable(c.Errors().JoinMessages()));
+    QVERIFY(c.Execute(QStringLiteral("select list(id) from t where name = 'ovf'")));
+    QCOMPARE(c.FieldValue(0).toString(), QStringLiteral("904"));
+    c.Rollback();
 }
 
 void TestConnection::colonInQuotesAndComments()

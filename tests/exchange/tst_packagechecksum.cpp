@@ -44,6 +44,31 @@ void writePackage(const QString& path)
     w.WriteRecordSet(ds, QStringLiteral("DS_DOC"));
     w.FinishQuiet();
 }
+
+// The checksum content worked out on the whole file at once: everything
+// between the end of the root start tag and "</MAIN", bytes above 0x20.
+QByteArray wholeFileContent(const QByteArray& file)
+{
+    const qsizetype start = file.indexOf('>', file.indexOf("<MAIN")) + 1;
+    const qsizetype end = file.indexOf("</MAIN", start);
+    QByteArray kept;
+    for (qsizetype i = start; i < (end < 0 ? file.size() : end); ++i)
+        if (static_cast<unsigned char>(file.at(i)) > 0x20)
+            kept.append(file.at(i));
+    return kept;
+}
+
+// Package-like text (lines of records with Cyrillic values and blanks) of
+// exactly size bytes.
+QByteArray filler(qsizetype size, int seed)
+{
+    QByteArray out;
+    out.reserve(size + 128);
+    for (int i = seed; out.size() < size; ++i)
+        out += "\r\n          <NAMESECT>" + cp1251(QStringLiteral("Участок %1 ул. Мира").arg(i)) + "</NAMESECT>";
+    out.truncate(size);
+    return out;
+}
 } // namespace
 
 class TestPackageChecksum : public QObject {
@@ -60,6 +85,9 @@ private slots:
     void refusedPackages_data();
     void refusedPackages();
     void stampRefusesFileWithoutRootTag();
+    void checksumOverSeveralReads_data();
+    void checksumOverSeveralReads();
+    void writtenPackageOverSeveralReads();
 
 private:
     QTemporaryDir FDir;
@@ -252,6 +280,90 @@ void TestPackageChecksum::stampRefusesFileWithoutRootTag()
     QVERIFY(StampPackageChecksum(path, &error).isEmpty());
     QVERIFY(!error.isEmpty());
     QCOMPARE(readAll(path), data);
+}
+
+// The scan reads 64 KiB at a time: a partly matched "</MAIN" (or a tag that
+// only starts like it) and a run of kept bytes must carry over a read.
+void TestPackageChecksum::checksumOverSeveralReads_data()
+{
+    constexpr qsizetype R = 64 * 1024;
+    QTest::addColumn<qsizetype>("endTagAt");   // offset of "</MAIN" in the file
+    QTest::addColumn<qsizetype>("decoyAt");    // offset of a "</MAILBOX>" end tag, or -1
+    QTest::newRow("below one read") << qsizetype(5000) << qsizetype(-1);
+    QTest::newRow("end tag ends the first read") << R - 6 << qsizetype(-1);
+    for (int k = 1; k <= 5; ++k)
+        QTest::newRow(qPrintable(QStringLiteral("end tag split %1 + %2").arg(k).arg(6 - k))) << R - k << qsizetype(-1);
+    QTest::newRow("end tag starts the second read") << R << qsizetype(-1);
+    QTest::newRow("end tag split in the third read") << 3 * R - 3 << qsizetype(-1);
+    QTest::newRow("one megabyte, end tag split") << 16 * R - 2 << qsizetype(-1);
+    QTest::newRow("\"</MAI\" of another tag ends a read") << 2 * R + 100 << R - 5;
+    QTest::newRow("\"</MA\" of another tag ends a read") << 2 * R + 100 << R - 4;
+    QTest::newRow("\"<\" of another tag ends a read") << 3 * R + 7 << 2 * R - 1;
+}
+
+void TestPackageChecksum::checksumOverSeveralReads()
+{
+    QFETCH(qsizetype, endTagAt);
+    QFETCH(qsizetype, decoyAt);
+    QByteArray file = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n" +
+                      PackageRootTag(PackageChecksumPlaceholder().toLatin1());
+    QCOMPARE(file.size(), qsizetype(PackageRootTagOffset + PackageRootTagLength));
+    if (decoyAt >= 0) {
+        file += filler(decoyAt - file.size(), 1);
+        file += "</MAILBOX>";
+    }
+    file += filler(endTagAt - file.size(), 7);
+    file += "</MAIN>";
+    file += "\r\n<TAIL>" + filler(70000, 3);   // never covered
+    QCOMPARE(file.indexOf("</MAIN"), endTagAt);
+
+    const QString path = FDir.filePath(QStringLiteral("large.xml"));
+    writeAll(path, file);
+    const QByteArray expected = wholeFileContent(file);
+    if (decoyAt >= 0)
+        QVERIFY(expected.contains("</MAILBOX>"));
+    QByteArray got;
+    QString error;
+    QVERIFY2(ExtractChecksumContent(path, got, error), qPrintable(error));
+    QCOMPARE(got.size(), expected.size());
+    QVERIFY(got == expected);
+    const QByteArray sum = QCryptographicHash::hash(expected, QCryptographicHash::Sha1).toHex().toUpper();
+    QCOMPARE(ComputePackageChecksum(path), QString::fromLatin1(sum));
+    QCOMPARE(StampPackageChecksum(path), QString::fromLatin1(sum));
+    const QByteArray stamped = readAll(path);
+    QCOMPARE(stamped.mid(PackageRootTagOffset, PackageRootTagLength), PackageRootTag(sum));
+    QCOMPARE(stamped.size(), file.size());
+    QVERIFY2(VerifyChecksum(path, error), qPrintable(error));
+}
+
+// A package of the writer several reads long: the stamped checksum is the
+// digest of the whole file's content.
+void TestPackageChecksum::writtenPackageOverSeveralReads()
+{
+    TDataSet ds;
+    ds.AddField(QStringLiteral("TAG_"), ftString);
+    ds.AddField(QStringLiteral("TAG_ATTR_"), ftString);
+    ds.AddField(QStringLiteral("GUID"), ftString);
+    ds.AddField(QStringLiteral("HS"), ftInteger);
+    ds.AddField(QStringLiteral("NAME"), ftString);
+    for (int i = 0; i < 6000; ++i)
+        ds.AppendRow({QStringLiteral("DA"), QStringLiteral("op=\"I\""),
+                      QStringLiteral("{10000000-0000-0000-0000-%1}").arg(i, 12, 10, QLatin1Char('0')), i,
+                      QStringLiteral("ул. Ленина д. %1 «Ё»").arg(i)});
+    const QString path = FDir.filePath(QStringLiteral("written.xml"));
+    TSXmlDloWriter w(path);
+    w.Header.PROTOCOL = QStringLiteral("SECTORS_REESTR");
+    w.Header.FORMAT_GUID = ProtocolFormatGuid(w.Header.PROTOCOL);
+    w.WriteHeader();
+    w.WriteRecordSet(ds, QStringLiteral("DA_DOC"));
+    w.FinishQuiet();
+    const QByteArray file = readAll(path);
+    QVERIFY(file.size() > 8 * 64 * 1024);
+    QVERIFY(file.endsWith("</MAIN>"));
+    const QByteArray sum =
+        QCryptographicHash::hash(wholeFileContent(file), QCryptographicHash::Sha1).toHex().toUpper();
+    QCOMPARE(file.mid(PackageRootTagOffset, PackageRootTagLength), PackageRootTag(sum));
+    QCOMPARE(w.Header.chsm, QString::fromLatin1(sum));
 }
 
 QTEST_GUILESS_MAIN(TestPackageChecksum)

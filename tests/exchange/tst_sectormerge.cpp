@@ -548,6 +548,60 @@ private slots:
         QCOMPARE(s.Dialogs.Boxes.last().Caption, QStringLiteral("Нет данных"));
     }
 
+    // The user removed sector X to have it replaced by the incoming one; its
+    // address rows stayed behind, as did those of a sector deleted long ago.
+    // After the merge no address row lacks its sector, and the rows of
+    // another institution are as they were.
+    void mergeLeavesNoOrphanAddresses()
+    {
+        TSites s;
+        QVERIFY2(s.Init(), qPrintable(s.Error));
+        const QString gone = QStringLiteral("{30000000-0000-0000-0000-000000000009}");
+        const QString other = QStringLiteral("{46000000-0000-0000-0000-000000000001}");
+        QVERIFY(s.To.Exec(QStringLiteral("insert into ma_sector (guid, lpunpp, idsect, namesect, sectype_id, atp, "
+                                         "doct_ss, dept_id, numexport) values ('%1', 46, 1, 'Чужой', 1, 0, '', '', 0)")
+                              .arg(other)));
+        for (const int house : {1, 3, 8})
+            QVERIFY(s.To.Exec(QStringLiteral("insert into ma_addr (guid, lpunpp, city_id, street_id, house, "
+                                             "ind_house, dateoper) values ('%1', 46, '60000001000', '0001', %2, '', "
+                                             "'2023-05-01 10:00:00')")
+                                  .arg(other)
+                                  .arg(house)));
+        QVERIFY(s.To.Exec(address(gone, QStringLiteral("0002"), 4, QString())));
+        QVERIFY(s.To.Exec(address(gone, QStringLiteral("0002"), 6, QStringLiteral("Б"))));
+        QVERIFY(s.To.Exec(QStringLiteral("delete from ma_sector where guid='%1'").arg(X)));
+        const QString orphans =
+            QStringLiteral("select count(*) from ma_addr a where not exists (select * from ma_sector s where "
+                           "s.guid=a.guid)");
+        QCOMPARE(s.Count(s.To, orphans), 3);
+        const QString otherRows = QStringLiteral("select guid, lpunpp, city_id, street_id, house, ind_house, "
+                                                 "dateoper from ma_addr where lpunpp=46 order by house");
+        const QList<QStringList> before = s.Rows(otherRows);
+        QCOMPARE(before.size(), 3);
+
+        QVERIFY2(s.Merge->LoadArchive(s.Exported()), qPrintable(s.Merge->LastError()));
+        // S1 (type 1 no 1) now makes a new sector in X's place.
+        QCOMPARE(s.Marks(S1), QStringList({"1", "1", "Будет создан новый участок"}));
+        QVERIFY2(s.Merge->Load(), qPrintable(s.Merge->LastError()));
+        QCOMPARE(s.Merge->Summary().Sectors, 2);
+        QCOMPARE(s.Merge->Summary().Errors, 0);
+
+        QCOMPARE(s.Count(s.To, orphans), 0);
+        QCOMPARE(s.Count(s.To, kAddrCount, {X}, {"guid"}), 0);
+        QCOMPARE(s.Count(s.To, kAddrCount, {gone}, {"guid"}), 0);
+        QCOMPARE(s.Rows(otherRows), before);
+        QCOMPARE(s.Count(s.To, QStringLiteral("select count(*) from ma_sector where guid=:guid"), {other},
+                         {"guid"}),
+                 1);
+        // The replacing sector holds all three houses of S1, house 1 included.
+        const QString created = s.Value(s.To, QStringLiteral("select guid from ma_sector where lpunpp=45 and "
+                                                             "sectype_id=1 and idsect=1"))
+                                    .toString();
+        QVERIFY(TClassCFString::IsGuid(created));
+        QCOMPARE(s.Count(s.To, kAddrCount, {created}, {"guid"}), 3);
+        QCOMPARE(s.Count(s.To, QStringLiteral("select count(*) from ma_addr where lpunpp=45")), 3 + 2 + 1);
+    }
+
     // A step of one sector fails: it is counted and shown in red, the other
     // sectors load and the failed step leaves nothing behind.
     void failureInOneSector_data()

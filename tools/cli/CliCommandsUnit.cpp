@@ -11,6 +11,7 @@
 #include "PackageVerifyUnit.h"
 #include "SectorMergeUnit.h"
 #include "TerminalServicesUnit.h"
+#include "TransactionGuardUnit.h"
 #include "UploadSectorUnit.h"
 #include "VersionInfoUnit.h"
 
@@ -146,9 +147,9 @@ int cmdSql(TContext& c)
     if (!o.Ok)
         return 1;
     TClassConnectionIB conn(o.DM.IBDatabase());
+    TTransactionGuard guard(&conn);
     if (!conn.Execute(c.Args.at(0))) {
         TerminalPrint(conn.Errors().JoinMessages());
-        conn.Rollback();
         return 1;
     }
     if (conn.IsSelect) {
@@ -160,11 +161,11 @@ int cmdSql(TContext& c)
                 row.append(cell(ds->CurrentValue(i)));
             TerminalPrint(row.join(QLatin1Char('\t')), true);
         }
-        conn.Commit();
+        guard.Commit();
         return 0;
     }
     const qint64 n = conn.RecordCount(false);
-    if (!conn.Commit()) {
+    if (!guard.Commit()) {
         TerminalPrint(conn.Errors().JoinMessages());
         return 1;
     }
