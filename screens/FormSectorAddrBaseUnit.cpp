@@ -5,6 +5,7 @@
 #include "ClassSectorUnit.h"
 #include "DialogServiceUnit.h"
 #include "FormGetAddressUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -310,21 +311,24 @@ int TFormSectorAddrBase::AskOverlap(TClassAddressOverlap& overlap, const TAddres
                                       mbYes | mbNo | mbCancel, mkWarning);
 }
 
-void TFormSectorAddrBase::OfferConsolidation(const TAddressKey& key, const TAddressKey* except)
+bool TFormSectorAddrBase::AskConsolidation(const TAddressKey& key, const TAddressKey* except)
 {
     if (key.House != 0)
-        return;
+        return false;
     const bool street = key.StreetId != QLatin1String("0000");
-    const qint64 n = LocalityCount(street ? 1 : 2, key.CityId, key.StreetId, except);
-    if (n <= 0)
-        return;
+    if (LocalityCount(street ? 1 : 2, key.CityId, key.StreetId, except) <= 0)
+        return false;
     const QString question =
         street ? QStringLiteral("Имеются уже внесенные дома для данной улицы.\r\nВы вносите улицу полностью. Имеет "
                                 "смысл\r\nудалить лишние дома из участка.\r\nУДАЛИТЬ ЛИШНИЕ ДОМА?")
                : QStringLiteral("Имеются уже внесенные дома для данного поселка.\r\nВы вносите населенный пункт "
                                 "полностью. Имеет смысл\r\nудалить лишние дома.\r\nУДАЛИТЬ ЛИШНИЕ ДОМА?");
-    if (TClassCFDialog::MessageBox(question, QStringLiteral("Внимание"), mbYes | mbNo, mkWarning) != mbYes)
-        return;
+    return TClassCFDialog::MessageBox(question, QStringLiteral("Внимание"), mbYes | mbNo, mkWarning) == mbYes;
+}
+
+bool TFormSectorAddrBase::Consolidate(const TAddressKey& key, const TAddressKey* except)
+{
+    const bool street = key.StreetId != QLatin1String("0000");
     QString sql = street ? QStringLiteral("delete from ma_addr where guid=:guid and city_id=:city_id and "
                                           "street_id=:street_id")
                          : QStringLiteral("delete from ma_addr where guid=:guid and city_id=:city_id");
@@ -339,7 +343,35 @@ void TFormSectorAddrBase::OfferConsolidation(const TAddressKey& key, const TAddr
         names << QStringLiteral("x_street_id") << QStringLiteral("x_house") << QStringLiteral("x_ind_house");
         values << except->StreetId << except->House << except->IndHouse;
     }
-    FAddress->Connection()->ExecuteWithParams(sql, values, names);
+    return FAddress->Connection()->ExecuteWithParams(sql, values, names);
+}
+
+int TFormSectorAddrBase::InsertRows(const QList<TAddressKey>& keys, const QList<bool>& consolidate)
+{
+    if (keys.isEmpty())
+        return 0;
+    TClassConnectionBase* c = FAddress->Connection();
+    TTransactionGuard guard(c);
+    int added = 0;
+    for (int i = 0; i < keys.size(); ++i) {
+        if (consolidate.value(i)) {
+            // The removal of the sector's other rows stands or falls with the
+            // whole street or settlement row.
+            TTransactionGuard entry(c);
+            if (Consolidate(keys.at(i)) && InsertRow(keys.at(i)) && entry.Commit())
+                ++added;
+            continue;
+        }
+        // A failed insert undoes only itself; the entry counts as rejected.
+        if (InsertRow(keys.at(i)))
+            ++added;
+    }
+    if (added > 0 && !guard.Commit()) {
+        TClassCFDialog::ShowError(QStringLiteral("Ошибка при сохранении изменений!\r\n") +
+                                  c->Errors().JoinMessages(QStringLiteral("\r\n")));
+        return 0;
+    }
+    return added;
 }
 
 bool TFormSectorAddrBase::InsertRow(const TAddressKey& key)
@@ -358,22 +390,6 @@ bool TFormSectorAddrBase::InsertRow(const TAddressKey& key)
          QStringLiteral("oper_id")});
 }
 
-bool TFormSectorAddrBase::Commit()
-{
-    TClassConnectionBase* c = FAddress->Connection();
-    if (c->Commit())
-        return true;
-    const QString errors = c->Errors().JoinMessages(QStringLiteral("\r\n"));
-    c->Rollback();
-    TClassCFDialog::ShowError(QStringLiteral("Ошибка при сохранении изменений!\r\n") + errors);
-    return false;
-}
-
-void TFormSectorAddrBase::Rollback()
-{
-    FAddress->Connection()->Rollback();
-}
-
 QString TFormSectorAddrBase::SummaryText(int declared, int added)
 {
     return QStringLiteral("Всего заявлено адресов: ") + QString::number(declared) + QStringLiteral("\r\n") +
@@ -388,12 +404,8 @@ void TFormSectorAddrBase::AddWholeLocality(const TAddressKey& key, const QString
         return;
     if (AskOverlap(overlap, key, lead, FAddress->ComposeText(false)) != mbYes)
         return;
-    OfferConsolidation(key);
-    int added = 0;
-    if (InsertRow(key) && Commit())
-        added = 1;
-    else
-        Rollback();
+    const bool consolidate = AskConsolidation(key);
+    const int added = InsertRows({key}, {consolidate});
     LastDeclared = 1;
     LastAdded = added;
     TClassCFDialog::ShowInformation(SummaryText(1, added), QStringLiteral("Завершено"));
@@ -413,9 +425,10 @@ QString TFormSectorAddrBase::SectorText(const QString& guid, int form)
 bool TFormSectorAddrBase::RunDelete(const QString& sql, const QVariantList& values, const QStringList& names)
 {
     TClassConnectionBase* c = FAddress->Connection();
-    if (c->ExecuteWithParams(sql, values, names) && c->Commit())
+    TTransactionGuard guard(c);
+    if (c->ExecuteWithParams(sql, values, names) && guard.Commit())
         return true;
-    c->Rollback();
+    guard.Rollback();
     TClassCFDialog::ShowError(QStringLiteral("Ошибка при удалении данных!!!"));
     return false;
 }

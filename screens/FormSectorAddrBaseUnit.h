@@ -109,9 +109,14 @@ protected:
     // except: a row left out of the count (the row being changed).
     qint64 LocalityCount(int type, const QString& cityId, const QString& streetId,
                          const TAddressKey* except = nullptr);
-    // Offers to remove the sector's other rows of the street (street form) or
-    // the settlement; true when the caller may go on (rows removed or kept).
-    void OfferConsolidation(const TAddressKey& key, const TAddressKey* except = nullptr);
+    // For a whole street or settlement (house 0) with rows of this sector in
+    // it: asks whether to remove them (street form / settlement form).
+    bool AskConsolidation(const TAddressKey& key, const TAddressKey* except = nullptr);
+    // Removes this sector's rows of the street or settlement (no commit).
+    bool Consolidate(const TAddressKey& key, const TAddressKey* except = nullptr);
+    // Inserts the rows in one transaction, each consolidated first when asked;
+    // the number added (0 when the commit failed, with its error box).
+    int InsertRows(const QList<TAddressKey>& keys, const QList<bool>& consolidate);
     // The other sectors' rows that clash with the key: the question
     // (Да / Нет / Отмена); mbYes when there is none.
     int AskOverlap(TClassAddressOverlap& overlap, const TAddressKey& key, const QString& lead,
@@ -123,9 +128,6 @@ protected:
     // One whole street or settlement (house 0): overlap question (any answer
     // but "Да" ends without a summary), consolidation, insert, summary.
     void AddWholeLocality(const TAddressKey& key, const QString& lead);
-    // Ends a change: commit, or roll back with the error box.
-    bool Commit();
-    void Rollback();
     // The display text (form) of the sector a row belongs to: the chosen
     // sector's own object when it is that sector, else the row's sector read
     // by its GUID.

@@ -5,6 +5,7 @@
 #include "ClassSectorUnit.h"
 #include "DialogServiceUnit.h"
 #include "FormGetAddressUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QSet>
 
@@ -136,10 +137,11 @@ void TFormSectorAddrHS::AddAddress()
         InitAddress();
         return;
     }
-    // Each entry is carried by the address for its text in the question.
+    // The questions first (no transaction is held while the user answers),
+    // then the accepted entries in one transaction.
     FAddress->SetUseHouse(true);
-    TClassConnectionBase* c = FAddress->Connection();
-    int added = 0;
+    QList<TAddressKey> accepted;
+    QList<bool> consolidate;
     for (const QString& entry : entries) {
         const TAddressKey key = entryKey(cityId, streetId, entry);
         FAddress->SetHouse(QString::number(key.House));
@@ -149,25 +151,10 @@ void TFormSectorAddrHS::AddAddress()
             break;
         if (answer != mbYes)
             continue;
-        if (key.House == 0) {
-            // The removal of the sector's single houses stands or falls with the
-            // whole-street row.
-            c->Execute(QStringLiteral("SAVEPOINT ADDR_ENTRY"));
-            OfferConsolidation(key);
-            if (InsertRow(key))
-                ++added;
-            else
-                c->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ADDR_ENTRY"));
-            continue;
-        }
-        // A failed insert undoes only itself; the entry counts as rejected.
-        if (InsertRow(key))
-            ++added;
+        accepted << key;
+        consolidate << (key.House == 0 && AskConsolidation(key));
     }
-    if (added > 0 && !Commit())
-        added = 0;
-    else if (added == 0)
-        Rollback();
+    const int added = InsertRows(accepted, consolidate);
     LastDeclared = entries.size();
     LastAdded = added;
     TClassCFDialog::ShowInformation(SummaryText(entries.size(), added), QStringLiteral("Завершено"));
@@ -242,34 +229,33 @@ void TFormSectorAddrHS::EditAddress()
         InitAddress();
         return;
     }
-    OfferConsolidation(key, &old);
+    const bool consolidate = AskConsolidation(key, &old);
 
     TClassConnectionBase* c = FAddress->Connection();
+    TTransactionGuard guard(c);
     bool okOper = false;
     const int oper = FOperatorId.trimmed().toInt(&okOper);
-    const bool ok = c->ExecuteWithParams(
-        QStringLiteral("update ma_addr set city_id=:city_id,street_id=:street_id,house=:house,ind_house=:ind_house,"
-                       "dateoper=:dateoper,oper_id=:oper_id where guid=:guid and city_id=:old_cid and "
-                       "street_id=:old_sid and house=:old_hs and ind_house=:old_ihs"),
-        {key.CityId, key.StreetId, key.House, key.IndHouse, QDateTime::currentDateTime(),
-         okOper ? QVariant(oper) : QVariant(), FSector->Guid(), old.CityId, old.StreetId, old.House, old.IndHouse},
-        {QStringLiteral("city_id"), QStringLiteral("street_id"), QStringLiteral("house"), QStringLiteral("ind_house"),
-         QStringLiteral("dateoper"), QStringLiteral("oper_id"), QStringLiteral("guid"), QStringLiteral("old_cid"),
-         QStringLiteral("old_sid"), QStringLiteral("old_hs"), QStringLiteral("old_ihs")});
-    const qint64 changed = ok ? c->RecordCount(false) : 0;
-    if (!ok || changed != 1) {
-        const QString errors = ok ? QStringLiteral("Изменяемая запись не найдена.")
-                                  : c->Errors().JoinMessages(QStringLiteral("\r\n"));
-        Rollback();
-        if (!ok && isDuplicateKey(errors))
+    bool ok = !consolidate || Consolidate(key, &old);
+    ok = ok && c->ExecuteWithParams(
+                   QStringLiteral("update ma_addr set city_id=:city_id,street_id=:street_id,house=:house,"
+                                  "ind_house=:ind_house,dateoper=:dateoper,oper_id=:oper_id where guid=:guid and "
+                                  "city_id=:old_cid and street_id=:old_sid and house=:old_hs and ind_house=:old_ihs"),
+                   {key.CityId, key.StreetId, key.House, key.IndHouse, QDateTime::currentDateTime(),
+                    okOper ? QVariant(oper) : QVariant(), FSector->Guid(), old.CityId, old.StreetId, old.House,
+                    old.IndHouse},
+                   {QStringLiteral("city_id"), QStringLiteral("street_id"), QStringLiteral("house"),
+                    QStringLiteral("ind_house"), QStringLiteral("dateoper"), QStringLiteral("oper_id"),
+                    QStringLiteral("guid"), QStringLiteral("old_cid"), QStringLiteral("old_sid"),
+                    QStringLiteral("old_hs"), QStringLiteral("old_ihs")});
+    const bool found = ok && c->RecordCount(false) == 1;
+    if (!ok || !found || !guard.Commit()) {
+        const QString errors = ok && !found ? QStringLiteral("Изменяемая запись не найдена.")
+                                            : c->Errors().JoinMessages(QStringLiteral("\r\n"));
+        guard.Rollback();
+        if (isDuplicateKey(errors))
             TClassCFDialog::ShowWarning(kDuplicate);
         else
             TClassCFDialog::ShowError(QStringLiteral("Ошибка при изменении данных!!!\r\n") + errors);
-        InitAddress();
-        FrGrid->Rebuild(true);
-        return;
-    }
-    if (!Commit()) {
         InitAddress();
         FrGrid->Rebuild(true);
         return;
@@ -302,13 +288,15 @@ void TFormSectorAddrHS::DeleteAddress()
     if (TClassCFDialog::MessageBox(question, QStringLiteral("Удаление"), mbYes | mbNo, mkConfirmation) != mbYes)
         return;
     // Each row is deleted by its own key (its own sector's GUID included).
-    FrGrid->TakeLastError();
-    FrGrid->ExecForSelected({QStringLiteral("delete from ma_addr where guid=:guid and city_id=:city_id and "
-                                            "street_id=:street_id and house=:house and ind_house=:ind_house")});
-    TClassConnectionBase* c = FAddress->Connection();
-    if (!FrGrid->TakeLastError().isEmpty() || !c->Commit()) {
-        c->Rollback();
-        TClassCFDialog::ShowError(QStringLiteral("Ошибка при удалении данных!!!"));
+    {
+        TTransactionGuard guard(FAddress->Connection());
+        FrGrid->TakeLastError();
+        FrGrid->ExecForSelected({QStringLiteral("delete from ma_addr where guid=:guid and city_id=:city_id and "
+                                                "street_id=:street_id and house=:house and ind_house=:ind_house")});
+        if (!FrGrid->TakeLastError().isEmpty() || !guard.Commit()) {
+            guard.Rollback();
+            TClassCFDialog::ShowError(QStringLiteral("Ошибка при удалении данных!!!"));
+        }
     }
     FrGrid->ClearSelection();
     FrGrid->Rebuild(true);
