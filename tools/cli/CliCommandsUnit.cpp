@@ -96,17 +96,24 @@ int cmdSettings(TContext& c)
     const QString name = a.at(1);
     if (section.isEmpty())
         section = TClassMainSettings::DefaultSectionFor(name);
+    // A refusal is printed unless the settings object has shown its own box.
+    auto refused = [&s]() {
+        const QString why = s.Errors().JoinMessages();
+        if (!why.isEmpty() && why != QStringLiteral("Вложенность имени параметра некорректна!!!"))
+            TerminalPrint(why);
+        return 1;
+    };
     if (verb == QStringLiteral("get") && a.size() == 2) {
-        if (name.count(QLatin1Char('.')) > 1) {
-            s.GetSectionParam(section, name);
-            return 1;
-        }
-        const QString v = s.GetSectionParam(section, name);
+        TClassParam p;
+        p.Fill(QString(), section, name, QVariant(), true);
+        if (!s.Access(p))
+            return refused();
+        const QString v = p.Value.toString();
         TerminalPrint(isSecretName(name) && !v.isEmpty() ? QStringLiteral("********") : v, true);
         return 0;
     }
     if (verb == QStringLiteral("set") && a.size() == 3)
-        return s.SetSectionParam(section, name, a.at(2)) ? 0 : 1;
+        return s.SetSectionParam(section, name, a.at(2)) ? 0 : refused();
     return usage();
 }
 
