@@ -37,6 +37,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
@@ -396,9 +397,12 @@ void TFormMain::CreateViews()
         if (i == 0 && v->SBEdit) {
             disconnect(v->SBEdit, nullptr, nullptr, nullptr);
             connect(v->SBEdit, &QToolButton::clicked, ActionF4, &QAction::trigger);
-            v->SetEditOnActivate(false);
-            connect(v->GridFrame(), &TFrameEhGrid4DS::RowActivated, this, [this] { AddressAction(2); });
         }
+        // In the tab a double click is the window's change command (houses
+        // only), not the standalone view's OK.
+        disconnect(v->GridFrame(), &TFrameEhGrid4DS::RowActivated, v, nullptr);
+        if (i == 0)
+            connect(v->GridFrame(), &TFrameEhGrid4DS::RowActivated, this, [this] { AddressAction(2); });
         v->Setup();
         v->ActionFilterRefresh->trigger();
     }
