@@ -1,5 +1,7 @@
 #include "CliCommandsUnit.h"
 
+#include "CliApplUnit.h"
+
 #include "ClassCFStringUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassLpuUnit.h"
@@ -40,6 +42,10 @@ const char* kUsage =
     "                                        3 врачи и подразделения; архив с установленным именем в DIR\n"
     "  merge-sectors ARCHIVE --lpu N (--all | --sector GUID ...) [--yes]\n"
     "                                        загрузка пакета объединения участков\n"
+    "  export-appl --lpu N --mode 1|2 --out DIR [--yes]\n"
+    "                                        выгрузка новых заявлений: 1 для ФОМС, 2 для слияния\n"
+    "  merge-appl ARCHIVE --lpu N [--replace-guid] [--replace-policy] [--replace-person] [--yes]\n"
+    "                                        загрузка файла слияния заявлений\n"
     "  package verify FILE                   структура, контрольная сумма и схема пакета или архива с ним\n"
     "  --help, --version\n";
 
@@ -90,17 +96,24 @@ int cmdSettings(TContext& c)
     const QString name = a.at(1);
     if (section.isEmpty())
         section = TClassMainSettings::DefaultSectionFor(name);
+    // A refusal is printed unless the settings object has shown its own box.
+    auto refused = [&s]() {
+        const QString why = s.Errors().JoinMessages();
+        if (!why.isEmpty() && why != QStringLiteral("Вложенность имени параметра некорректна!!!"))
+            TerminalPrint(why);
+        return 1;
+    };
     if (verb == QStringLiteral("get") && a.size() == 2) {
-        if (name.count(QLatin1Char('.')) > 1) {
-            s.GetSectionParam(section, name);
-            return 1;
-        }
-        const QString v = s.GetSectionParam(section, name);
+        TClassParam p;
+        p.Fill(QString(), section, name, QVariant(), true);
+        if (!s.Access(p))
+            return refused();
+        const QString v = p.Value.toString();
         TerminalPrint(isSecretName(name) && !v.isEmpty() ? QStringLiteral("********") : v, true);
         return 0;
     }
     if (verb == QStringLiteral("set") && a.size() == 3)
-        return s.SetSectionParam(section, name, a.at(2)) ? 0 : 1;
+        return s.SetSectionParam(section, name, a.at(2)) ? 0 : refused();
     return usage();
 }
 
@@ -458,6 +471,8 @@ int RunCli(const QStringList& input)
         {QStringLiteral("export-sectors"), cmdExportSectors},
         {QStringLiteral("package"), cmdPackage},
         {QStringLiteral("merge-sectors"), cmdMergeSectors},
+        {QStringLiteral("export-appl"), [](TContext& x) { return CliExportAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
+        {QStringLiteral("merge-appl"), [](TContext& x) { return CliMergeAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
     };
     int rc = 2;
     auto it = commands.constFind(command);
