@@ -204,6 +204,46 @@ QString TClassReportRList::R1AgeText(int atp)
     }
 }
 
+bool TClassReportRList::CheckParams(int report)
+{
+    const QString file = FParam->FileName.trimmed();
+    if (file.isEmpty()) {
+        TClassCFDialog::ShowError(QStringLiteral("Не внесено имя файла!"));
+        return false;
+    }
+    const QFileInfo target(file);
+    if (!target.absoluteDir().exists()) {
+        TClassCFDialog::ShowError(QStringLiteral("Не найдена указанная папка для отчета!"));
+        return false;
+    }
+    if (report != 2 && FParam->SectorGuid.trimmed().isEmpty()) {
+        TClassCFDialog::ShowError(QStringLiteral("Не внесен участок!"));
+        return false;
+    }
+    FParam->FileName = target.absoluteFilePath();
+    FParam->Folder = target.absolutePath();
+    return true;
+}
+
+bool TClassReportRList::ConfirmReplace()
+{
+    const QString file = FParam->FileName;
+    const QFileInfo target(file);
+    if (!target.exists())
+        return true;
+    if (TClassCFDialog::MessageBox(QStringLiteral("Файл уже существует, заменить?"), QStringLiteral("Замена файла"),
+                                   mbYes | mbNo, mkConfirmation) != mbYes)
+        return false;
+    // The old file stays until the new one is complete; here it is only
+    // checked that it can be replaced then.
+    if (target.isDir() || !target.isWritable() || !QFileInfo(target.absolutePath()).isWritable()) {
+        TClassCFDialog::ShowError(QStringLiteral("Невозможно заменить файл:\r\n") + file + QStringLiteral("\r\n") +
+                                  QStringLiteral("Возможно он используется"));
+        return false;
+    }
+    return true;
+}
+
 bool TClassReportRList::LoadTemplate(const QString& templatesFolder)
 {
     FTemplate.reset(new TXlsxTemplate);

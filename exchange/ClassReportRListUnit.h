@@ -94,6 +94,14 @@ public:
     // over further lines of the same street.
     static constexpr int MaxCellText = 32000;
 
+    // The checks of the parameter dialog's OK, in its order, each with its
+    // error box: the file name, its folder, the sector of R1. The file name
+    // becomes absolute.
+    bool CheckParams(int report);
+    // For an existing file: the replace question (declined: false, nothing
+    // is written) and whether it can be replaced.
+    bool ConfirmReplace();
+
     // Reads the template of the folder; false with the box "Не удалось
     // скопировать файл шаблона!" and the reason.
     bool LoadTemplate(const QString& templatesFolder);
