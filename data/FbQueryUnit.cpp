@@ -120,18 +120,21 @@ void TFbQuery::ClearParams()
 void TFbQuery::SetError(IStatus* st)
 {
     FLastError = TFbEngine::FormatStatus(st);
+    FLastErrorCode = TFbEngine::ErrorCode(st);
 }
 
 bool TFbQuery::EnsureTransaction()
 {
     if (!FDatabase || !FDatabase->Connected()) {
         FLastError = QStringLiteral("База данных не подключена.");
+        FLastErrorCode = 0;
         return false;
     }
     if (FDatabase->InTransaction())
         return true;
     if (!FDatabase->StartTransaction()) {
         FLastError = FDatabase->LastError();
+        FLastErrorCode = 0;
         return false;
     }
     return true;

@@ -69,6 +69,9 @@ public:
     bool ReturnsRows() const { return FReturnsRows; }
     qint64 RowsAffected();
     QString LastError() const { return FLastError; }
+    // The engine's error code of the last failure (0 when the failure was not
+    // the engine's, e.g. no attachment).
+    long LastErrorCode() const { return FLastErrorCode; }
 
     void Close() override;
     bool FetchMore(int count) override;
@@ -131,6 +134,7 @@ private:
     QVector<QVariant> FValues;
     QVector<TFieldType> FTypes;
     QString FLastError;
+    long FLastErrorCode = 0;
 
     TFbHandle<Firebird::IStatement> FStatement;
     TFbHandle<Firebird::IResultSet> FCursor;

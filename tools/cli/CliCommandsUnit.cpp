@@ -198,11 +198,10 @@ int cmdLoadDirs(TContext& c)
     TOpened o(c, false);
     if (!o.Ok)
         return 1;
-    QString result;
-    const bool ok = LoadDirectories(o.DM.IBDatabase(), file, &c.Log, result);
-    if (!result.isEmpty())
-        TerminalPrint(result, true);
-    return ok ? 0 : 1;
+    const TDirectoryLoadOutcome out = LoadDirectories(o.DM.IBDatabase(), file, &c.Log);
+    if (!out.Result.isEmpty())
+        TerminalPrint(out.Result, out.Ok);
+    return out.Ok ? 0 : 1;
 }
 
 // ---- sector checks, clean-up, sector export, package verification ----
