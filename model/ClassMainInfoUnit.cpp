@@ -32,16 +32,6 @@ bool TClassMainInfo::HasSectorsOrApplications(TComponent* connection, bool* ok, 
     return asked && v.toInt() == 1;
 }
 
-qint64 TClassMainInfo::SectorCount(TComponent* connection, int lpunpp)
-{
-    TClassConnectionIB c(connection);
-    QVariant v;
-    if (!c.QueryValueWithParams(QStringLiteral("select count(*) from ma_sector where lpunpp = :lpunpp"), {lpunpp},
-                                {QStringLiteral("lpunpp")}, v))
-        return -1;
-    return v.toLongLong();
-}
-
 QString TClassMainInfo::DatabaseVersion(TComponent* connection)
 {
     TClassConnectionIB c(connection);

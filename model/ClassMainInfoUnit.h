@@ -13,8 +13,6 @@ public:
     // True when at least one sector or one application exists (any institution).
     // ok = false when the database could not be asked; error gets its message.
     static bool HasSectorsOrApplications(TComponent* connection, bool* ok = nullptr, QString* error = nullptr);
-    // Sectors of one institution; -1 on failure.
-    static qint64 SectorCount(TComponent* connection, int lpunpp);
     // val_str of the row VERSION of dbset (empty when missing).
     static QString DatabaseVersion(TComponent* connection);
     // master of the institution in lpu (false when missing).

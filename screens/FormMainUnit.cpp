@@ -13,6 +13,7 @@
 #include "FormInfoViewUnit.h"
 #include "FormSectUnionUnit.h"
 #include "FormSettingsUnit.h"
+#include "FormMAApplUnit.h"
 #include "FormMADeptUnit.h"
 #include "FormMADoctorUnit.h"
 #include "FormSectorAddrHSUnit.h"
@@ -539,18 +540,10 @@ bool TFormMain::NeedLpu(const QString& caption, bool error, const QString& text)
 
 void TFormMain::NOperApplClick()
 {
-    if (LpuNpp() <= 0) {
-        TClassCFDialog::ShowWarning(QStringLiteral("Необходимо выбрать ЛПУ!"));
+    if (!FDatabase)
         return;
-    }
-    if (TClassMainInfo::SectorCount(FDatabase, LpuNpp()) == 0) {
-        TClassCFDialog::ShowWarning(
-            QStringLiteral("Не обнаружено ни одного участка для ЛПУ!\r\nКаждое новое заявление должно быть отнесено\r\n"
-                           "к какому-либо из них. Для продолжения работы\r\nпросмотрите список участков(F11) и внесите\r\n"
-                           "необходимые изменения."));
-        return;
-    }
-    TClassCFDialog::ShowInformation(NotAvailableText());
+    // The register says itself what is missing (an institution, its sectors).
+    RunMAAppl(this, FDatabase, *Lpu());
     RefreshViews();
 }
 
@@ -645,7 +638,7 @@ void TFormMain::NReportClick(int tag)
 
 void TFormMain::NHelpAttachClick()
 {
-    TClassCFDialog::ShowInformation(NotAvailableText());
+    ShowApplicationsHelp(this);
 }
 
 void TFormMain::NHelpRemoteClick()

@@ -329,6 +329,8 @@ private slots:
         QTest::newRow("doctors") << "NOperDoctor" << "window:TFormMADoctor";
         QTest::newRow("depts") << "NOperDept" << "window:TFormMADept";
         QTest::newRow("merge") << "NOperLoad" << "window:TFormSectUnion";
+        QTest::newRow("applications") << "NOperAppl" << "window:TFormMAAppl";
+        QTest::newRow("help on applications") << "NHelpAttach" << "window:TFormInfoView";
         QTest::newRow("settings") << "NServiceSettings" << "window:TFormFrameArray";
         QTest::newRow("help") << "NHelpSector" << "window:TFormInfoView|Справка по участкам";
         QTest::newRow("about") << "NHelpAbout" << "window:TFormInfoView|Программа \"Зантрел\"";
