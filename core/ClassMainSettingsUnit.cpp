@@ -93,8 +93,16 @@ TClassMainSettings::TClassMainSettings(const QString& programFolder) : DBParam(n
     instance() = this;
     SetParam(QStringLiteral("Ver"), ProgramVersion);
 
-    const QString dbPath = GetParam(QStringLiteral("DBPath"));
-    DBParam->DBFullPath = dbPath.isEmpty() ? FProgramFolder + DBParam->DBFileName : dbPath;
+    // DBPath: empty = the program folder's zantrel.gdb; "host:/path" = a
+    // server, passed on as it stands; a local path, relative to the program
+    // folder unless absolute.
+    const QString dbPath = GetParam(QStringLiteral("DBPath")).trimmed();
+    if (dbPath.isEmpty())
+        DBParam->DBFullPath = FProgramFolder + DBParam->DBFileName;
+    else if (dbPath.contains(QLatin1Char(':')) || QDir::isAbsolutePath(dbPath))
+        DBParam->DBFullPath = dbPath;
+    else
+        DBParam->DBFullPath = QDir::cleanPath(FProgramFolder + dbPath);
 }
 
 TClassMainSettings::~TClassMainSettings()
@@ -111,8 +119,20 @@ TClassMainSettings* TClassMainSettings::Instance()
 
 bool TClassMainSettings::Access(TClassParam& request)
 {
+    Errors().Clear();
     if (request.PartCount > 2) {
         TClassCFDialog::ShowError(QStringLiteral("Вложенность имени параметра некорректна!!!"), QStringLiteral("Ошибка"));
+        Errors().Add(QStringLiteral("Вложенность имени параметра некорректна!!!"));
+        return false;
+    }
+    // A name that would make other lines of the file is refused before
+    // anything is read or written.
+    QString nameError = request.Section.isEmpty() ? QString() : TIniFile::NameError(request.Section, true);
+    for (const QString& part : request.Parts)
+        if (nameError.isEmpty())
+            nameError = TIniFile::NameError(part, false);
+    if (!nameError.isEmpty()) {
+        Errors().Add(QStringLiteral("Недопустимое имя параметра \"") + request.Name + QStringLiteral("\": ") + nameError);
         return false;
     }
     TIniFile other;
@@ -124,14 +144,21 @@ bool TClassMainSettings::Access(TClassParam& request)
     const QString section = request.Section.isEmpty() ? QStringLiteral("LOCAL") : request.Section;
     const QString key = request.Parts.value(0);
     const QString text = request.Value.isValid() ? request.Value.toString() : QString();
+    auto written = [this, file](bool ok) {
+        if (!ok)
+            Errors().Add(file->LastError());
+        return ok;
+    };
     if (request.PartCount <= 1) {
         if (request.Read) {
             request.Value = file->ReadString(section, key);
             return true;
         }
-        return text.isEmpty() ? file->DeleteKey(section, key) : file->WriteString(section, key, text);
+        return written(text.isEmpty() ? file->DeleteKey(section, key) : file->WriteString(section, key, text));
     }
     const QString tag = request.Parts.value(1);
+    if (!request.Read)
+        file->Reload();   // the fragment is changed over what the file holds now
     const QString current = file->ReadString(section, key);
     if (request.Read) {
         request.Value = TClassCFString::Tagged(QStringLiteral("GET"), current, QString(), tag);
@@ -140,8 +167,8 @@ bool TClassMainSettings::Access(TClassParam& request)
     const QString updated = text.isEmpty() ? TClassCFString::Tagged(QStringLiteral("DEL"), current, QString(), tag)
                                            : TClassCFString::Tagged(QStringLiteral("SET"), current, text, tag);
     if (updated.isEmpty())
-        return file->DeleteKey(section, key);
-    return file->WriteString(section, key, updated);
+        return written(file->DeleteKey(section, key));
+    return written(file->WriteString(section, key, updated));
 }
 
 QString TClassMainSettings::DefaultSectionFor(const QString& name)

@@ -6,7 +6,6 @@
 #include "ClassMainSettingsUnit.h"
 #include "FbEngineUnit.h"
 #include "FbQueryUnit.h"
-#include "DialogServiceUnit.h"
 #include "ProgressLogUnit.h"
 
 #include <QDir>
@@ -15,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -30,6 +30,10 @@ const QString kStreet = QStringLiteral("STREET.DBF");
 const QString kLoadError = QStringLiteral("Ошибка при загрузке данных: ");
 const QString kProgressLine = QStringLiteral("Обработано записей: ");
 const int kMaxRejections = 20;
+// Rejected records named in the result; the rest are counted.
+const int kShownRejections = 5;
+const int kMaxRegions = 12;
+const QString kOldRowsKept = QStringLiteral("Справочник не загружен, прежние данные сохранены.");
 
 QVector<TDirectoryDescription> makeDescriptions()
 {
@@ -144,6 +148,103 @@ int nppPrev2From(const QVariant& nppPrev)
     return v;
 }
 
+// The distinct region codes (first two characters of the codes) of a file.
+class TRegionSet {
+public:
+    void Note(const char* code, int len)
+    {
+        if (len < 2) {
+            Note(QString::fromLatin1(code, len));
+            return;
+        }
+        if (FHaveLast && code[0] == FLast[0] && code[1] == FLast[1])
+            return;
+        FHaveLast = true;
+        FLast[0] = code[0];
+        FLast[1] = code[1];
+        Note(QString::fromLatin1(code, 2));
+    }
+    void Note(const QString& code)
+    {
+        const QString r = code.left(2);
+        if (!FList.contains(r) && FList.size() <= kMaxRegions)
+            FList.append(r);
+    }
+    QString Text() const
+    {
+        QStringList shown;
+        for (const QString& r : FList)
+            shown.append(r.isEmpty() ? QStringLiteral("(пустой код)") : r);
+        std::sort(shown.begin(), shown.end());
+        if (shown.size() > kMaxRegions) {
+            shown = shown.mid(0, kMaxRegions);
+            shown.append(QStringLiteral("..."));
+        }
+        return shown.join(QStringLiteral(", "));
+    }
+
+private:
+    QStringList FList;
+    char FLast[2] = {0, 0};
+    bool FHaveLast = false;
+};
+
+// Engine errors that belong to one record (its values); any other failure
+// of an insert (no space, I/O, a lost connection) ends the load.
+bool isRecordError(long code)
+{
+    switch (code) {
+    case 335544321L:   // isc_arith_except (string truncation, numeric overflow)
+    case 335544334L:   // isc_convert_error
+    case 335544347L:   // isc_not_valid
+    case 335544349L:   // isc_no_dup
+    case 335544558L:   // isc_check_constraint
+    case 335544565L:   // isc_transliteration_failed
+    case 335544665L:   // isc_unique_key_violation
+    case 335544810L:   // isc_date_range_exceeded
+    case 335544849L:   // isc_malformed_string
+    case 335544913L:   // isc_datetime_range_exceeded
+    case 335544914L:   // isc_string_truncation
+    case 335544916L:   // isc_numeric_out_of_range
+    case 335545012L:   // isc_invalid_date_val
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why the database refused a record, in the user's words, then its own message.
+QString rejectionText(int record, long code, const QString& message)
+{
+    QString why;
+    switch (code) {
+    case 335544665L:
+    case 335544349L:
+        why = QStringLiteral("повторный код: запись с таким ключом уже загружена");
+        break;
+    case 335544565L:
+    case 335544849L:
+        why = QStringLiteral("символы вне кодовой страницы базы данных");
+        break;
+    case 335544334L:
+        why = QStringLiteral("значение не преобразуется к типу поля");
+        break;
+    case 335544810L:
+    case 335544913L:
+    case 335545012L:
+        why = QStringLiteral("недопустимая дата");
+        break;
+    default:
+        why = QStringLiteral("значение длиннее поля или вне допустимого диапазона");
+        break;
+    }
+    QString engine = message;
+    engine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    engine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("Запись %1: ").arg(record) + why + QStringLiteral(" (") + engine.simplified() +
+           QStringLiteral(")");
+}
+
 bool isTwoDigitRegion(const QString& region)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]{2}$"));
@@ -159,7 +260,7 @@ bool isTwoDigitRegion(const QString& region)
 // path, which binds decoded values and lets the database judge them.
 class TDirectAddressInsert {
 public:
-    enum TResult { rInserted, rFailed, rNotHandled, rSkipped };
+    enum TResult { rInserted, rFailed, rNotHandled, rOtherRegion, rHouse };
 
     ~TDirectAddressInsert()
     {
@@ -271,7 +372,7 @@ public:
     }
 
     // One record (raw: as it lies in the file, deletion mark first).
-    TResult Insert(const char* raw, QString& error)
+    TResult Insert(const char* raw, QString& error, long& errorCode)
     {
         // The code, trimmed: ASCII only, or the general path decides.
         const char* code = raw + FCode.Offset;
@@ -285,8 +386,9 @@ public:
             --end;
         while (begin < end && code[begin] == ' ')
             ++begin;
+        Regions->Note(code + begin, end - begin);
         if (end - begin < 2 || code[begin] != FRegion[0] || code[begin + 1] != FRegion[1])
-            return rSkipped;
+            return rOtherRegion;
         if (FStreet) {
             int len = FSocr.Width;
             const char* socr = raw + FSocr.Offset;
@@ -294,7 +396,7 @@ public:
                 --len;
             const QString kind = FTable->DecodeText(socr, len);
             if (QStringView(kind).trimmed().compare(QStringLiteral("ДОМ"), Qt::CaseInsensitive) == 0)
-                return rSkipped;
+                return rHouse;
         }
 
         unsigned char* buf = FBuffer.data();
@@ -379,6 +481,7 @@ public:
         FStatement->execute(&st, FDatabase->Transaction(), FMeta, buf, nullptr, nullptr);
         if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
             error = TFbEngine::FormatStatus(&st);
+            errorCode = TFbEngine::ErrorCode(&st);
             return rFailed;
         }
         return rInserted;
@@ -487,6 +590,10 @@ private:
         return true;
     }
 
+public:
+    TRegionSet* Regions = nullptr;
+
+private:
     TFbDatabase* FDatabase = nullptr;
     TDbfTable* FTable = nullptr;
     bool FStreet = false;
@@ -533,6 +640,66 @@ const TDirectoryDescription* TDirectoryLoad::FindDescription(const QString& file
         if (d.FileName == name)
             return &d;
     return nullptr;
+}
+
+// The refusal of a file none of whose records would be loaded.
+QString TDirectoryLoad::NothingToLoadText(const QString& region, const QString& regionCodes) const
+{
+    const TDirectoryLoadCounts& c = Counts;
+    const int kinds = (c.OtherRegion > 0) + (c.Houses > 0) + (c.Deleted > 0) + (c.Rejected > 0);
+    QString text;
+    const QString regionText = QStringLiteral("региона %1 (коды регионов в файле: %2)")
+                                   .arg(region, regionCodes.isEmpty() ? QStringLiteral("нет") : regionCodes);
+    if (kinds == 1 && c.OtherRegion > 0) {
+        text = QStringLiteral("В файле нет записей ") + regionText + QStringLiteral(".");
+    } else if (kinds == 1 && c.Houses > 0) {
+        text = QStringLiteral("Все записи файла относятся к виду \"ДОМ\".");
+    } else if (kinds == 1 && c.Deleted > 0) {
+        text = QStringLiteral("Все записи файла помечены как удалённые.");
+    } else if (kinds == 1 && c.Rejected > 0) {
+        text = QStringLiteral("Все записи файла отбракованы - %1.").arg(c.Rejected);
+    } else {
+        QStringList parts;
+        if (c.OtherRegion > 0)
+            parts.append(QStringLiteral("не ") + regionText + QStringLiteral(" - %1").arg(c.OtherRegion));
+        if (c.Houses > 0)
+            parts.append(QStringLiteral("вида \"ДОМ\" - %1").arg(c.Houses));
+        if (c.Deleted > 0)
+            parts.append(QStringLiteral("помеченных удалёнными - %1").arg(c.Deleted));
+        if (c.Rejected > 0)
+            parts.append(QStringLiteral("отбраковано - %1").arg(c.Rejected));
+        text = QStringLiteral("В файле нет записей для загрузки: ") + parts.join(QStringLiteral(", ")) +
+               QStringLiteral(".");
+    }
+    text += QStringLiteral(" ") + kOldRowsKept;
+    const QString reasons = RejectionLines();
+    if (!reasons.isEmpty())
+        text += QStringLiteral("\r\n") + reasons;
+    return text;
+}
+
+// The first rejected records with their reasons, and the count of the rest.
+QString TDirectoryLoad::RejectionLines() const
+{
+    QStringList lines = Rejections.mid(0, kShownRejections);
+    if (Counts.Rejected > lines.size())
+        lines.append(QStringLiteral("Прочих отбракованных записей: %1").arg(Counts.Rejected - lines.size()));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+// The records skipped on purpose, for the result of a loaded file.
+QString TDirectoryLoad::SkippedLine(bool addresses, bool street) const
+{
+    QStringList parts;
+    if (addresses)
+        parts.append(QStringLiteral("другого региона - %1").arg(Counts.OtherRegion));
+    if (street)
+        parts.append(QStringLiteral("вида \"ДОМ\" - %1").arg(Counts.Houses));
+    if (Counts.Deleted > 0)
+        parts.append(QStringLiteral("помеченных удалёнными - %1").arg(Counts.Deleted));
+    if (parts.isEmpty())
+        return QString();
+    return QStringLiteral("Пропущено записей: ") + parts.join(QStringLiteral(", ")) + QStringLiteral(".");
 }
 
 bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QString& error)
@@ -619,13 +786,28 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     db->Commit();
 
     bool progressLineShown = false;
-    auto fail = [&](const QString& why) {
+    auto undo = [&]() {
         db->Rollback();
         if (progressLineShown)
             FLog->DeleteLine(-1);
-        error = kLoadError + why;
         Counts.Inserted = 0;
+        Counts.Direct = 0;
         return false;
+    };
+    auto fail = [&](const QString& why) {
+        undo();
+        error = kLoadError + why + QStringLiteral("\r\n") + kOldRowsKept;
+        return false;
+    };
+    // An engine failure is no fault of the record: the load stops there.
+    auto engineFailure = [&](int record, const QString& why) {
+        return fail(QStringLiteral("запись %1: ").arg(record) + why +
+                    QStringLiteral("\r\nЗагрузка прервана, изменения отменены."));
+    };
+    auto reject = [&](int record, long code, const QString& why) {
+        ++Counts.Rejected;
+        if (Rejections.size() < kMaxRejections)
+            Rejections.append(rejectionText(record, code, why));
     };
 
     // Old rows and new ones in one transaction.
@@ -649,8 +831,11 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         bool Optional;
         TRole Role;
         int Column;
+        int RawOffset;   // a logical field of the file: read as it stands
+        int RawWidth;
     };
     QVector<TSlot> feeds;
+    bool rawLogical = false;
     for (int f = 0; f < desc->Fields.size(); ++f) {
         const TDirectorySource& s = desc->Fields[f];
         TRole role = rPlain;
@@ -658,13 +843,21 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
             role = rStreetCode;
         else if (isStreet && s.Field == QStringLiteral("index"))
             role = rStreetIndex;
-        feeds.append({insert.ParamIndex(s.Param), s.Type, s.Optional, role, columns[f]});
+        int rawOffset = -1, rawWidth = 0;
+        if (s.Type == 'L' && table->FileFields().at(columns[f]).Type == 'L') {
+            // The reader takes "Y" for true; the rule knows only T and F.
+            rawOffset = table->FieldOffset(columns[f]);
+            rawWidth = table->FileFields().at(columns[f]).Width;
+            rawLogical = true;
+        }
+        feeds.append({insert.ParamIndex(s.Param), s.Type, s.Optional, role, columns[f], rawOffset, rawWidth});
     }
     const int cityIdParam = insert.ParamIndex(QStringLiteral("city_id"));
     const int streetIdParam = insert.ParamIndex(QStringLiteral("street_id"));
     const int nppPrev2Param = insert.ParamIndex(QStringLiteral("nppprev2"));
     const QString noIndex = QStringLiteral("000000");
     const QString houseKind = QStringLiteral("ДОМ");
+    TRegionSet regions;
     QElapsedTimer clock;
     clock.start();
     qint64 lastShown = 0;
@@ -675,6 +868,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     std::unique_ptr<TDirectAddressInsert> direct;
     if (UseDirectInsert && desc->Addresses) {
         direct = std::make_unique<TDirectAddressInsert>();
+        direct->Regions = &regions;
         if (!direct->Setup(FDatabase, *desc, table, columns, region))
             direct.reset();
     }
@@ -709,18 +903,24 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
                 continue;
             }
             QString why;
-            switch (direct->Insert(raw, why)) {
+            long code = 0;
+            switch (direct->Insert(raw, why, code)) {
             case TDirectAddressInsert::rInserted:
                 ++Counts.Inserted;
                 ++Counts.Direct;
                 continue;
-            case TDirectAddressInsert::rSkipped:
+            case TDirectAddressInsert::rOtherRegion:
                 ++Counts.Skipped;
+                ++Counts.OtherRegion;
+                continue;
+            case TDirectAddressInsert::rHouse:
+                ++Counts.Skipped;
+                ++Counts.Houses;
                 continue;
             case TDirectAddressInsert::rFailed:
-                ++Counts.Rejected;
-                if (Rejections.size() < kMaxRejections)
-                    Rejections.append(QStringLiteral("Запись %1: ").arg(rec + 1) + why);
+                if (!isRecordError(code))
+                    return engineFailure(rec + 1, why);
+                reject(rec + 1, code, why);
                 continue;
             case TDirectAddressInsert::rNotHandled:
                 break;   // the general path below
@@ -736,16 +936,24 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         QString code;
         if (desc->Addresses) {
             code = valueText(row[codeColumn]).trimmed();
+            // The direct path has noted the region of a record it handed on.
+            if (!raw)
+                regions.Note(code);
             if (QStringView(code).left(2) != region) {
                 ++Counts.Skipped;
+                ++Counts.OtherRegion;
                 continue;
             }
             const QString socr = isStreet ? valueText(row[socrColumn]) : QString();
             if (isStreet && QStringView(socr).trimmed().compare(houseKind, Qt::CaseInsensitive) == 0) {
                 ++Counts.Skipped;
+                ++Counts.Houses;
                 continue;
             }
         }
+        const char* rawLogicalRecord = rawLogical ? table->RawRecord(rec) : nullptr;
+        if (rawLogical && !rawLogicalRecord)
+            return fail(table->LastError());
         for (const TSlot& s : feeds) {
             const QVariant& v = row[s.Column];
             switch (s.Role) {
@@ -760,7 +968,12 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
                 }
                 Q_FALLTHROUGH();
             case rPlain:
-                insert.SetParam(s.Param, fieldParam(v, s.Type, s.Optional));
+                if (s.RawOffset >= 0)
+                    insert.SetParam(s.Param, fieldParam(QString::fromLatin1(rawLogicalRecord + s.RawOffset,
+                                                                            s.RawWidth).trimmed(),
+                                                        s.Type, s.Optional));
+                else
+                    insert.SetParam(s.Param, fieldParam(v, s.Type, s.Optional));
                 break;
             }
         }
@@ -774,9 +987,9 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         if (insert.ExecQuery()) {
             ++Counts.Inserted;
         } else {
-            ++Counts.Rejected;
-            if (Rejections.size() < kMaxRejections)
-                Rejections.append(QStringLiteral("Запись %1: ").arg(rec + 1) + insert.LastError());
+            if (!isRecordError(insert.LastErrorCode()))
+                return engineFailure(rec + 1, insert.LastError());
+            reject(rec + 1, insert.LastErrorCode(), insert.LastError());
         }
     }
     if (pendingSteps > 0)
@@ -784,6 +997,13 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
 
     insert.Close();
     direct.reset();
+    RegionCodes = regions.Text();
+    // A file that would leave the table empty is refused.
+    if (Counts.Inserted == 0) {
+        undo();
+        error = NothingToLoadText(region, RegionCodes);
+        return false;
+    }
     if (!db->Commit())
         return fail(db->Errors().JoinMessages(QStringLiteral("\r\n")));
     if (progressLineShown)
@@ -794,6 +1014,12 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
                  QStringLiteral(". Отбраковано - ") + QString::number(Counts.Rejected);
     else
         result = QStringLiteral("Загружено успешно - ") + QString::number(count) + QStringLiteral(".");
+    const QString skipped = SkippedLine(desc->Addresses, isStreet);
+    if (!skipped.isEmpty())
+        result += QStringLiteral("\r\n") + skipped;
+    const QString reasons = RejectionLines();
+    if (!reasons.isEmpty())
+        result += QStringLiteral("\r\n") + reasons;
     for (const QString& r : Rejections)
         Warnings().Add(r);
     return true;
@@ -803,37 +1029,34 @@ bool TDirectoryLoad::LoadFile(const QString& file, QStringList& lines)
 {
     lines.clear();
     FProgressShown = false;
+    FRefusal.clear();
     ErrorList()->Clear();
     const QFileInfo fi(file);
     const QString ext = fi.suffix().toUpper();
     const bool archive = ext == QStringLiteral("ZIP") || ext == QStringLiteral("RAR");
     const QString upperName = fi.fileName().trimmed().toUpper();
-    if (!archive && !FindDescription(upperName)) {
-        TClassCFDialog::ShowError(QStringLiteral("\r\nНеизвестное имя файла!!!"));
-        lines.append(QStringLiteral("Неизвестное имя файла!!!"));
-        return false;
-    }
-    if (!fi.isFile()) {
-        const QString text = QStringLiteral("Файл не найден: ") + QDir::toNativeSeparators(fi.absoluteFilePath());
-        TClassCFDialog::ShowError(QStringLiteral("\r\n") + text);
+    auto refuse = [&](const QString& text) {
+        FRefusal = QStringLiteral("\r\n") + text;
+        Errors().Add(text);
         lines.append(text);
         return false;
-    }
+    };
+    if (!archive && !FindDescription(upperName))
+        return refuse(QStringLiteral("Неизвестное имя файла!!!"));
+    if (!fi.isFile())
+        return refuse(QStringLiteral("Файл не найден: ") + QDir::toNativeSeparators(fi.absoluteFilePath()));
     TClassMainSettings* settings = TClassMainSettings::Instance();
-    if (!settings) {
-        lines.append(QStringLiteral("Не созданы настройки программы."));
-        return false;
-    }
-    if (!settings->PrepareTempFolder(QStringLiteral("Загрузка справочников"))) {
-        lines.append(settings->Errors().JoinMessages(QStringLiteral("\r\n")));
-        return false;
-    }
+    if (!settings)
+        return refuse(QStringLiteral("Не созданы настройки программы."));
+    if (!settings->PrepareTempFolder(QStringLiteral("Загрузка справочников")))
+        return refuse(settings->Errors().JoinMessages(QStringLiteral("\r\n")));
     const QString temp = settings->TempFolder();
 
     FLog->ShowProgress(7);
     FProgressShown = true;
     auto stop = [&](const QString& text) {
         FLog->AddLine(text, 10, fsNormal, clRed);
+        Errors().Add(text);
         lines.append(text);
         return false;
     };
@@ -880,42 +1103,35 @@ bool TDirectoryLoad::LoadFile(const QString& file, QStringList& lines)
             allOk = false;
             const QString line = QStringLiteral("Файл ") + upper + QStringLiteral(": ") + error;
             FLog->AddLine(line, 10, fsNormal, clRed);
+            Errors().Add(line);
             lines.append(line);
         }
     }
     return allOk;
 }
 
-bool LoadDirectories(TFbDatabase* database, const QString& file, IProgressLog* log, QString& result)
+TDirectoryLoadOutcome LoadDirectories(TFbDatabase* database, const QString& file, IProgressLog* log)
 {
+    TDirectoryLoadOutcome out;
     TDirectoryLoad load(database, log);
     QStringList lines;
-    const bool ok = load.LoadFile(file, lines);
-    result = lines.join(QStringLiteral("\r\n"));
-    if (load.ProgressShown()) {
+    out.Ok = load.LoadFile(file, lines);
+    out.Result = lines.join(QStringLiteral("\r\n"));
+    out.ProgressShown = load.ProgressShown();
+    out.Refusal = load.Refusal();
+    out.Failures.Assign(*load.ErrorList());
+    if (out.ProgressShown) {
         if (log)
             log->ResultMode(true);
         if (TClassMainSettings* settings = TClassMainSettings::Instance())
             settings->ClearTempFolder(false);
     }
-    return ok;
+    return out;
 }
 
-void NServiceLoadClick(TFbDatabase* database, IProgressLog* log)
+bool LoadDirectories(TFbDatabase* database, const QString& file, IProgressLog* log, QString& result)
 {
-    const QString file = TClassCFDialog::AskOpenFile(QString(), QDir::homePath(),
-                                                     QStringLiteral("Архивы и DBF|*.zip;*.rar;*.dbf"));
-    if (file.isEmpty())
-        return;
-    TDirectoryLoad load(database, log);
-    QStringList lines;
-    load.LoadFile(file, lines);
-    if (!load.ProgressShown())
-        return;
-    if (log) {
-        log->ResultMode(true);
-        log->ShowInfo(true, true);
-    }
-    if (TClassMainSettings* settings = TClassMainSettings::Instance())
-        settings->ClearTempFolder(false);
+    const TDirectoryLoadOutcome out = LoadDirectories(database, file, log);
+    result = out.Result;
+    return out.Ok;
 }

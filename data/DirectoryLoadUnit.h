@@ -34,6 +34,8 @@ struct TDirectoryLoadCounts {
     int Records = 0;     // records in the file (deleted ones included)
     int Inserted = 0;
     int Skipped = 0;     // another region, "ДОМ", deleted
+    int OtherRegion = 0; // of those skipped: of another region than the home one
+    int Houses = 0;      // of those skipped: streets of kind "ДОМ"
     int Deleted = 0;     // of those skipped: marked deleted in the file
     int Rejected = 0;    // the insert failed
     int Direct = 0;      // of those inserted: straight from the file's bytes
@@ -54,16 +56,21 @@ public:
 
     // The loading of a chosen file (a DBF or an archive): unpacking into the
     // temporary folder, the progress lines, every directory found. lines gets
-    // "Файл NAME: ..." for every file (or the one error that stopped it all).
-    // Shows the error box for an unknown file name.
+    // "Файл NAME: ..." for every file (or the one error that stopped it all);
+    // every failure is also in Errors(). An unknown file name or a missing
+    // file stops before the progress window: Refusal() holds the text of the
+    // error box the command shows.
     bool LoadFile(const QString& file, QStringList& lines);
 
     // Whether LoadFile got as far as opening the progress window.
     bool ProgressShown() const { return FProgressShown; }
+    QString Refusal() const { return FRefusal; }
 
     TDirectoryLoadCounts Counts;   // of the last LoadDirectoryFile
-    // The first messages of rejected records of the last file.
+    // The first messages of rejected records of the last file ("Запись N: ...").
     QStringList Rejections;
+    // The region codes the last settlements or streets file holds ("60, 61").
+    QString RegionCodes;
     // The progress window is refreshed at most this often while loading.
     int ProgressIntervalMs = 250;
     // Settlements and streets go from the file's bytes straight into the
@@ -73,17 +80,31 @@ public:
     static const QString NoHomeRegionText;
 
 private:
+    QString NothingToLoadText(const QString& region, const QString& regionCodes) const;
+    QString RejectionLines() const;
+    QString SkippedLine(bool addresses, bool street) const;
+
     TFbDatabase* FDatabase;
     IProgressLog* FLog;
     IProgressLog* FOwnLog = nullptr;
     bool FProgressShown = false;
+    QString FRefusal;
 };
 
-// The one entry point of "Загрузка справочников" (menu) and
-// "zantrel-cli load-dirs FILE": loads the file, leaves the progress window in
-// its result state and empties the temporary folder. result: the lines for
-// the user, joined by "\r\n". false when anything was refused or failed.
-bool LoadDirectories(TFbDatabase* database, const QString& file, IProgressLog* log, QString& result);
+// What the loading of a chosen file came to.
+struct TDirectoryLoadOutcome {
+    bool Ok = false;
+    bool ProgressShown = false;   // false: refused before the progress window
+    QString Refusal;              // then the text of its error box
+    QString Result;               // the lines for the user, joined by "\r\n"
+    TClassErrorList Failures;     // one message per failed step or file
+};
 
-// The menu command: asks for the file, loads it, shows the window modally.
-void NServiceLoadClick(TFbDatabase* database, IProgressLog* log);
+// The one operation behind "Загрузка справочников" (menu) and
+// "zantrel-cli load-dirs FILE": loads the file, leaves the progress window in
+// its result state and empties the temporary folder. Shows no box: the
+// command presents the outcome.
+TDirectoryLoadOutcome LoadDirectories(TFbDatabase* database, const QString& file, IProgressLog* log);
+// The same; result gets the lines for the user (or the refusal). false when
+// anything was refused or failed.
+bool LoadDirectories(TFbDatabase* database, const QString& file, IProgressLog* log, QString& result);

@@ -31,6 +31,23 @@ public:
     virtual void DatabaseClosing(bool destroying) = 0;
 };
 
+// Why a database could not be opened, told apart for the user.
+enum class TFbOpenFailure {
+    None,
+    Missing,       // no such file
+    Folder,        // the name is a folder
+    Empty,         // a file of 0 bytes
+    NotDatabase,   // the file is not a Firebird database (header)
+    Damaged,       // the engine finds the file corrupt or cut short
+    WrongVersion,  // a database of another engine version (on-disk structure)
+    InUse,         // held by another process
+    ReadOnly,      // the file or its folder cannot be written
+    NoAccess,      // the file cannot be read
+    ServerDown,    // a server that does not answer
+    Login,         // user name or password refused
+    Other
+};
+
 class TFbDatabase : public TComponent {
 public:
     TFbDatabase();
@@ -50,12 +67,30 @@ public:
     void Close();
     bool Connected() const { return FAttachment != nullptr; }
     QString LastError() const { return FLastError; }
+    // Why the last Open failed (None after a successful one).
+    TFbOpenFailure LastFailure() const { return FLastFailure; }
+
+    // Looks at a local database file before it is attached: present, a
+    // file, not empty, a Firebird header page. None when it may be attached.
+    static TFbOpenFailure CheckDatabaseFile(const QString& path);
+    // The user's words for a failure (Russian, one or two lines), naming
+    // the file or server.
+    static QString FailureText(TFbOpenFailure failure, const QString& databaseName);
 
     // The default transaction.
     bool InTransaction() const { return FTransaction != nullptr; }
     bool StartTransaction();
     bool Commit();
     bool Rollback();
+    // Counts the default transactions started: a new number means the
+    // transaction seen before has ended.
+    quint64 TransactionNumber() const { return FTransactionNumber; }
+    // Runs a statement without parameters or result in the default
+    // transaction (savepoints of the transaction guards).
+    bool ExecuteImmediate(const QString& sql);
+    // The transaction guards alive on this database (see TransactionGuardUnit).
+    int GuardLevel() const { return FGuardLevel; }
+    void SetGuardLevel(int level) { FGuardLevel = level; }
 
     // Makes a new empty database: charset WIN1251, dialect 3, forced writes.
     static bool CreateDatabase(const QString& path, QString* error);
@@ -76,7 +111,10 @@ private:
     QString FUserName = QStringLiteral("SYSDBA");
     QString FPassword;
     QString FLastError;
+    TFbOpenFailure FLastFailure = TFbOpenFailure::None;
     Firebird::IAttachment* FAttachment = nullptr;
     Firebird::ITransaction* FTransaction = nullptr;
+    quint64 FTransactionNumber = 0;
+    int FGuardLevel = 0;
     QList<TFbClient*> FClients;
 };

@@ -33,6 +33,8 @@ public:
 
     // The status vector as text (the engine's own messages, joined by line breaks).
     static QString FormatStatus(Firebird::IStatus* status);
+    // The first error code of a failed status (isc_...), 0 when there is none.
+    static long ErrorCode(Firebird::IStatus* status);
     // The file name as the client library wants it (UTF-8 bytes after Prepare).
     static QByteArray FileNameBytes(const QString& name);
 };

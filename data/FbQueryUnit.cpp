@@ -120,18 +120,21 @@ void TFbQuery::ClearParams()
 void TFbQuery::SetError(IStatus* st)
 {
     FLastError = TFbEngine::FormatStatus(st);
+    FLastErrorCode = TFbEngine::ErrorCode(st);
 }
 
 bool TFbQuery::EnsureTransaction()
 {
     if (!FDatabase || !FDatabase->Connected()) {
         FLastError = QStringLiteral("База данных не подключена.");
+        FLastErrorCode = 0;
         return false;
     }
     if (FDatabase->InTransaction())
         return true;
     if (!FDatabase->StartTransaction()) {
         FLastError = FDatabase->LastError();
+        FLastErrorCode = 0;
         return false;
     }
     return true;
@@ -153,10 +156,10 @@ bool TFbQuery::Prepare()
         SetError(&st);
         return false;
     }
-    FStatement = stmt;
+    FStatement.Reset(stmt);
     const unsigned type = stmt->getType(&st);
     FReturnsRows = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
-    IMessageMetadata* in = stmt->getInputMetadata(&st);
+    TFbHandle<IMessageMetadata> in(stmt->getInputMetadata(&st));
     FInCount = in ? in->getCount(&st) : 0;
     if (in && FInCount > 0) {
         FDesc.resize(int(FInCount));
@@ -172,11 +175,9 @@ bool TFbQuery::Prepare()
             d.Nullable = in->isNullable(&st, i);
         }
         FDescBuf.assign(in->getMessageLength(&st), 0);
-        FDescMeta = in;
-    } else if (in) {
-        in->release();
+        FDescMeta = std::move(in);
     }
-    FOutMeta = stmt->getOutputMetadata(&st);
+    FOutMeta.Reset(stmt->getOutputMetadata(&st));
     FHasOutput = FOutMeta && FOutMeta->getCount(&st) > 0;
     BuildOutput();
     return true;
@@ -185,33 +186,18 @@ bool TFbQuery::Prepare()
 void TFbQuery::Unprepare()
 {
     CloseCursor();
-    CheckStatusWrapper& st = status();
-    if (FInMeta) {
-        FInMeta->release();
-        FInMeta = nullptr;
-    }
-    if (FDescMeta) {
-        FDescMeta->release();
-        FDescMeta = nullptr;
-    }
+    FInMeta.Reset();
+    FDescMeta.Reset();
     FDesc.clear();
     FDescBuf.clear();
     FExecMeta = nullptr;
     FExecBuf = nullptr;
     FInSlots.clear();
     FInBuf.clear();
-    if (FOutMeta) {
-        FOutMeta->release();
-        FOutMeta = nullptr;
-    }
+    FOutMeta.Reset();
     FOutCols.clear();
     FOutBuf.clear();
-    if (FStatement) {
-        FStatement->free(&st);
-        if (failed(st))
-            FStatement->release();
-        FStatement = nullptr;
-    }
+    FStatement.End(status(), [](IStatement* s, CheckStatusWrapper* w) { s->free(w); });
     FHasOutput = false;
     FReturnsRows = false;
     FInCount = 0;
@@ -444,7 +430,7 @@ bool TFbQuery::BindNative(const TValues& vals, const TKinds& kinds)
         default: return false;
         }
     }
-    FExecMeta = FDescMeta;
+    FExecMeta = FDescMeta.Get();
     FExecBuf = buf;
     return true;
 }
@@ -514,7 +500,7 @@ bool TFbQuery::BindInput()
     QVarLengthArray<bool, 16> nulls(n);
     for (int k = 0; k < n; ++k)
         nulls[k] = kinds[k] == bNone;
-    bool rebuild = FInMeta == nullptr || FInSlots.size() != n;
+    bool rebuild = !FInMeta || FInSlots.size() != n;
     for (int k = 0; k < n; ++k) {
         TBind kind = kinds[k];
         if (kind == bText) {
@@ -538,7 +524,7 @@ bool TFbQuery::BindInput()
     CheckStatusWrapper& st = status();
     if (rebuild) {
         QVector<TInSlot> layout(n);
-        IMetadataBuilder* b = TFbEngine::Master()->getMetadataBuilder(&st, n);
+        TFbHandle<IMetadataBuilder> b(TFbEngine::Master()->getMetadataBuilder(&st, n));
         if (failed(st)) {
             SetError(&st);
             return false;
@@ -585,7 +571,7 @@ bool TFbQuery::BindInput()
                 b->setCharSet(&st, k, cs);
         }
         IMessageMetadata* meta = b->getMetadata(&st);
-        b->release();
+        b.Reset();
         if (failed(st)) {
             SetError(&st);
             return false;
@@ -594,9 +580,7 @@ bool TFbQuery::BindInput()
             layout[k].Offset = meta->getOffset(&st, k);
             layout[k].NullOffset = meta->getNullOffset(&st, k);
         }
-        if (FInMeta)
-            FInMeta->release();
-        FInMeta = meta;
+        FInMeta.Reset(meta);
         FInSlots = layout;
         FInBuf.assign(meta->getMessageLength(&st), 0);
     }
@@ -676,7 +660,7 @@ bool TFbQuery::BindInput()
         case bNone: *nullFlag = -1; break;
         }
     }
-    FExecMeta = FInMeta;
+    FExecMeta = FInMeta.Get();
     FExecBuf = FInBuf.data();
     return true;
 }
@@ -687,8 +671,8 @@ bool TFbQuery::WriteBlob(const QByteArray& data, bool text, unsigned char* quad)
     ISC_QUAD id{};
     const unsigned char bpbText[] = {isc_bpb_version1, isc_bpb_source_type, 1, 1, isc_bpb_source_interp, 1,
                                      kUtf8, isc_bpb_target_type, 1, 1, isc_bpb_target_interp, 1, kUtf8};
-    IBlob* blob = FDatabase->Attachment()->createBlob(&st, FDatabase->Transaction(), &id,
-                                                      text ? sizeof(bpbText) : 0, text ? bpbText : nullptr);
+    TFbHandle<IBlob> blob(FDatabase->Attachment()->createBlob(&st, FDatabase->Transaction(), &id,
+                                                              text ? sizeof(bpbText) : 0, text ? bpbText : nullptr));
     if (failed(st)) {
         SetError(&st);
         return false;
@@ -699,15 +683,12 @@ bool TFbQuery::WriteBlob(const QByteArray& data, bool text, unsigned char* quad)
         blob->putSegment(&st, chunk, data.constData() + pos);
         if (failed(st)) {
             SetError(&st);
-            blob->release();
             return false;
         }
         pos += chunk;
     }
-    blob->close(&st);
-    if (failed(st)) {
+    if (!blob.End(st, [](IBlob* b, CheckStatusWrapper* w) { b->close(w); })) {
         SetError(&st);
-        blob->release();
         return false;
     }
     memcpy(quad, &id, sizeof(id));
@@ -719,7 +700,7 @@ QVariant TFbQuery::ReadBlob(const unsigned char* quad, bool text)
     CheckStatusWrapper& st = status();
     ISC_QUAD id;
     memcpy(&id, quad, sizeof(id));
-    IBlob* blob = FDatabase->Attachment()->openBlob(&st, FDatabase->Transaction(), &id, 0, nullptr);
+    TFbHandle<IBlob> blob(FDatabase->Attachment()->openBlob(&st, FDatabase->Transaction(), &id, 0, nullptr));
     if (failed(st)) {
         SetError(&st);
         return QVariant();
@@ -737,9 +718,8 @@ QVariant TFbQuery::ReadBlob(const unsigned char* quad, bool text)
             SetError(&st);
         break;
     }
-    blob->close(&st);
-    if (failed(st))
-        blob->release();
+    // A blob that cannot be closed is released all the same.
+    blob.End(st, [](IBlob* b, CheckStatusWrapper* w) { b->close(w); });
     if (text)
         return QString::fromUtf8(data);
     return data;
@@ -854,12 +834,12 @@ bool TFbQuery::ExecQuery()
     CheckStatusWrapper& st = status();
     ITransaction* tra = FDatabase->Transaction();
     if (FReturnsRows) {
-        IResultSet* rs = FStatement->openCursor(&st, tra, FExecMeta, FExecBuf, FOutMeta, 0);
+        IResultSet* rs = FStatement->openCursor(&st, tra, FExecMeta, FExecBuf, FOutMeta.Get(), 0);
         if (failed(st)) {
             SetError(&st);
             return false;
         }
-        FCursor = rs;
+        FCursor.Reset(rs);
         FActive = true;
         // The first row is read at once: errors of the evaluation show here.
         FInExec = true;
@@ -868,7 +848,7 @@ bool TFbQuery::ExecQuery()
         First();
         return FLastError.isEmpty();
     }
-    FStatement->execute(&st, tra, FExecMeta, FExecBuf, FHasOutput ? FOutMeta : nullptr,
+    FStatement->execute(&st, tra, FExecMeta, FExecBuf, FHasOutput ? FOutMeta.Get() : nullptr,
                         FHasOutput ? FOutBuf.data() : nullptr);
     if (failed(st)) {
         SetError(&st);
@@ -922,11 +902,7 @@ void TFbQuery::CloseCursor()
 {
     if (!FCursor)
         return;
-    CheckStatusWrapper& st = status();
-    FCursor->close(&st);
-    if (failed(st))
-        FCursor->release();
-    FCursor = nullptr;
+    FCursor.End(status(), [](IResultSet* rs, CheckStatusWrapper* w) { rs->close(w); });
 }
 
 void TFbQuery::Close()

@@ -12,6 +12,7 @@
 #include "DataSetUnit.h"
 #include "FbDatabaseUnit.h"
 #include "SqlParamsUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QByteArray>
 #include <QVariant>
@@ -59,19 +60,22 @@ public:
 
     bool Prepare();
     void Unprepare();
-    bool Prepared() const { return FStatement != nullptr; }
+    bool Prepared() const { return bool(FStatement); }
     // Opens the cursor of a statement returning rows (and reads the first
     // row), or executes any other statement. false: LastError() tells.
     bool ExecQuery();
-    bool HasCursor() const { return FCursor != nullptr; }
+    bool HasCursor() const { return bool(FCursor); }
     // The statement returns rows through a cursor (known after Prepare).
     bool ReturnsRows() const { return FReturnsRows; }
     qint64 RowsAffected();
     QString LastError() const { return FLastError; }
+    // The engine's error code of the last failure (0 when the failure was not
+    // the engine's, e.g. no attachment).
+    long LastErrorCode() const { return FLastErrorCode; }
 
     void Close() override;
     bool FetchMore(int count) override;
-    bool AllFetched() const override { return FCursor == nullptr; }
+    bool AllFetched() const override { return !FCursor; }
 
     // Called with the engine's message when reading further rows fails (the
     // result then ends there).
@@ -130,28 +134,29 @@ private:
     QVector<QVariant> FValues;
     QVector<TFieldType> FTypes;
     QString FLastError;
+    long FLastErrorCode = 0;
 
-    Firebird::IStatement* FStatement = nullptr;
-    Firebird::IResultSet* FCursor = nullptr;
+    TFbHandle<Firebird::IStatement> FStatement;
+    TFbHandle<Firebird::IResultSet> FCursor;
     bool FReturnsRows = false;
     bool FHasOutput = false;
     bool FInExec = false;
     unsigned FInCount = 0;          // places of the prepared statement
 
-    Firebird::IMessageMetadata* FOutMeta = nullptr;
+    TFbHandle<Firebird::IMessageMetadata> FOutMeta;
     std::vector<unsigned char> FOutBuf;
     QVector<TOutCol> FOutCols;
 
     // The statement's own input message: used whenever every value fits it as
     // it is (no conversion by the engine), else our own layout below.
-    Firebird::IMessageMetadata* FDescMeta = nullptr;
+    TFbHandle<Firebird::IMessageMetadata> FDescMeta;
     std::vector<unsigned char> FDescBuf;
     QVector<TDescSlot> FDesc;
     // The message of the next execution (one of the two).
     Firebird::IMessageMetadata* FExecMeta = nullptr;
     unsigned char* FExecBuf = nullptr;
 
-    Firebird::IMessageMetadata* FInMeta = nullptr;
+    TFbHandle<Firebird::IMessageMetadata> FInMeta;
     std::vector<unsigned char> FInBuf;
     QVector<TInSlot> FInSlots;
 };

@@ -2,6 +2,7 @@
 
 #include "ClassConnectionIBUnit.h"
 #include "FbDatabaseUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,12 +157,15 @@ bool TSchemaRunner::RunScript(TClassConnectionIB* connection, const QString& scr
     for (const TSchemaStatement& s : statements) {
         if (isIgnoredSetting(s.Text))
             continue;
+        // Every statement is committed at once (DDL must be, before the next
+        // statement may use what it made); a failure is rolled back.
+        TTransactionGuard guard(connection);
         bool done;
         if (isCommit(s.Text)) {
             connection->ErrorList()->Clear();
-            done = connection->Commit();
+            done = guard.Commit();
         } else {
-            done = connection->Execute(s.Text) && connection->Commit();
+            done = connection->Execute(s.Text) && guard.Commit();
         }
         if (!done) {
             if (error)
@@ -169,7 +173,6 @@ bool TSchemaRunner::RunScript(TClassConnectionIB* connection, const QString& scr
                              .arg(fileName)
                              .arg(s.Line)
                              .arg(s.Text, connection->Errors().JoinMessages(QStringLiteral("\n")));
-            connection->Rollback();
             ok = false;
             break;
         }
@@ -232,8 +235,10 @@ bool TSchemaRunner::BuildDatabase(const QString& outPath, const QString& folder,
         } else {
             TClassConnectionIB c(&db);
             ok = RunFolder(&c, folder, error);
-            if (ok && c.InTransaction())
-                ok = c.Commit();
+            if (ok && c.InTransaction()) {
+                TTransactionGuard rest(&c);
+                ok = rest.Commit();
+            }
         }
         db.Close();
     }

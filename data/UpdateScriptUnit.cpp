@@ -2,11 +2,13 @@
 
 #include "ClassCFStringUnit.h"
 #include "ClassConnectionIBUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <optional>
 
 const char* const kUpdateScriptName = "update_ms.sql";
 
@@ -80,10 +82,11 @@ bool RunUpdateScript(TClassConnectionIB* shared, const QString& programFolder, Q
     const QString text = decoder.decode(file.readAll());
     file.close();
 
+    // The work of the script up to each TRANSCOMMIT is one guarded unit.
+    std::optional<TTransactionGuard> guard(std::in_place, shared);
     const QString versionSql = QStringLiteral("select val_str from dbset where upper(name)='VERSION'");
     if (!shared->Execute(versionSql)) {
         result = failureText(shared, versionSql);
-        shared->Rollback();
         return false;
     }
     QString dbVersion = shared->FieldValue(0).toString().trimmed();
@@ -132,7 +135,9 @@ bool RunUpdateScript(TClassConnectionIB* shared, const QString& programFolder, Q
                 if (!ok)
                     shared->Errors().Add(QStringLiteral("Не удалось начать транзакцию."));
             } else if (command == QStringLiteral("TRANSCOMMIT")) {
-                ok = shared->Commit();
+                ok = guard->Commit();
+                if (ok)
+                    guard.emplace(shared);
             } else if (command == QStringLiteral("DELFILE")) {
                 QString error;
                 ok = deleteProgramFile(programFolder, param, error);
@@ -149,9 +154,11 @@ bool RunUpdateScript(TClassConnectionIB* shared, const QString& programFolder, Q
     shared->SetParamCheck(true);
     if (failed) {
         result = failureText(shared, failedLine);
-        shared->Rollback();
+        guard.reset();
         return false;
     }
+    // Work after the last TRANSCOMMIT is left to the caller, as the script says.
+    guard->Dismiss();
     if (QFile::exists(path) && !QFile::remove(path)) {
         result = QStringLiteral("Не удалось удалить файл ") + path;
         return false;

@@ -8,9 +8,10 @@
 // database's "VERSION" row of dbset (read once, before the first line). An
 // empty line or the end of the file ends the script.
 //
-// On success the script file is deleted and the result stays empty. On the
-// first failing line the shared transaction is rolled back (work committed by
-// TRANSCOMMIT before stays), the file is kept and the result tells why.
+// On success the script file is deleted and the result stays empty (work
+// after the last TRANSCOMMIT stays open). On the first failing line the
+// shared transaction is rolled back (work committed by TRANSCOMMIT before
+// stays), the file is kept and the result tells why.
 #include <QString>
 
 class TClassConnectionIB;

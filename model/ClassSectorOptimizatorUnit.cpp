@@ -4,6 +4,7 @@
 #include "ClassLpuUnit.h"
 #include "DataSetUnit.h"
 #include "DialogServiceUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <climits>
 
@@ -159,14 +160,13 @@ bool TClassSectorOptimizator::CleanupOrphanAddresses(bool requireLpu)
         return false;
     bool ok = FConnection != nullptr;
     if (ok) {
+        TTransactionGuard guard(FConnection);
         ok = FConnection->Execute(QString::fromLatin1(kCleanupSql));
         if (ok)
             FDeletedRows = FConnection->RecordCount(false);
-        ok = ok && FConnection->Commit();
-        if (!ok) {
+        ok = ok && guard.Commit();
+        if (!ok)
             FLastError = FConnection->Errors().JoinMessages(QStringLiteral(" "));
-            FConnection->Rollback();
-        }
     }
     if (!ok) {
         FDeletedRows = 0;

@@ -5,7 +5,7 @@
 #include "DialogServiceUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "FbDatabaseUnit.h"
-#include "DirectoryLoadUnit.h"
+#include "DirectoryLoadCommandUnit.h"
 #include "FormInfoViewUnit.h"
 #include "FormSectUnionUnit.h"
 #include "UploadSectorUnit.h"

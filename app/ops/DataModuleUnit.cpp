@@ -6,6 +6,7 @@
 #include "FbDatabaseUnit.h"
 #include "FbEngineUnit.h"
 #include "ProgressLogUnit.h"
+#include "TransactionGuardUnit.h"
 #include "UpdateScriptUnit.h"
 
 #include <QDateTime>
@@ -58,7 +59,7 @@ void TDM::DataModuleDestroy()
 bool TDM::RenameDatabaseFile(const QString& fromName, const QString& toName, QString& error)
 {
     error.clear();
-    const QString folder = FSettings->ProgramFolder();
+    const QString folder = FDbFolder.isEmpty() ? FSettings->ProgramFolder() : FDbFolder;
     if (QFile::rename(folder + fromName, folder + toName))
         return true;
     error = QStringLiteral("Обнаружены активные соединения с базой данных.\r\nДля внесения изменений в программу и базу данных \r\n"
@@ -110,6 +111,12 @@ void TDM::FillRequiredComponents()
                                           [] { return xmlHasFeature(XML_WITH_READER) != 0; }});
 }
 
+QString TDM::OpenFailedText(TFbOpenFailure failure, const QString& databaseName)
+{
+    return QStringLiteral("Не удалось подключиться к базе данных!!!") + kCRLF +
+           TFbDatabase::FailureText(failure, databaseName);
+}
+
 bool TDM::ConnectTo(const QString& fileName)
 {
     FShared->SetDatabaseName(fileName);
@@ -147,13 +154,27 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
     FNoticeText.clear();
     if (FSettings->StartFailed)
         return false;
-    const QString folder = FSettings->ProgramFolder();
+    const QString programFolder = FSettings->ProgramFolder();
     const TClassDBParam* names = FSettings->DBParam;
+    // The database named by the setting DBPath lives in its own folder; the
+    // files of an update are renamed there. Without the setting it is the
+    // program folder's zantrel.gdb.
+    const bool remote = TFbEngine::IsRemoteName(names->DBFullPath);
+    const QFileInfo dbInfo(names->DBFullPath);
+    const bool ownPath = !remote && QDir::cleanPath(dbInfo.absoluteFilePath()) !=
+                                        QDir::cleanPath(programFolder + names->DBFileName);
+    const QString folder = ownPath ? dbInfo.absolutePath() + QLatin1Char('/') : programFolder;
+    const QString dbFileName = ownPath ? dbInfo.fileName() : names->DBFileName;
+    FDbFolder = folder;
     auto line = [log](const QString& text) {
         log->AddLine(text, 8, fsNormal, clWindowText);
         log->ProcessEvents();
     };
     auto exists = [&folder](const QString& name) { return QFileInfo::exists(folder + name); };
+    const QString fromSetting = ownPath || remote ? kCRLF + QStringLiteral("Путь к базе задан параметром DBPath в ") +
+                                                        QFileInfo(FSettings->SettingsFileName()).fileName() +
+                                                        QStringLiteral(".")
+                                                  : QString();
 
     // 1. DBF texts are decoded by the DBF layer itself: nothing to set up here.
     // 2. The progress window.
@@ -193,36 +214,47 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
 
         // 5. Find the database; a first start takes the delivered empty one.
         line(QStringLiteral("Поиск базы..."));
-        if (exists(names->DBEmptyName) && !exists(names->DBUpdateName) && !exists(names->DBFileName))
-            QFile::rename(folder + names->DBEmptyName, folder + names->DBFileName);
-        if (exists(names->DBEmptyName))
-            QFile::remove(folder + names->DBEmptyName);
+        {
+            // The delivered empty database becomes the program folder's own one.
+            auto inProgram = [&programFolder](const QString& name) { return QFileInfo::exists(programFolder + name); };
+            if (!ownPath && !remote && inProgram(names->DBEmptyName) && !inProgram(names->DBUpdateName) &&
+                !inProgram(names->DBFileName))
+                QFile::rename(programFolder + names->DBEmptyName, programFolder + names->DBFileName);
+            if (inProgram(names->DBEmptyName))
+                QFile::remove(programFolder + names->DBEmptyName);
+        }
         StepOk(log, QStringLiteral("Поиск базы...OK"));
 
         // 6. A file left by an interrupted update.
         line(QStringLiteral("Поиск дублей..."));
-        if (exists(names->DBUpdateName)) {
-            if (exists(names->DBFileName))
+        if (!remote && exists(names->DBUpdateName)) {
+            if (exists(dbFileName))
                 return Fail(log, QStringLiteral("Ошибка!!!\r\nВ папке с программой обнаружены два\r\nфайла базы данных: \r\n") +
-                                     names->DBFileName + QStringLiteral(" и ") + names->DBUpdateName + kCRLF +
+                                     dbFileName + QStringLiteral(" и ") + names->DBUpdateName + kCRLF +
                                      QStringLiteral("Возможно имело место принудительное") + kCRLF +
                                      QStringLiteral("копирование одного из файлов БД в ") + kCRLF +
                                      QStringLiteral("папку с программой") + kCRLF +
                                      QStringLiteral("Обратитесь к разработчику.") + kCRLF +
                                      QStringLiteral("Программа будет закрыта."));
             QString err;
-            if (!RenameDatabaseFile(names->DBUpdateName, names->DBFileName, err))
+            if (!RenameDatabaseFile(names->DBUpdateName, dbFileName, err))
                 return Fail(log, err);
         }
         StepOk(log, QStringLiteral("Поиск дублей...OK"));
 
         // 7. The database file.
         line(QStringLiteral("Проверка доступа к БД..."));
-        const bool remote = TFbEngine::IsRemoteName(names->DBFullPath);
-        const QString dbPath = remote ? names->DBFullPath : folder + names->DBFileName;
-        if (!remote && !exists(names->DBFileName))
-            return Fail(log, QStringLiteral("Отсутствует файл базы данных:\r\n") + QDir::toNativeSeparators(dbPath) +
-                                 kCRLF + QStringLiteral("Обратитесь к разработчику."));
+        const QString dbPath = remote ? names->DBFullPath : folder + dbFileName;
+        const QString connectFailed = QStringLiteral("Не удалось подключиться к базе данных!!!\r\nВозможно приложение уже запущено\r\n"
+                                                     "или файл с базой занят другим процессом");
+        if (!remote) {
+            const TFbOpenFailure found = TFbDatabase::CheckDatabaseFile(dbPath);
+            if (found == TFbOpenFailure::Missing)
+                return Fail(log, QStringLiteral("Отсутствует файл базы данных:\r\n") + QDir::toNativeSeparators(dbPath) +
+                                     kCRLF + QStringLiteral("Обратитесь к разработчику.") + fromSetting);
+            if (found != TFbOpenFailure::None)
+                return Fail(log, OpenFailedText(found, dbPath) + fromSetting);
+        }
 
         // 8. Connect.
         DataModuleDestroy();
@@ -232,12 +264,15 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         FDatabase->SetPassword(FSettings->DBPassword());
         FShared = new TClassConnectionIB(FDatabase);
         SharedConnection = FShared;
-        const QString connectFailed = QStringLiteral("Не удалось подключиться к базе данных!!!\r\nВозможно приложение уже запущено\r\n"
-                                                     "или файл с базой занят другим процессом");
         if (!ConnectTo(dbPath)) {
             const QString why = FDatabase->LastError();
-            FErrorText = connectFailed;
-            log->AddLine(connectFailed, 10, fsNormal, clRed);
+            const TFbOpenFailure failure = FDatabase->LastFailure();
+            // Held by another process (or a cause not told apart): the usual
+            // text; any other cause says what it is.
+            FErrorText = failure == TFbOpenFailure::InUse || failure == TFbOpenFailure::Other
+                             ? connectFailed
+                             : OpenFailedText(failure, dbPath) + fromSetting;
+            log->AddLine(FErrorText, 10, fsNormal, clRed);
             if (!why.isEmpty())
                 log->AddLine(why, 8, fsNormal, clGray);
             log->ResultMode(false);
@@ -258,16 +293,16 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         StepOk(log, QStringLiteral("Проверка №1 на соответствие версий БД...OK"));
 
         // 10. The structure update, on the renamed file.
-        if (!remote && exists(names->UpdateScriptName)) {
+        if (!remote && QFileInfo::exists(programFolder + names->UpdateScriptName)) {
             line(QStringLiteral("Обновление структуры БД..."));
             FShared->Disconnect();
             QString err;
-            if (!RenameDatabaseFile(names->DBFileName, names->DBUpdateName, err))
+            if (!RenameDatabaseFile(dbFileName, names->DBUpdateName, err))
                 return Fail(log, err);
             if (!ConnectTo(folder + names->DBUpdateName))
                 return Fail(log, QStringLiteral("Не удалось подключиться к переименованной\r\nбазе для обновления структуры.\r\nОбратитесь к разработчику."));
             QString result;
-            RunUpdateScript(FShared, folder, result);
+            RunUpdateScript(FShared, programFolder, result);
             if (!result.isEmpty())
                 return Fail(log, result);
             StepOk(log, QStringLiteral("Обновление структуры БД...OK"), false);
@@ -278,9 +313,9 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
             line(QStringLiteral("Обратное переименование БД..."));
             FShared->Disconnect();
             QString err;
-            if (!RenameDatabaseFile(names->DBUpdateName, names->DBFileName, err))
+            if (!RenameDatabaseFile(names->DBUpdateName, dbFileName, err))
                 return Fail(log, err);
-            if (!ConnectTo(folder + names->DBFileName))
+            if (!ConnectTo(folder + dbFileName))
                 return Fail(log, QStringLiteral("Не удалось подключиться к переименованной\r\nбазе для работы.\r\nОбратитесь к разработчику."));
             StepOk(log, QStringLiteral("Обратное переименование БД...OK"), false);
         }
@@ -302,6 +337,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
 
         // 14. The database's identity.
         {
+            TTransactionGuard guard(FShared);
             const QString dbGuid =
                 FShared->QueryValue(QStringLiteral("select val_str from dbset where upper(name)='DBGUID'")).toString();
             if (dbGuid.trimmed().isEmpty()) {
@@ -309,7 +345,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
                 FShared->Execute(QStringLiteral("insert into dbset (name,val_str) values('DBGUID','") + g +
                                  QStringLiteral("')"));
             }
-            FShared->Commit();
+            guard.Commit();
         }
 
         // 15. Reference directories.
@@ -342,10 +378,11 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
 
         // 16. Kinds of policy documents.
         if (FShared->QueryValue(QStringLiteral("select count(*) from ff_f008")).toLongLong() == 0) {
+            TTransactionGuard guard(FShared);
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (1, 'Полис ОМС старого образца', 'Старый полис', 'С', cast('01.01.2011' as date))"));
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (2, 'Временное свидетельство', 'Врем. свид.', 'В', cast('01.01.2011' as date))"));
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (3, 'Полис ОМС нового образца', 'ЕНП', 'П', cast('01.01.2011' as date))"));
-            FShared->Commit();
+            guard.Commit();
         }
 
         // 17. Directory sanity.

@@ -8,6 +8,7 @@ class TClassMainSettings;
 class TClassConnectionIB;
 class TFbDatabase;
 class IProgressLog;
+enum class TFbOpenFailure;
 
 // The shared connection, valid from the bootstrap's connect step until
 // DataModuleDestroy.
@@ -44,6 +45,7 @@ public:
 private:
     bool Fail(IProgressLog* log, const QString& text);
     bool ConnectTo(const QString& fileName);
+    static QString OpenFailedText(TFbOpenFailure failure, const QString& databaseName);
     QString ReadDbVersion();
     void StepOk(IProgressLog* log, const QString& okLine, bool advance = true);
 
@@ -52,4 +54,5 @@ private:
     TClassConnectionIB* FShared = nullptr;
     QString FErrorText;
     QString FNoticeText;
+    QString FDbFolder;   // the folder of the database file, with "/"
 };

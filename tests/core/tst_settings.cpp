@@ -102,6 +102,78 @@ private slots:
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(readAll(s.SettingsFileName()).contains(QStringLiteral("X=1")));
     }
+    void writesGoOverTheFileAsItIsNow()
+    {
+        // The program holds its settings object for its whole run; values
+        // written meanwhile by zantrel-cli or by hand survive its own writes,
+        // and it reads them without a restart.
+        QTemporaryDir dir;
+        TClassMainSettings program(dir.path());
+        QVERIFY(program.SetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.lpu"), 5));
+        {
+            TClassMainSettings cli(dir.path());
+            QVERIFY(cli.SetParam(QStringLiteral("HomeRegion"), 60));
+            QVERIFY(cli.SetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.Sector"), QStringLiteral("S")));
+        }
+        QFile f(program.SettingsFileName());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("[BYHAND]\nKEY=1\n");
+        f.close();
+        QCOMPARE(program.GetParam(QStringLiteral("HomeRegion")), QStringLiteral("60"));
+        QVERIFY(program.SetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.TabIndex"), 2));
+        QVERIFY(program.SetParam(QStringLiteral("LaunchCounter"), 3));
+        TIniFile ini(program.SettingsFileName());
+        QCOMPARE(ini.ReadString(QStringLiteral("LOCAL"), QStringLiteral("HOMEREGION")), QStringLiteral("60"));
+        QCOMPARE(ini.ReadString(QStringLiteral("BYHAND"), QStringLiteral("KEY")), QStringLiteral("1"));
+        QCOMPARE(ini.ReadString(QStringLiteral("FORMS"), QStringLiteral("FORMMAIN")),
+                 QStringLiteral("<LPU>5</LPU><SECTOR>S</SECTOR><TABINDEX>2</TABINDEX>"));
+    }
+    void lineEndingsAndBomKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF[LOCAL]\r\nA=1\r\n\r\n[OTHER]\r\nB=2");
+        f.close();
+        TIniFile ini(path, true);
+        QVERIFY(ini.WriteString(QStringLiteral("LOCAL"), QStringLiteral("C"), QStringLiteral("3")));
+        QVERIFY(ini.WriteString(QStringLiteral("NEW"), QStringLiteral("D"), QStringLiteral("4")));
+        QVERIFY(ini.WriteString(QStringLiteral("OTHER"), QStringLiteral("B"), QStringLiteral("5")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(),
+                 QByteArray("\xEF\xBB\xBF[LOCAL]\r\nA=1\r\nC=3\r\n\r\n[OTHER]\r\nB=5\r\n\r\n[NEW]\r\nD=4\r\n"));
+    }
+    void namesThatWouldMakeLinesRefused_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line break") << "LOCAL" << "A\n[LOCAL]\nDBPATH";
+        QTest::newRow("equals") << "LOCAL" << "A=B";
+        QTest::newRow("brackets") << "LOCAL" << "[A]";
+        QTest::newRow("comment") << "LOCAL" << ";A";
+        QTest::newRow("empty") << "LOCAL" << " ";
+        QTest::newRow("section with a bracket") << "X]" << "A";
+        QTest::newRow("section with a line break") << "X\r\nY" << "A";
+    }
+    void namesThatWouldMakeLinesRefused()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        TScriptedDialogService dialogs;
+        TClassMainSettings s(dir.path());
+        const QString before = readAll(s.SettingsFileName());
+        QVERIFY(!s.SetSectionParam(section, name, 1));
+        QVERIFY2(s.Errors().JoinMessages().startsWith(QStringLiteral("Недопустимое имя параметра")),
+                 qPrintable(s.Errors().JoinMessages()));
+        QCOMPARE(readAll(s.SettingsFileName()), before);
+        TIniFile ini(s.SettingsFileName());
+        QVERIFY(!ini.WriteString(section, name, QStringLiteral("1")));
+        QVERIFY(!ini.LastError().isEmpty());
+        QCOMPARE(readAll(s.SettingsFileName()), before);
+        QVERIFY(dialogs.Boxes.isEmpty());
+    }
     void tempAndReportFolders()
     {
         QTemporaryDir dir;

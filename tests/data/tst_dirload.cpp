@@ -7,6 +7,7 @@
 #include "ProgressLogUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
+#include "TestRowsUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,7 +144,7 @@ private:
     static TDbfMaker LpuFile()
     {
         TDbfMaker m = TDbfMaker::Lpu();
-        m.Record({"1", "31", "Больница № 1", "true", "", "", "T", "5", "", "", ""})
+        m.Record({"1", "31", "Больница № 1", "T", "", "", "T", "5", "", "", ""})
             .Record({"2", "35", "Больница № 2", "Y", "", "", "F", "", "", "", ""})
             .Record({"3", "29", "Больница № 3", "", "", "", "", "1", "", "", ""})
             .Record({"4", "38", "Больница № 4", "F", "", "", "T", "1", "", "", ""})
@@ -194,7 +195,7 @@ private slots:
         QTest::addColumn<QVariant>("fomc");
         QTest::addColumn<QVariant>("master");
         QTest::addColumn<QVariant>("norPay");
-        QTest::newRow("31 -> 27, fomc 'true'") << 1 << QVariant(27) << QVariant(1) << QVariant(1) << QVariant(5);
+        QTest::newRow("31 -> 27, fomc 'T'") << 1 << QVariant(27) << QVariant(1) << QVariant(1) << QVariant(5);
         QTest::newRow("35 stays, fomc 'Y' is null") << 2 << QVariant(35) << QVariant() << QVariant(0) << QVariant(0);
         QTest::newRow("29 -> 27, empty fomc and master are 0") << 3 << QVariant(27) << QVariant(0) << QVariant(0)
                                                              << QVariant(1);
@@ -217,6 +218,48 @@ private slots:
         QCOMPARE(num(Value(*FShared, "select nor_pay" + where)), norPay);
         QCOMPARE(Value(*FShared, "select name" + where).toString(), QStringLiteral("Больница № %1").arg(npp));
         QVERIFY(Value(*FShared, "select okato" + where).isNull());
+    }
+
+    // The logical rule on the file's own text: "F" gives 0, "T" gives 1,
+    // anything else null; an empty required field is 0. The same for a field
+    // the file declares logical and for one it declares as text.
+    void logicalRule_data()
+    {
+        QTest::addColumn<char>("type");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QVariant>("fomc");
+        QTest::newRow("logical Y") << 'L' << "Y" << QVariant();
+        QTest::newRow("logical y") << 'L' << "y" << QVariant();
+        QTest::newRow("logical N") << 'L' << "N" << QVariant();
+        QTest::newRow("logical ?") << 'L' << "?" << QVariant();
+        QTest::newRow("logical T") << 'L' << "T" << QVariant(1);
+        QTest::newRow("logical t") << 'L' << "t" << QVariant(1);
+        QTest::newRow("logical F") << 'L' << "F" << QVariant(0);
+        QTest::newRow("logical blank") << 'L' << "" << QVariant(0);
+        QTest::newRow("text true") << 'C' << "true" << QVariant(1);
+        QTest::newRow("text Y") << 'C' << "Y" << QVariant();
+        QTest::newRow("text false") << 'C' << " false" << QVariant(0);
+        QTest::newRow("text empty") << 'C' << "" << QVariant(0);
+    }
+    void logicalRule()
+    {
+        QFETCH(char, type);
+        QFETCH(QString, value);
+        QFETCH(QVariant, fomc);
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        TDbfMaker m = TDbfMaker::Lpu(false, type);
+        m.Record({"1", "1", "Первая", value, "", "", value, "1", "", "", ""});
+        const QString folder = Path("logical");
+        QDir().mkpath(folder);
+        QVERIFY(m.Write(folder + "/LPU.DBF"));
+        QString text;
+        QVERIFY2(Load(db, folder + "/LPU.DBF", text), qPrintable(text));
+        auto num = [](const QVariant& v) { return v.isNull() ? QVariant() : QVariant(v.toInt()); };
+        QCOMPARE(num(Value(db, "select fomc from lpu")), fomc);
+        // master is logical in the file either way.
+        if (type == 'L')
+            QCOMPARE(num(Value(db, "select master from lpu")), fomc);
     }
 
     // A file that carries nppprev2 itself keeps its value.
@@ -254,9 +297,10 @@ private slots:
         QString text;
         TDirectoryLoadCounts counts;
         QVERIFY2(Load(db, Path("addr/CITY.DBF"), text, nullptr, &counts, direct), qPrintable(text));
-        QCOMPARE(text, QStringLiteral("Загружено успешно - 4."));
+        QCOMPARE(text, QStringLiteral("Загружено успешно - 4.\r\nПропущено записей: другого региона - 1."));
         QCOMPARE(counts.Inserted, 3);
         QCOMPARE(counts.Skipped, 1);
+        QCOMPARE(counts.OtherRegion, 1);
         QCOMPARE(Count(db, "city"), 3);
         QCOMPARE(Value(db, "select name from city where city_id='60001000001'").toString(), QStringLiteral("Ёлкино"));
         QCOMPARE(Value(db, "select indx from city where city_id='60001001000'").toString(), QStringLiteral("182100"));
@@ -266,10 +310,13 @@ private slots:
         QVERIFY(Value(db, "select dateoper from city where city_id='60000000000'").isNull());
 
         QVERIFY2(Load(db, Path("addr/STREET.DBF"), text, nullptr, &counts, direct), qPrintable(text));
-        QCOMPARE(text, QStringLiteral("Загружено успешно - 6."));
+        QCOMPARE(text, QStringLiteral("Загружено успешно - 6.\r\nПропущено записей: другого региона - 1, вида \"ДОМ\" - "
+                                      "1, помеченных удалёнными - 1."));
         QCOMPARE(counts.Inserted, 3);
         QCOMPARE(counts.Skipped, 3);
         QCOMPARE(counts.Deleted, 1);
+        QCOMPARE(counts.OtherRegion, 1);
+        QCOMPARE(counts.Houses, 1);
         QCOMPARE(counts.Direct, direct ? 3 : 0);
         QCOMPARE(Count(db, "street"), 3);
         QCOMPARE(Value(db, "select name from street where city_id='60001001000' and street_id='0001'").toString(),
@@ -463,6 +510,94 @@ private slots:
         QCOMPARE(Value(db, "select name from street").toString(), QStringLiteral("Старая"));
     }
 
+    // A file that would load no record is refused and the old rows stay;
+    // the message says why.
+    void nothingToLoadRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("settlements of other regions")
+            << "city-regions"
+            << QStringLiteral("В файле нет записей региона 60 (коды регионов в файле: 61, 77). Справочник не загружен, "
+                              "прежние данные сохранены.");
+        QTest::newRow("streets all deleted")
+            << "deleted" << QStringLiteral("Все записи файла помечены как удалённые. Справочник не загружен, прежние данные сохранены.");
+        QTest::newRow("streets all of kind ДОМ")
+            << "houses" << QStringLiteral("Все записи файла относятся к виду \"ДОМ\". Справочник не загружен, прежние данные сохранены.");
+        QTest::newRow("every street rejected")
+            << "rejected" << QStringLiteral("Все записи файла отбракованы - 7. Справочник не загружен, прежние данные сохранены.\r\n"
+                                            "Запись 1: значение длиннее поля");
+        QTest::newRow("other region, houses and deleted")
+            << "mixed" << QStringLiteral("В файле нет записей для загрузки: не региона 60 (коды регионов в файле: 60, 61) - 1, вида "
+                                         "\"ДОМ\" - 1, помеченных удалёнными - 1. Справочник не загружен, прежние данные сохранены.");
+    }
+    void nothingToLoadRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        for (bool direct : {true, false}) {
+            TTestDatabase db;
+            QVERIFY(db.IsValid());
+            QVERIFY(db.Exec("insert into city (city_id, name) values ('60099099099', 'Старый')"));
+            QVERIFY(db.Exec("insert into street (city_id, street_id, name) values ('60099099099', '0001', 'Старая')"));
+            TTableDigest cityBefore, streetBefore, cityAfter, streetAfter;
+            QVERIFY(Digest(db.Connection(), "city", "city_id", cityBefore));
+            QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", streetBefore));
+            const QString folder = Path("nothing-" + kind);
+            QDir().mkpath(folder);
+            QString file = folder + "/STREET.DBF";
+            TDbfMaker m = TDbfMaker::Street();
+            auto street = [&](const QString& code, const QString& name, const QString& socr, bool deleted = false) {
+                m.Record({code, name, socr, "", "1", "", "", "", "", ""}, deleted);
+            };
+            if (kind == "city-regions") {
+                TDbfMaker c = TDbfMaker::City();
+                c.Record({"61001001000", "Чужой", "г", "", "", "", "", ""})
+                    .Record({"77001001000", "Столичный", "г", "", "", "", "", ""})
+                    .Record({"61001002000", "Второй чужой", "г", "", "", "", "", ""});
+                file = folder + "/CITY.DBF";
+                QVERIFY(c.Write(file));
+            } else {
+                if (kind == "deleted") {
+                    street("600010010000001", "Первая", "ул", true);
+                    street("600010010000002", "Вторая", "ул", true);
+                } else if (kind == "houses") {
+                    street("600010010000001", "Дом 1", "ДОМ");
+                    street("600010010000002", "Дом 2", " дом");
+                } else if (kind == "rejected") {
+                    TDbfMaker wide;
+                    wide.Field("CODE", 'C', 15).Field("NAME", 'C', 200).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
+                        .Field("STREET_NPP", 'N', 9).Field("CITY_IDM", 'C', 11).Field("STREET_IDM", 'C', 4)
+                        .Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+                    for (int i = 1; i <= 7; ++i)
+                        wide.Record({QStringLiteral("60001001000000%1").arg(i), QString(150, QChar(0x0416)), "ул", "",
+                                     QString::number(i), "", "", "", "", ""});
+                    m = wide;
+                } else if (kind == "mixed") {
+                    street("610010010000001", "Чужая", "ул");
+                    street("600010010000002", "Дом", "ДОМ");
+                    street("600010010000003", "Удалённая", "ул", true);
+                }
+                QVERIFY(m.Write(file));
+            }
+            QString text;
+            TDirectoryLoadCounts counts;
+            QVERIFY(!Load(db, file, text, nullptr, &counts, direct));
+            QVERIFY2(text.startsWith(message), qPrintable(text));
+            if (kind == "rejected") {
+                // The first five with their numbers, then the count of the rest.
+                QVERIFY2(text.contains("Запись 5: "), qPrintable(text));
+                QVERIFY(!text.contains("Запись 6: "));
+                QVERIFY2(text.endsWith("Прочих отбракованных записей: 2"), qPrintable(text));
+            }
+            QCOMPARE(counts.Inserted, 0);
+            QVERIFY(Digest(db.Connection(), "city", "city_id", cityAfter));
+            QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", streetAfter));
+            QVERIFY(cityAfter == cityBefore);
+            QVERIFY(streetAfter == streetBefore);
+        }
+    }
+
     // Institutions do not depend on the home region.
     void lpuLoadsWithoutHomeRegion()
     {
@@ -487,7 +622,8 @@ private slots:
         QVERIFY(m.Write(Path("rej/LPU.DBF")));
         QString text;
         QVERIFY2(Load(db, Path("rej/LPU.DBF"), text), qPrintable(text));
-        QCOMPARE(text, QStringLiteral("Загружено успешно - 2. Отбраковано - 1"));
+        QVERIFY2(text.startsWith(QStringLiteral("Загружено успешно - 2. Отбраковано - 1\r\nЗапись 2: повторный код")),
+                 qPrintable(text));
         QCOMPARE(Count(db, "lpu"), 2);
         QCOMPARE(Value(db, "select name from lpu where npp=1").toString(), QStringLiteral("Первая"));
     }
@@ -556,7 +692,10 @@ private slots:
         QVERIFY2(LoadDirectories(db.Database(), Path("zip/dirs.ZIP"), &log, result), qPrintable(result));
         QCOMPARE(result, QStringLiteral("Файл LPU.DBF: Загружено успешно - 6.\r\n"
                                         "Файл CITY.DBF: Загружено успешно - 4.\r\n"
-                                        "Файл STREET.DBF: Загружено успешно - 6."));
+                                        "Пропущено записей: другого региона - 1.\r\n"
+                                        "Файл STREET.DBF: Загружено успешно - 6.\r\n"
+                                        "Пропущено записей: другого региона - 1, вида \"ДОМ\" - 1, помеченных "
+                                        "удалёнными - 1."));
         QCOMPARE(Count(db, "lpu"), 6);
         QCOMPARE(Count(db, "city"), 3);
         QCOMPARE(Count(db, "street"), 3);
@@ -568,7 +707,7 @@ private slots:
         QCOMPARE(texts.at(1), QStringLiteral("Обнаружено справочников для загрузки: 3"));
         QCOMPARE(texts.at(2), QStringLiteral("Загружается файл - LPU.DBF."));
         QCOMPARE(lines.last().Color, clNavy);
-        QCOMPARE(lines.last().Text, QStringLiteral("Файл STREET.DBF: Загружено успешно - 6."));
+        QVERIFY(lines.last().Text.startsWith(QStringLiteral("Файл STREET.DBF: Загружено успешно - 6.\r\n")));
         QVERIFY(!log.GaugeVisible);
         // The temporary folder is emptied afterwards.
         QVERIFY(!QFileInfo::exists(FSettings->TempFolder()) || QDir(FSettings->TempFolder()).isEmpty());
@@ -584,7 +723,7 @@ private slots:
         TMemoryProgressLog log;
         QString result;
         QVERIFY2(LoadDirectories(db.Database(), Path("rar/city.rar"), &log, result), qPrintable(result));
-        QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4."));
+        QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4.\r\nПропущено записей: другого региона - 1."));
         QCOMPARE(Count(db, "city"), 3);
     }
 
@@ -599,7 +738,7 @@ private slots:
         QString result;
         QVERIFY2(LoadDirectories(db.Database(), Path("single/city.dbf"), &log, result), qPrintable(result));
         QCOMPARE(log.Lines().first().Text, QStringLiteral("Копирование во временную папку...ОК"));
-        QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4."));
+        QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4.\r\nПропущено записей: другого региона - 1."));
     }
 
     // Refusals of the whole operation; the tables stay untouched.
@@ -643,14 +782,18 @@ private slots:
         }
         FDialogs.Boxes.clear();
         TMemoryProgressLog log;
-        QString result;
-        QVERIFY(!LoadDirectories(db.Database(), file, &log, result));
+        const TDirectoryLoadOutcome out = LoadDirectories(db.Database(), file, &log);
+        const QString result = out.Result;
+        QVERIFY(!out.Ok);
         if (!message.isEmpty())
             QCOMPARE(result, message);
         QVERIFY(!result.isEmpty());
+        QCOMPARE(out.Failures.Errors.Messages.last(), result);
+        // The operation shows no box itself: the command presents the refusal.
+        QVERIFY(FDialogs.Boxes.isEmpty());
+        QCOMPARE(out.ProgressShown, !box);
         if (box) {
-            QCOMPARE(FDialogs.Boxes.size(), 1);
-            QCOMPARE(FDialogs.Boxes.first().Text, QStringLiteral("\r\nНеизвестное имя файла!!!"));
+            QCOMPARE(out.Refusal, QStringLiteral("\r\nНеизвестное имя файла!!!"));
             QVERIFY(log.Lines().isEmpty());   // stopped before the progress window
         } else {
             QCOMPARE(log.Lines().last().Color, clRed);
@@ -678,6 +821,7 @@ private slots:
         QString result;
         QVERIFY(!LoadDirectories(db.Database(), Path("mixed/m.zip"), &log, result));
         QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4.\r\n"
+                                        "Пропущено записей: другого региона - 1.\r\n"
                                         "Файл STREET.DBF: Структура файла некорректна"));
         QCOMPARE(Count(db, "city"), 3);
         QCOMPARE(log.Lines().last().Color, clRed);

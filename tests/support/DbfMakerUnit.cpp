@@ -88,13 +88,13 @@ bool TDbfMaker::CutTail(const QString& path, qint64 bytes)
     return f.exists() && f.size() > bytes && f.resize(f.size() - bytes);
 }
 
-TDbfMaker TDbfMaker::Lpu(bool withNppPrev2)
+TDbfMaker TDbfMaker::Lpu(bool withNppPrev2, char fomcType)
 {
     TDbfMaker m;
     m.Field(QStringLiteral("NPP"), 'N', 5)
         .Field(QStringLiteral("NPPPREV"), 'N', 5)
         .Field(QStringLiteral("NAME"), 'C', 60)
-        .Field(QStringLiteral("FOMC"), 'C', 5)
+        .Field(QStringLiteral("FOMC"), fomcType, 5)
         .Field(QStringLiteral("OKATO"), 'C', 11)
         .Field(QStringLiteral("OGRN"), 'C', 15)
         .Field(QStringLiteral("MASTER"), 'L')

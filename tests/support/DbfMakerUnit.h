@@ -26,8 +26,9 @@ public:
     // Cuts bytes off the end of a file.
     static bool CutTail(const QString& path, qint64 bytes);
 
-    // The directories as the fund lays them out (field names upper case).
-    static TDbfMaker Lpu(bool withNppPrev2 = false);
+    // The directories as the fund lays them out (field names upper case;
+    // FOMC and MASTER logical, FOMC as text when fomcType is 'C').
+    static TDbfMaker Lpu(bool withNppPrev2 = false, char fomcType = 'L');
     static TDbfMaker City();
     static TDbfMaker Street();
 

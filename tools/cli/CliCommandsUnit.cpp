@@ -1,5 +1,8 @@
 #include "CliCommandsUnit.h"
 
+#include "CliApplUnit.h"
+#include "CliReportUnit.h"
+
 #include "ClassCFStringUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassLpuUnit.h"
@@ -11,6 +14,7 @@
 #include "PackageVerifyUnit.h"
 #include "SectorMergeUnit.h"
 #include "TerminalServicesUnit.h"
+#include "TransactionGuardUnit.h"
 #include "UploadSectorUnit.h"
 #include "VersionInfoUnit.h"
 
@@ -39,6 +43,13 @@ const char* kUsage =
     "                                        3 врачи и подразделения; архив с установленным именем в DIR\n"
     "  merge-sectors ARCHIVE --lpu N (--all | --sector GUID ...) [--yes]\n"
     "                                        загрузка пакета объединения участков\n"
+    "  export-appl --lpu N --mode 1|2 --out DIR [--yes]\n"
+    "                                        выгрузка новых заявлений: 1 для ФОМС, 2 для слияния\n"
+    "  merge-appl ARCHIVE --lpu N [--replace-guid] [--replace-policy] [--replace-person] [--yes]\n"
+    "                                        загрузка файла слияния заявлений\n"
+    "  report r1|r2 [--lpu N] [--sector GUID] --out FILE [--yes]\n"
+    "                                        отчет в .xlsx: r1 список адресов участка (--sector),\n"
+    "                                        r2 неоптимизированные адреса ЛПУ (--lpu)\n"
     "  package verify FILE                   структура, контрольная сумма и схема пакета или архива с ним\n"
     "  --help, --version\n";
 
@@ -89,17 +100,24 @@ int cmdSettings(TContext& c)
     const QString name = a.at(1);
     if (section.isEmpty())
         section = TClassMainSettings::DefaultSectionFor(name);
+    // A refusal is printed unless the settings object has shown its own box.
+    auto refused = [&s]() {
+        const QString why = s.Errors().JoinMessages();
+        if (!why.isEmpty() && why != QStringLiteral("Вложенность имени параметра некорректна!!!"))
+            TerminalPrint(why);
+        return 1;
+    };
     if (verb == QStringLiteral("get") && a.size() == 2) {
-        if (name.count(QLatin1Char('.')) > 1) {
-            s.GetSectionParam(section, name);
-            return 1;
-        }
-        const QString v = s.GetSectionParam(section, name);
+        TClassParam p;
+        p.Fill(QString(), section, name, QVariant(), true);
+        if (!s.Access(p))
+            return refused();
+        const QString v = p.Value.toString();
         TerminalPrint(isSecretName(name) && !v.isEmpty() ? QStringLiteral("********") : v, true);
         return 0;
     }
     if (verb == QStringLiteral("set") && a.size() == 3)
-        return s.SetSectionParam(section, name, a.at(2)) ? 0 : 1;
+        return s.SetSectionParam(section, name, a.at(2)) ? 0 : refused();
     return usage();
 }
 
@@ -146,9 +164,9 @@ int cmdSql(TContext& c)
     if (!o.Ok)
         return 1;
     TClassConnectionIB conn(o.DM.IBDatabase());
+    TTransactionGuard guard(&conn);
     if (!conn.Execute(c.Args.at(0))) {
         TerminalPrint(conn.Errors().JoinMessages());
-        conn.Rollback();
         return 1;
     }
     if (conn.IsSelect) {
@@ -160,11 +178,11 @@ int cmdSql(TContext& c)
                 row.append(cell(ds->CurrentValue(i)));
             TerminalPrint(row.join(QLatin1Char('\t')), true);
         }
-        conn.Commit();
+        guard.Commit();
         return 0;
     }
     const qint64 n = conn.RecordCount(false);
-    if (!conn.Commit()) {
+    if (!guard.Commit()) {
         TerminalPrint(conn.Errors().JoinMessages());
         return 1;
     }
@@ -180,11 +198,10 @@ int cmdLoadDirs(TContext& c)
     TOpened o(c, false);
     if (!o.Ok)
         return 1;
-    QString result;
-    const bool ok = LoadDirectories(o.DM.IBDatabase(), file, &c.Log, result);
-    if (!result.isEmpty())
-        TerminalPrint(result, true);
-    return ok ? 0 : 1;
+    const TDirectoryLoadOutcome out = LoadDirectories(o.DM.IBDatabase(), file, &c.Log);
+    if (!out.Result.isEmpty())
+        TerminalPrint(out.Result, out.Ok);
+    return out.Ok ? 0 : 1;
 }
 
 // ---- sector checks, clean-up, sector export, package verification ----
@@ -457,6 +474,9 @@ int RunCli(const QStringList& input)
         {QStringLiteral("export-sectors"), cmdExportSectors},
         {QStringLiteral("package"), cmdPackage},
         {QStringLiteral("merge-sectors"), cmdMergeSectors},
+        {QStringLiteral("export-appl"), [](TContext& x) { return CliExportAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
+        {QStringLiteral("merge-appl"), [](TContext& x) { return CliMergeAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
+        {QStringLiteral("report"), [](TContext& x) { return CliReport(x.Folder, x.Args, x.Dialogs, x.Log); }},
     };
     int rc = 2;
     auto it = commands.constFind(command);

@@ -47,6 +47,10 @@ public:
     // The sheet edited by the calls below (the first one after Load).
     bool SelectSheet(const QString& name);
     bool SelectSheet(int index);
+    // With keepOnly every sheet but the named one goes; otherwise the named
+    // sheet goes. False (nothing deleted) when no sheet has that name or the
+    // last sheet would go. The first sheet left is selected.
+    bool DeleteSheets(const QString& sheetName, bool keepOnly);
 
     // Replaces "{name}" in every cell of the sheet; cells changed.
     int SetValue(const QString& name, const QVariant& value);

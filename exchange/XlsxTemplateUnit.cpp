@@ -1,8 +1,7 @@
 #include "XlsxTemplateUnit.h"
 
-#include "ClassXLSUnit.h"
+#include "ClassCFFileUnit.h"
 #include "DataSetUnit.h"
-#include "GridModelUnit.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 #include <functional>
 
@@ -131,6 +129,21 @@ QString MakeRef(int col, int row)
     return ColumnName(col) + QString::number(row);
 }
 
+// A value as the cell shows it (dates as the program writes them).
+QString TextOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QByteArray: return QStringLiteral("(BLOB)");
+    default: return v.toString();
+    }
+}
+
 bool IsNumeric(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -215,6 +228,7 @@ struct TXlsxTemplate::TImpl {
     struct TSheet {
         QString Name;
         QString Path;
+        QString RelId;
         xmlDocPtr Doc = nullptr;
     };
     QStringList Order;
@@ -226,6 +240,12 @@ struct TXlsxTemplate::TImpl {
     bool RemoveCalcChain = false;
 
     ~TImpl() { Reset(); }
+
+    static la_ssize_t WriteToBuffer(archive*, void* buffer, const void* data, size_t size)
+    {
+        static_cast<QByteArray*>(buffer)->append(static_cast<const char*>(data), qsizetype(size));
+        return la_ssize_t(size);
+    }
     void Reset()
     {
         for (TSheet& s : Sheets)
@@ -298,7 +318,7 @@ struct TXlsxTemplate::TImpl {
             xmlNewTextChild(c, c->ns, X("v"), X(num.constData()));
             return;
         }
-        const QString text = XmlSafe(TGridModel::TextOf(value));
+        const QString text = XmlSafe(TextOf(value));
         if (text.isEmpty())
             return;
         SetAttr(c, "t", QStringLiteral("inlineStr"));
@@ -333,7 +353,7 @@ struct TXlsxTemplate::TImpl {
             QVariant v;
             if (!lookup(m.captured(1), v))
                 continue;
-            out += text.mid(last, m.capturedStart() - last) + TGridModel::TextOf(v);
+            out += text.mid(last, m.capturedStart() - last) + TextOf(v);
             last = int(m.capturedEnd());
             any = true;
         }
@@ -342,6 +362,96 @@ struct TXlsxTemplate::TImpl {
         out += text.mid(last);
         SetCellValue(c, out);
         return true;
+    }
+
+    // Edits an XML part of the package in place (nothing when it is missing).
+    void EditPart(const QString& name, const std::function<void(xmlNode*)>& edit)
+    {
+        xmlDocPtr doc = ParseXml(Parts.value(name));
+        if (!doc)
+            return;
+        edit(xmlDocGetRootElement(doc));
+        Parts.insert(name, DumpXml(doc));
+        xmlFreeDoc(doc);
+    }
+
+    static void Drop(xmlNode* n)
+    {
+        xmlUnlinkNode(n);
+        xmlFreeNode(n);
+    }
+
+    // Takes a sheet out of the workbook: its entry, relationship, content
+    // type, part, the names defined on it and its line in the document
+    // properties.
+    void RemoveSheet(int index)
+    {
+        const TSheet sheet = Sheets.at(index);
+        xmlNode* root = xmlDocGetRootElement(Workbook);
+        for (xmlNode* s : Children(Child(root, "sheets"), "sheet"))
+            if (Attr(s, "name") == sheet.Name)
+                Drop(s);
+        const QString quoted = QStringLiteral("'") + QString(sheet.Name).replace(QStringLiteral("'"), QStringLiteral("''")) +
+                               QStringLiteral("'!");
+        for (xmlNode* dn : Children(Child(root, "definedNames"), "definedName")) {
+            const QString text = Content(dn).trimmed();
+            bool ok = false;
+            const int local = Attr(dn, "localSheetId").toInt(&ok);
+            if ((ok && local == index) || text.startsWith(sheet.Name + QStringLiteral("!"), Qt::CaseInsensitive) ||
+                text.startsWith(quoted, Qt::CaseInsensitive))
+                Drop(dn);
+            else if (ok && local > index)
+                SetAttr(dn, "localSheetId", QString::number(local - 1));
+        }
+        if (xmlNode* names = Child(root, "definedNames"); names && Children(names, "definedName").isEmpty())
+            Drop(names);
+        for (xmlNode* view : Children(Child(root, "bookViews"), "workbookView"))
+            for (const char* a : {"activeTab", "firstSheet"}) {
+                const int v = Attr(view, a).toInt();
+                if (v > 0 && v >= index)
+                    SetAttr(view, a, QString::number(v - 1));
+            }
+        EditPart(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](xmlNode* rels) {
+            for (xmlNode* r : Children(rels, "Relationship"))
+                if (Attr(r, "Id") == sheet.RelId)
+                    Drop(r);
+        });
+        EditPart(QStringLiteral("[Content_Types].xml"), [&](xmlNode* types) {
+            for (xmlNode* o : Children(types, "Override"))
+                if (Attr(o, "PartName") == QStringLiteral("/") + sheet.Path)
+                    Drop(o);
+        });
+        EditPart(QStringLiteral("docProps/app.xml"), [&](xmlNode* props) {
+            // The titles list the sheets; the heading pairs count them.
+            bool removed = false;
+            for (xmlNode* vector : Children(Child(props, "TitlesOfParts"), "vector")) {
+                for (xmlNode* item : Children(vector, "lpstr"))
+                    if (!removed && Content(item) == sheet.Name) {
+                        Drop(item);
+                        removed = true;
+                        SetAttr(vector, "size", QString::number(Attr(vector, "size").toInt() - 1));
+                    }
+            }
+            if (!removed)
+                return;
+            for (xmlNode* vector : Children(Child(props, "HeadingPairs"), "vector"))
+                for (xmlNode* variant : Children(vector, "variant"))
+                    if (xmlNode* count = Child(variant, "i4")) {
+                        const QByteArray n = QByteArray::number(qMax(0, Content(count).toInt() - 1));
+                        xmlNodeSetContent(count, X(n.constData()));
+                        return;
+                    }
+        });
+        const QString rels = QFileInfo(sheet.Path).path() + QStringLiteral("/_rels/") + QFileInfo(sheet.Path).fileName() +
+                             QStringLiteral(".rels");
+        for (const QString& part : {sheet.Path, rels}) {
+            Order.removeAll(part);
+            Parts.remove(part);
+        }
+        if (sheet.Doc)
+            xmlFreeDoc(sheet.Doc);
+        Sheets.removeAt(index);
+        RemoveCalcChain = true;
     }
 
     // Shifts the references of every part of the sheet that names cells.
@@ -496,6 +606,7 @@ bool TXlsxTemplate::Load(const QString& fileName)
                 id = Str(at->children ? at->children->content : nullptr);
         TImpl::TSheet sheet;
         sheet.Name = Attr(s, "name");
+        sheet.RelId = id;
         sheet.Path = targets.value(id);
         if (D->Parts.contains(sheet.Path))
             D->Sheets.append(sheet);
@@ -524,6 +635,29 @@ bool TXlsxTemplate::Load(const QString& fileName)
         return false;
     }
     FLoaded = true;
+    return true;
+}
+
+bool TXlsxTemplate::DeleteSheets(const QString& sheetName, bool keepOnly)
+{
+    int named = -1;
+    for (int i = 0; FLoaded && i < D->Sheets.size(); ++i)
+        if (D->Sheets[i].Name.compare(sheetName.trimmed(), Qt::CaseInsensitive) == 0)
+            named = i;
+    if (named < 0)
+        return false;
+    // A workbook keeps at least one sheet.
+    if (!keepOnly && D->Sheets.size() == 1)
+        return false;
+    const QString kept = keepOnly ? D->Sheets[named].Name : QString();
+    for (int i = D->Sheets.size() - 1; i >= 0; --i)
+        if (keepOnly ? i != named : i == named)
+            D->RemoveSheet(i);
+    D->Current = 0;
+    // The sheet left in front is the selected tab.
+    if (xmlDocPtr doc = D->SheetDoc(0))
+        for (xmlNode* view : Children(Child(xmlDocGetRootElement(doc), "sheetViews"), "sheetView"))
+            SetAttr(view, "tabSelected", QStringLiteral("1"));
     return true;
 }
 
@@ -843,22 +977,17 @@ bool TXlsxTemplate::SaveAs(const QString& fileName)
         Errors().Add(QStringLiteral("Не удается создать каталог:\r\n") + fi.absolutePath());
         return false;
     }
-    QString temporary;
-    {
-        QTemporaryFile tmp(QDir(fi.absolutePath()).filePath(QStringLiteral(".~") + fi.completeBaseName() +
-                                                            QStringLiteral("-XXXXXX.xlsx")));
-        tmp.setAutoRemove(false);
-        if (!tmp.open()) {
-            Errors().Add(QStringLiteral("Не удалось создать файл в каталоге ") + fi.absolutePath());
-            return false;
-        }
-        temporary = tmp.fileName();
+    if (fi.exists() && (fi.isDir() || !fi.isWritable())) {
+        Errors().Add(QStringLiteral("Файл используется: ") + fileName);
+        return false;
     }
+    // The zip is made in memory and written under a temporary name that is
+    // renamed over the target only when it is complete.
+    QByteArray zip;
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
     archive_write_set_options(a, "zip:compression=deflate");
-    const QByteArray tpath = QFile::encodeName(temporary);
-    bool ok = archive_write_open_filename(a, tpath.constData()) == ARCHIVE_OK;
+    bool ok = archive_write_open(a, &zip, nullptr, &TImpl::WriteToBuffer, nullptr) == ARCHIVE_OK;
     const time_t now = QDateTime::currentSecsSinceEpoch();
     for (int i = 0; ok && i < order.size(); ++i) {
         const QByteArray& data = parts[order.at(i)];
@@ -879,13 +1008,11 @@ bool TXlsxTemplate::SaveAs(const QString& fileName)
     if (archive_write_close(a) != ARCHIVE_OK)
         ok = false;
     archive_write_free(a);
-    if (!ok) {
-        QFile::remove(temporary);
+    if (!ok)
         return false;
-    }
     QString error;
-    if (XlsReplaceFile(temporary, fileName, &error) != TClassXLSGrid::erOk) {
-        Errors().Add(error);
+    if (!TClassCFFile::WriteFileAtomic(fileName, zip, &error)) {
+        Errors().Add(QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") + error);
         return false;
     }
     return true;
