@@ -85,6 +85,8 @@ bool baseRows(TFbDatabase& db)
     return run(c, QStringLiteral(
                       "execute block as begin "
                       "insert into dbset (name,val_str) values ('DBGUID','{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}'); "
+                      "insert into ff_f008 (iddoc,docname,docname_s) values (1,'Полис ОМС старого образца','Старый полис'); "
+                      "insert into ff_f008 (iddoc,docname,docname_s) values (3,'Полис ОМС нового образца','ЕНП'); "
                       "insert into lpu (npp,name,ogrn,master,nppprev) values (40,'ГБУЗ \"Городская больница\"','1',0,null); "
                       "insert into lpu (npp,name,ogrn,master,nppprev) values (45,'Поликлиника № 2','1026000000001',1,40); "
                       "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values (45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1); "
