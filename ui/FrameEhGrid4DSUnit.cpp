@@ -1084,7 +1084,6 @@ void TFrameEhGrid4DS::SetToolPanel(QWidget* panel)
         return;
     PanelToolEx->show();
     // The owner's buttons are never cut: at least the width their texts need.
-    panel->adjustSize();
     PanelToolEx->setFixedWidth(qMax(panel->width(), panel->sizeHint().width()));
     panel->setParent(PanelToolEx);
     PanelToolEx->layout()->addWidget(panel);
