@@ -15,6 +15,11 @@ TFormSectorAddrNP::TFormSectorAddrNP(QWidget* parent) : TFormSectorAddrBase(pare
     setWindowTitle(QStringLiteral("Населенные пункты участка"));
     SBEdit->hide();
     ActionEdit->setEnabled(false);
+    if (QWidget* strip = SBAdd->parentWidget()) {
+        strip->setFixedWidth(strip->sizeHint().width());
+        if (QWidget* holder = strip->parentWidget())
+            holder->setFixedWidth(strip->width());
+    }
     InitAddress();
 }
 

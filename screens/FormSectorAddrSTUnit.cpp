@@ -15,6 +15,11 @@ TFormSectorAddrST::TFormSectorAddrST(QWidget* parent) : TFormSectorAddrBase(pare
     setWindowTitle(QStringLiteral("Улицы участка"));
     SBEdit->hide();
     ActionEdit->setEnabled(false);
+    if (QWidget* strip = SBAdd->parentWidget()) {
+        strip->setFixedWidth(strip->sizeHint().width());
+        if (QWidget* holder = strip->parentWidget())
+            holder->setFixedWidth(strip->width());
+    }
     InitAddress();
 }
 
