@@ -148,6 +148,20 @@ void TFormSectorAddrBase::Setup()
 {
     FrGrid->SetRowColoring(true);
     RebuildSlots();
+    FSetupDone = true;
+}
+
+void TFormSectorAddrBase::FormShow()
+{
+    if (!FSetupDone)
+        Setup();
+    TFormGridView::FormShow();
+}
+
+QWidget* TFormSectorAddrBase::PickerParent() const
+{
+    QWidget* host = FrGrid->window();
+    return host && host != this ? host : const_cast<TFormSectorAddrBase*>(this);
 }
 
 // ---------------------------------------------------------------------------

@@ -89,7 +89,7 @@ void TFormSectorAddrST::AddAddress()
 {
     if (!HasSelection())
         return;
-    TFormGetAddress picker(this);
+    TFormGetAddress picker(PickerParent());
     PreparePicker(picker);
     picker.Address()->SetUsePostIndex(false);
     picker.Address()->SetUseRoom(false);
