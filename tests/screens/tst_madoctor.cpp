@@ -380,17 +380,17 @@ private slots:
         {
             TFormMADept form;
             openRegister(form, db);
-            form.FrGrid->SetColumnWidths({50, 250, 60, 110, 110});
+            form.FrGrid->SetColumnWidths({60, 250, 90, 130, 130});
             form.FrFilter->SetFieldIndex(1);
             form.close();
         }
         QCOMPARE(settings.GetSectionParam(QStringLiteral("Forms"), QStringLiteral("MADept.GW")),
-                 QStringLiteral("50,250,60,110,110"));
+                 QStringLiteral("60,250,90,130,130"));
         QCOMPARE(settings.GetSectionParam(QStringLiteral("Forms"), QStringLiteral("MADept.FilterIndex")),
                  QStringLiteral("1"));
         TFormMADept again;
         openRegister(again, db);
-        QCOMPARE(again.FrGrid->GetColumnWidths(again.FrGrid->Columns()), (QList<int>{50, 250, 60, 110, 110}));
+        QCOMPARE(again.FrGrid->GetColumnWidths(again.FrGrid->Columns()), (QList<int>{60, 250, 90, 130, 130}));
         QCOMPARE(again.FrFilter->FieldIndex(), 1);
         // A list of another length gives the defaults.
         settings.SetSectionParam(QStringLiteral("Forms"), QStringLiteral("MADept.GW"), QStringLiteral("1,2"));
