@@ -8,7 +8,7 @@
 #include "DirectoryLoadCommandUnit.h"
 #include "FormInfoViewUnit.h"
 #include "FormSectUnionUnit.h"
-#include "UploadSectorUnit.h"
+#include "SectorCommandsUnit.h"
 #include "ProgramStartUnit.h"
 
 #include <QApplication>
@@ -145,7 +145,7 @@ void TFormMain::NExport(int mode)
         return;
     }
     TFormInfoView info(this);
-    UploadSectors(FDatabase, FSettings, SelectedLpu(), mode, &info, nullptr);
+    NOperUpLoadClick(FDatabase, FSettings, SelectedLpu(), mode, &info);
     RefreshInfo();
 }
 
