@@ -8,11 +8,13 @@
 //           export is counted in ma_sector once the archive exists)
 //   mode 3  update of doctors and departments for the fund (CLEAN "2")
 //
-// The two questions of the dialogue (the confirmation and the archive's
-// name) go through the dialog service and the progress lines through the
-// progress log; every other message is left in Notices() for the command
-// that started the export to show (the menu command, zantrel-cli).
+// The two questions of the dialogue (the confirmation, asked in the
+// progress window, and the archive's name) go through the progress log and
+// the dialog service, and the progress lines through the progress log; every
+// other message is left in Notices() for the command that started the export
+// to show (the menu command, zantrel-cli).
 #include "DialogServiceUnit.h"
+#include "ProgressLogUnit.h"
 
 #include <QDate>
 #include <QList>
@@ -109,6 +111,8 @@ private:
                   bool showProgress);
     bool CountExport(int lpunpp);
     QString ConfirmText(const TUploadSectorNames& names, const TClassLpu& lpu) const;
+    // The same question as the lines of the progress window, in their colours.
+    QList<TLogLine> ConfirmLines(const TUploadSectorNames& names, const TClassLpu& lpu) const;
 
     TFbDatabase* FDb;
     TClassMainSettings* FSettings;
