@@ -211,26 +211,42 @@ bool TUploadSector::Run(int lpunpp, int mode)
     return ExportSectors(lpu, mode);
 }
 
-QString TUploadSector::ConfirmText(const TUploadSectorNames& names, const TClassLpu& lpu) const
+QList<TLogLine> TUploadSector::ConfirmLines(const TUploadSectorNames& names, const TClassLpu& lpu) const
 {
-    QStringList l;
-    l << names.Title << QStringLiteral("Будет выгружена на дискету\\диск информация по ЛПУ:") << lpu.DisplayText();
+    QList<TLogLine> l;
+    const auto add = [&l](const QString& text, int size = 10, int style = fsNormal, TColor color = clWindowText) {
+        l.append({text, size, style, color});
+    };
+    add(names.Title, 12, fsBold, names.Clean == QStringLiteral("0") ? clMaroon : clRed);
+    add(QStringLiteral("Будет выгружена на дискету\\диск информация по ЛПУ:"));
+    add(lpu.DisplayText(), 10, fsNormal, clNavy);
     const QString toFund = QStringLiteral("Этот файл нужно от править в ФОМС через тарвел транспорт.");
     if (names.Clean == QStringLiteral("0")) {
-        l << QStringLiteral("Этот файл используется для слияния данных между разными рабочими местами в ЛПУ. "
-                            "Отправлять его в ФОМС НЕЛЬЗЯ!");
+        add(QStringLiteral("Этот файл используется для слияния данных между разными рабочими местами в ЛПУ. "
+                           "Отправлять его в ФОМС НЕЛЬЗЯ!"));
     } else if (names.Clean == QStringLiteral("1")) {
-        l << toFund << QStringLiteral("ВНИМАНИЕ !!!")
-          << QStringLiteral("Выбран особый режим отгрузки. Перед загрузкой данного файла на сервере ФОМС, будут "
-                            "удалены все ранее присланные участки от данного ЛПУ. Этот режим необходим для "
-                            "очистки старой информации от ЛПУ. Поэтому необходимо, чтобы отсылаемый файл "
-                            "содержал ВСЕ участки для данного ЛПУ.");
+        add(toFund);
+        add(QStringLiteral("ВНИМАНИЕ !!!"), 12, fsNormal, clRed);
+        add(QStringLiteral("Выбран особый режим отгрузки. Перед загрузкой данного файла на сервере ФОМС, будут "
+                           "удалены все ранее присланные участки от данного ЛПУ. Этот режим необходим для "
+                           "очистки старой информации от ЛПУ. Поэтому необходимо, чтобы отсылаемый файл "
+                           "содержал ВСЕ участки для данного ЛПУ."));
     } else {
-        l << toFund;
+        add(toFund);
     }
-    l << QString() << QStringLiteral("Необходимо выбрать путь куда будет сохранен данный файл.") << QString()
-      << QStringLiteral("ПРОДОЛЖИТЬ?");
-    return l.join(QStringLiteral("\r\n"));
+    add(QString());
+    add(QStringLiteral("Необходимо выбрать путь куда будет сохранен данный файл."), 10, fsNormal, clGreen);
+    add(QString());
+    add(QStringLiteral("ПРОДОЛЖИТЬ?"), 10, fsBold, clNavy);
+    return l;
+}
+
+QString TUploadSector::ConfirmText(const TUploadSectorNames& names, const TClassLpu& lpu) const
+{
+    QStringList texts;
+    for (const TLogLine& line : ConfirmLines(names, lpu))
+        texts << line.Text;
+    return texts.join(QStringLiteral("\r\n"));
 }
 
 bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
@@ -317,8 +333,7 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
 
     // The question, then the archive's place.
     ClearLog();
-    if (TClassCFDialog::MessageBox(ConfirmText(names, lpu), QStringLiteral("Выбор"), mbOK | mbCancel,
-                                   mkConfirmation) != mbOK) {
+    if (!FLog->ConfirmLines(ConfirmLines(names, lpu), QStringLiteral("Выбор"))) {
         FDeclined = true;
         FLastError = QStringLiteral("Отгрузка отменена.");
         return false;

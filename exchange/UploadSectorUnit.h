@@ -11,6 +11,8 @@
 // Boxes and questions go through the dialog service, progress lines through
 // the progress log. The menu command and zantrel-cli export-sectors both call
 // UploadSectors.
+#include "ProgressLogUnit.h"
+
 #include <QDate>
 #include <QString>
 
@@ -89,6 +91,8 @@ private:
                   bool showProgress);
     bool CountExport(int lpunpp);
     QString ConfirmText(const TUploadSectorNames& names, const TClassLpu& lpu) const;
+    // The same question as the lines of the progress window, in their colours.
+    QList<TLogLine> ConfirmLines(const TUploadSectorNames& names, const TClassLpu& lpu) const;
 
     TFbDatabase* FDb;
     TClassMainSettings* FSettings;

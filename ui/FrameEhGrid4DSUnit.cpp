@@ -406,6 +406,7 @@ void TFrameEhGrid4DS::Assign(const TFrameBase* source)
     FColumnTitles = src->FColumnTitles;
     FModel->SetColumns(FColumnFields, FColumnTitles);
     FColumnWidths = src->FColumnWidths;
+    FWidthsAppliedTo.clear();
     ApplyColumnWidths();
     SetKeyFields(src->FKeyFields);
     SetAutoFilterAllowed(src->FAutoFilterAllowed);
@@ -788,20 +789,29 @@ bool TFrameEhGrid4DS::SetColumnWidths(const QList<int>& widths)
     if (widths.size() != 1 && widths.size() != n)
         return false;
     FColumnWidths = widths;
+    FWidthsAppliedTo.clear();
     ApplyColumnWidths();
     return true;
 }
 
 void TFrameEhGrid4DS::ApplyColumnWidths()
 {
-    if (FColumnWidths.isEmpty())
+    if (FColumnWidths.isEmpty() || FModel->columnCount() == 0)
         return;
+    QStringList columns;
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        columns << FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    // Given once per set of columns: later runs keep what the user changed.
+    if (columns == FWidthsAppliedTo)
+        return;
+    FWidthsAppliedTo = columns;
     QHeaderView* h = FrameGrid->horizontalHeader();
     for (int c = 0; c < FModel->columnCount(); ++c) {
         const int w = FColumnWidths.size() == 1 ? FColumnWidths.first()
                                                 : (c < FColumnWidths.size() ? FColumnWidths.at(c) : -1);
+        // A column is never narrower than its title.
         if (w > 0)
-            h->resizeSection(c, w);
+            h->resizeSection(c, qMax(w, h->sectionSizeHint(c)));
     }
 }
 

@@ -301,6 +301,9 @@ private:
     int FConnectionKind = 0;
     TDataSet* FDataSet = nullptr;
     QList<int> FColumnWidths;
+    // The columns the widths were last applied to: a re-run of the query keeps
+    // the widths the user (or a fit) gave them.
+    QStringList FWidthsAppliedTo;
     int FKeyCount = 0;
     qint64 FStartTime = 0;
     QElapsedTimer FClock;
