@@ -427,6 +427,8 @@ bool TFormMAApplEdit::Duplicates()
                                               "and ") +
                                    condition,
                                values, names, v);
+        if (!q.Errors().IsEmpty())
+            TClassCFDialog::ShowError(q.Errors().JoinMessages(), QStringLiteral("Ошибка"));
         q.Close();
         return v.toLongLong() > 0;
     };

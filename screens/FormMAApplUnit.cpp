@@ -733,6 +733,8 @@ int RunMAAppl(QWidget* parent, TFbDatabase* db, int lpunpp)
     QVariant n;
     q.QueryValueWithParams(QStringLiteral("select count(*) from ma_sector where lpunpp=:lpunpp"), {lpunpp},
                            {QStringLiteral("lpunpp")}, n);
+    if (!q.Errors().IsEmpty())
+        TClassCFDialog::ShowError(q.Errors().JoinMessages(), QStringLiteral("Ошибка"));
     q.Close();
     if (n.toLongLong() == 0) {
         TClassCFDialog::ShowWarning(QStringLiteral("Не обнаружено ни одного участка для ЛПУ!\r\nКаждое новое "
