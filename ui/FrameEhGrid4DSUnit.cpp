@@ -137,7 +137,6 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     connect(FramePM, &QMenu::aboutToShow, this, [this] { PopupMenuShowing(); });
 
     Clear();
-    ShowErrors = true;
     SetRowColoring(false);
     SetStatusVisible(true);
     SetToolbarVisible(true);
@@ -395,7 +394,6 @@ void TFrameEhGrid4DS::Assign(const TFrameBase* source)
     if (!src || AssignExcluded(QStringLiteral("TFrameEhGrid4DS")))
         return;
     SetConnection(src->GetConnection());
-    ShowErrors = src->ShowErrors;
     SetRowColoring(src->FRowColoring);
     SetStatusVisible(src->StatusVisible());
     SetToolbarVisible(src->FToolbarVisible);
@@ -406,6 +404,7 @@ void TFrameEhGrid4DS::Assign(const TFrameBase* source)
     FColumnTitles = src->FColumnTitles;
     FModel->SetColumns(FColumnFields, FColumnTitles);
     FColumnWidths = src->FColumnWidths;
+    FWidthsAppliedTo.clear();
     ApplyColumnWidths();
     SetKeyFields(src->FKeyFields);
     SetAutoFilterAllowed(src->FAutoFilterAllowed);
@@ -563,7 +562,7 @@ bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
         return true;
     }
     FModel->Reset();
-    if (ShowErrors)
+    if (!FQuietRun)
         TClassCFDialog::ShowError(QStringLiteral("Ошибка при открытии набора!\r\n") + kFrame + QStringLiteral("\r\n") +
                                   serverMessage);
     FLastError = kFrame + QStringLiteral(" Ошибка выполения запроса.");
@@ -578,6 +577,22 @@ bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
     AfterDataChange();
     emit QueryOpened(false);
     return false;
+}
+
+bool TFrameEhGrid4DS::RunQuery(bool restorePosition)
+{
+    const bool quiet = std::exchange(FQuietRun, true);
+    const bool ok = OpenQuery(restorePosition);
+    FQuietRun = quiet;
+    return ok;
+}
+
+bool TFrameEhGrid4DS::RunFilterCondition(const QString& sqlWithParams, const QVariantList& values,
+                                         const QStringList& names)
+{
+    FComposer.SetFilter(sqlWithParams, values, names);
+    Rebuild(false);
+    return RunQuery(true);
 }
 
 bool TFrameEhGrid4DS::OpenAtKey(const QStringList& values)
@@ -788,20 +803,29 @@ bool TFrameEhGrid4DS::SetColumnWidths(const QList<int>& widths)
     if (widths.size() != 1 && widths.size() != n)
         return false;
     FColumnWidths = widths;
+    FWidthsAppliedTo.clear();
     ApplyColumnWidths();
     return true;
 }
 
 void TFrameEhGrid4DS::ApplyColumnWidths()
 {
-    if (FColumnWidths.isEmpty())
+    if (FColumnWidths.isEmpty() || FModel->columnCount() == 0)
         return;
+    QStringList columns;
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        columns << FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    // Given once per set of columns: later runs keep what the user changed.
+    if (columns == FWidthsAppliedTo)
+        return;
+    FWidthsAppliedTo = columns;
     QHeaderView* h = FrameGrid->horizontalHeader();
     for (int c = 0; c < FModel->columnCount(); ++c) {
         const int w = FColumnWidths.size() == 1 ? FColumnWidths.first()
                                                 : (c < FColumnWidths.size() ? FColumnWidths.at(c) : -1);
+        // A column is never narrower than its title.
         if (w > 0)
-            h->resizeSection(c, w);
+            h->resizeSection(c, qMax(w, h->sectionSizeHint(c)));
     }
 }
 
@@ -1473,8 +1497,7 @@ bool TFrameEhGrid4DS::RefreshData()
     if (!ok) {
         FMain->Close();
         FModel->Reset();
-        if (ShowErrors)
-            TClassCFDialog::ShowError(QStringLiteral("Ошибка при выполения обновления!\r\n") + kFrame);
+        TClassCFDialog::ShowError(QStringLiteral("Ошибка при выполения обновления!\r\n") + kFrame);
         FLastError = kFrame + QStringLiteral(" Ошибка выполения обновления.");
         Notify(QStringLiteral("queryerror"), QStringLiteral("ОШИБКА ПРИ ОБНОВЛЕНИИ!!!"));
         AfterDataChange();

@@ -3,6 +3,7 @@
 #include "ClassCFStringUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
+#include "DialogServiceUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FbEngineUnit.h"
 #include "ProgressLogUnit.h"
@@ -23,6 +24,16 @@ TClassConnectionIB* SharedConnection = nullptr;
 
 namespace {
 const QString kCRLF = QStringLiteral("\r\n");
+
+// One value read during the start-up; a failing statement's errors are shown
+// in an error box, and the value is null.
+QVariant sharedValue(TClassConnectionBase* shared, const QString& sql)
+{
+    QVariant v;
+    if (!shared->QueryValue(sql, v) || !shared->Errors().IsEmpty())
+        TClassCFDialog::ShowError(shared->Errors().JoinMessages(), QStringLiteral("Ошибка"));
+    return v;
+}
 
 QString moduleOf(const void* symbol)
 {
@@ -125,7 +136,7 @@ bool TDM::ConnectTo(const QString& fileName)
 
 QString TDM::ReadDbVersion()
 {
-    const QVariant v = FShared->QueryValue(QStringLiteral("select val_str from dbset where upper(name)='VERSION'"));
+    const QVariant v = sharedValue(FShared, QStringLiteral("select val_str from dbset where upper(name)='VERSION'"));
     const QString s = v.toString().trimmed();
     return s.isEmpty() ? QStringLiteral("0.0") : s;
 }
@@ -339,7 +350,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         {
             TTransactionGuard guard(FShared);
             const QString dbGuid =
-                FShared->QueryValue(QStringLiteral("select val_str from dbset where upper(name)='DBGUID'")).toString();
+                sharedValue(FShared, QStringLiteral("select val_str from dbset where upper(name)='DBGUID'")).toString();
             if (dbGuid.trimmed().isEmpty()) {
                 const QString g = TClassCFString::NewGuid();
                 FShared->Execute(QStringLiteral("insert into dbset (name,val_str) values('DBGUID','") + g +
@@ -363,7 +374,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
             };
             QString missing;
             for (const Dir& d : dirs)
-                if (FShared->QueryValue(QString::fromUtf8(d.Sql)).toLongLong() == 0)
+                if (sharedValue(FShared, QString::fromUtf8(d.Sql)).toLongLong() == 0)
                     missing += kCRLF + QString::fromUtf8(d.Line);
             if (!missing.isEmpty()) {
                 FErrorText += QStringLiteral("Отсутствует следующие справочники:") + missing + kCRLF + kCRLF +
@@ -377,7 +388,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         }
 
         // 16. Kinds of policy documents.
-        if (FShared->QueryValue(QStringLiteral("select count(*) from ff_f008")).toLongLong() == 0) {
+        if (sharedValue(FShared, QStringLiteral("select count(*) from ff_f008")).toLongLong() == 0) {
             TTransactionGuard guard(FShared);
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (1, 'Полис ОМС старого образца', 'Старый полис', 'С', cast('01.01.2011' as date))"));
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (2, 'Временное свидетельство', 'Врем. свид.', 'В', cast('01.01.2011' as date))"));
@@ -386,14 +397,14 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         }
 
         // 17. Directory sanity.
-        if (FShared->QueryValue(QStringLiteral("select count(*) from lpu")).toLongLong() != 0 &&
-            FShared->QueryValue(QStringLiteral("select count(*) from lpu where master=1")).toLongLong() == 0)
+        if (sharedValue(FShared, QStringLiteral("select count(*) from lpu")).toLongLong() != 0 &&
+            sharedValue(FShared, QStringLiteral("select count(*) from lpu where master=1")).toLongLong() == 0)
             FErrorText += QStringLiteral("Нет признаков фондодержателей в справочнике ЛПУ.") + kCRLF +
                           QStringLiteral("Загрузите справочник ЛПУ повторно.") + kCRLF;
-        if (FShared->QueryValue(QStringLiteral("select count(*) from street t where upper(t.sokr)='ДОМ'")).toLongLong() != 0)
+        if (sharedValue(FShared, QStringLiteral("select count(*) from street t where upper(t.sokr)='ДОМ'")).toLongLong() != 0)
             FErrorText += QStringLiteral("Обнаружены некорректные имена улиц в справочнике улиц!") + kCRLF +
                           QStringLiteral("Повторно загрузите справочник городов и улиц.") + kCRLF;
-        if (FShared->QueryValue(QStringLiteral("select count(*) from street t where street_npp is null")).toLongLong() != 0)
+        if (sharedValue(FShared, QStringLiteral("select count(*) from street t where street_npp is null")).toLongLong() != 0)
             FErrorText += QStringLiteral("Обнаружены пустые поля STREET_NPP в справочнике улиц!") + kCRLF +
                           QStringLiteral("Повторно загрузите справочник городов и улиц.") + kCRLF;
 

@@ -433,8 +433,7 @@ void TestGrid::queryFailure()
     QVERIFY(g.ErrorDetails().contains(QStringLiteral("\r\nFOrderBy:\r\n")));
     // The filter frame's way: no box, the error taken.
     Dialogs->Boxes.clear();
-    g.ShowErrors = false;
-    QVERIFY(!g.OpenQuery(false));
+    QVERIFY(!g.RunQuery(false));
     QCOMPARE(Dialogs->Boxes.size(), 0);
     QCOMPARE(g.TakeLastError(), QStringLiteral("Фрэйм TFrameEhGrid4DS. Ошибка выполения запроса."));
     QCOMPARE(g.TakeLastError(), QString());
@@ -465,6 +464,16 @@ void TestGrid::columnsTitlesWidths()
     QCOMPARE(g.GetColumnWidths({"id", "name", "num"}), (QList<int>{40, 120, 60}));
     QVERIFY(g.LimitColumnWidths(QStringLiteral("50")));
     QCOMPARE(g.GetColumnWidths({"id", "name", "num"}), (QList<int>{40, 50, 50}));
+    // A width the user gave (or a fit) stays after re-runs and sorting.
+    g.FrameGrid->horizontalHeader()->resizeSection(1, 200);
+    QVERIFY(g.OpenQuery(true));
+    g.ClickTitle(1, false);
+    QCOMPARE(g.GetColumnWidths({"name"}), QList<int>{200});
+    // A column is never narrower than its title.
+    QVERIFY(g.SetColumnTitles({"Код", "Фамилия, имя и отчество", "Врач|Число"}));
+    QVERIFY(g.SetColumnWidths({40, 10, 60}));
+    QVERIFY(g.GetColumnWidths({"name"}).first() >= g.FrameGrid->horizontalHeader()->sectionSizeHint(1));
+    QVERIFY(g.GetColumnWidths({"name"}).first() > 100);
     // An empty list learns the fields of the base text.
     TFrameEhGrid4DS all;
     Setup(all, *F);
@@ -673,7 +682,6 @@ void TestGrid::assignClearAndTools()
     src.SetColumnTitles({"Код", "Имя"});
     src.SetColumnWidths({33, 99});
     src.SetRowColoring(true);
-    src.ShowErrors = false;
     src.SetAutoFilterAllowed(false);
     src.SetCaption(QStringLiteral("Источник"));
     TFrameEhGrid4DS copy;
@@ -684,7 +692,6 @@ void TestGrid::assignClearAndTools()
     QCOMPARE(copy.ColumnTitles(), (QStringList{"Код", "Имя"}));
     QCOMPARE(copy.GetKeyFields(), QStringList{"id"});
     QVERIFY(copy.RowColoring());
-    QVERIFY(!copy.ShowErrors);
     QVERIFY(!copy.AutoFilterAllowed());
     QCOMPARE(copy.Caption(), QStringLiteral("Источник"));
     QVERIFY(copy.Rebuild(true));
