@@ -3,18 +3,30 @@
 #include "ClassMainSettingsUnit.h"
 #include "DataModuleUnit.h"
 #include "DialogServiceUnit.h"
+#include "FbDatabaseUnit.h"
 #include "FormInfoViewUnit.h"
 #include "FormMainUnit.h"
 #include "ProgramStartUnit.h"
 #include "QtDialogServiceUnit.h"
+#include "SignalsUnit.h"
 #include "TerminalServicesUnit.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zantrel"));
+    QApplication::setDesktopFileName(QStringLiteral("zantrel"));
+    // The standard dialogs and buttons speak Russian whatever the desktop's language.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
     TQtDialogService dialogs;
 
     TSingleInstance instance;
@@ -26,21 +38,29 @@ int main(int argc, char** argv)
     }
 
     int rc = 1;
+    bool terminated = false;
     {
         TFormMain main;
         dialogs.SetMainWindow(&main);
         TDM dm(main.Settings());
+        // A logout or kill ends the program as "Выход" does, but what is not
+        // committed yet is rolled back, not committed by the closing database.
+        TTerminationWatch termination([&dm] {
+            if (dm.IBDatabase() && dm.IBDatabase()->InTransaction())
+                dm.IBDatabase()->Rollback();
+        });
         if (!main.Settings()->StartFailed) {
             TFormInfoView info;
             info.setWindowTitle(QStringLiteral("Информация"));
             dm.DataModuleCreate(&info, true);
         }
-        if (!main.Settings()->StartFailed) {
+        if (!main.Settings()->StartFailed && !termination.Requested()) {
             main.SetDatabase(dm.IBDatabase());
             main.show();
             rc = app.exec();
         }
+        terminated = termination.Requested();
     }
     instance.Release();
-    return rc;
+    return terminated ? 0 : rc;
 }

@@ -152,17 +152,20 @@ int runChild(const QString& folder, int lpu)
     QElapsedTimer t;
     t.start();
     log.Clock.start();
-    QString archive;
-    const bool ok = UploadSectors(&db, &settings, lpu, 1, &log, &archive);
+    TUploadSector upload(&db, &settings, &log);
+    const bool ok = upload.Run(lpu, 1);
     const qint64 ms = t.elapsed();
+    const QString archive = upload.ArchivePath();
     if (!ok) {
         std::fprintf(stderr, "export failed:\n%s\n%s\n", qPrintable(log.Text()), qPrintable(dialogs.AllText()));
         return 1;
     }
     // Printed for the parent: milliseconds, peak KiB before and after, archive
-    // bytes, milliseconds of the checks.
-    std::printf("%lld %ld %ld %lld %lld\n", static_cast<long long>(ms), before, maxRssKb(),
-                static_cast<long long>(QFileInfo(archive).size()), static_cast<long long>(log.ChecksMs));
+    // bytes, milliseconds of the checks, then the stages of the export.
+    const TUploadSectorTimes& st = upload.Times();
+    std::printf("%lld %ld %ld %lld %lld %.1f %.1f %.1f %.1f %.1f %.1f\n", static_cast<long long>(ms), before,
+                maxRssKb(), static_cast<long long>(QFileInfo(archive).size()), static_cast<long long>(log.ChecksMs),
+                st.Checks, st.Records, st.Checksum, st.Schema, st.Archive, st.Total);
     return 0;
 }
 
@@ -246,19 +249,35 @@ int main(int argc, char** argv)
     std::printf("baseline peak of the launcher: %ld KiB\n", maxRssKb());
     std::printf("%-10s %9s %9s %9s %10s %10s %13s %12s\n", "addresses", "total, s", "checks,s", "rest, s",
                 "addr/s", "peak KiB", "export KiB", "archive KiB");
+    QList<QStringList> stages;
     for (const int lpu : {45, 46}) {
         if (!runSelf({QStringLiteral("--child"), folder, QString::number(lpu)}, &out)) {
             std::fprintf(stderr, "export of %d failed\n", lpu);
             return 1;
         }
         const QStringList f = QString::fromLatin1(out).simplified().split(QLatin1Char(' '));
-        if (f.size() < 5)
+        if (f.size() < 11)
             return 1;
         const int n = lpu == 45 ? qMax(1, addresses / 10) : addresses;
         const double total = f.at(0).toDouble() / 1000.0, checks = f.at(4).toDouble() / 1000.0;
         std::printf("%-10d %9.2f %9.2f %9.2f %10.0f %10ld %13ld %12lld\n", n, total, checks, total - checks,
                     total > 0 ? n / total : 0.0, f.at(2).toLong(), f.at(2).toLong() - f.at(1).toLong(),
                     f.at(3).toLongLong() / 1024);
+        stages << f.mid(5);
+    }
+    // The stages of each export and their shares of its whole dialogue.
+    std::printf("\n%-10s", "stage, ms");
+    for (const int n : {qMax(1, addresses / 10), addresses})
+        std::printf(" %16d", n);
+    std::printf("\n");
+    const char* names[] = {"checks", "records", "checksum", "schema", "archive", "total"};
+    for (int k = 0; k < 6; ++k) {
+        std::printf("%-10s", names[k]);
+        for (const QStringList& st : stages) {
+            const double v = st.at(k).toDouble(), whole = st.at(5).toDouble();
+            std::printf(" %9.1f (%3.0f%%)", v, whole > 0 ? 100.0 * v / whole : 0.0);
+        }
+        std::printf("\n");
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 #include <QStringDecoder>
 
 #include <archive.h>
@@ -71,7 +72,37 @@ QString baseName(const QString& name)
 }
 
 const QString kOpenFailed = QStringLiteral("Не удалось открыть архив:\r\n");
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)) + QStringLiteral(" МБ");
+}
+
+QString tooLarge(const QString& name, qint64 limit)
+{
+    return QStringLiteral("Файл в архиве слишком велик:\r\n") + name +
+           QStringLiteral("\r\nПосле распаковки он больше ") + megabytes(limit) +
+           QStringLiteral(" (самый большой справочник или пакет во много раз меньше).");
+}
+
+QString tooLargeArchive(const QString& archive, qint64 limit)
+{
+    return QStringLiteral("Архив распаковывается в слишком большой объём:\r\n") + QDir::toNativeSeparators(archive) +
+           QStringLiteral("\r\nВсе файлы архива вместе больше ") + megabytes(limit) + QStringLiteral(".");
+}
+
+QString tooDense(const QString& name, int ratio)
+{
+    return QStringLiteral("Файл в архиве сжат неправдоподобно сильно (более чем в ") + QString::number(ratio) +
+           QStringLiteral(" раз):\r\n") + name + QStringLiteral("\r\nАрхив повреждён или составлен злонамеренно.");
+}
 } // namespace
+
+TExtractLimits& TArchive::Limits()
+{
+    static TExtractLimits limits;
+    return limits;
+}
 
 bool TArchive::IsUsable(QString& error)
 {
@@ -171,6 +202,9 @@ bool TArchive::ExtractFlat(const QString& archivePath, const QString& folder, QS
         return false;
     }
     // First pass: judge every entry before anything is written.
+    const TExtractLimits limits = Limits();
+    const qint64 archiveSize = qMax<qint64>(QFileInfo(archivePath).size(), 1);
+    qint64 total = 0;
     {
         TReader r;
         if (archive_read_open_filename(r.A, QFile::encodeName(archivePath).constData(), 1 << 16) != ARCHIVE_OK) {
@@ -178,6 +212,7 @@ bool TArchive::ExtractFlat(const QString& archivePath, const QString& folder, QS
             return false;
         }
         QSet<QString> seen;
+        QByteArray scratch(1 << 16, Qt::Uninitialized);
         struct archive_entry* e = nullptr;
         int rc;
         while ((rc = archive_read_next_header(r.A, &e)) == ARCHIVE_OK) {
@@ -199,8 +234,8 @@ bool TArchive::ExtractFlat(const QString& archivePath, const QString& folder, QS
                 error = QStringLiteral("Архив содержит недопустимый элемент:\r\n") + name;
                 return false;
             }
-            if (archive_entry_size_is_set(e) && archive_entry_size(e) > MaxEntrySize) {
-                error = QStringLiteral("Файл в архиве слишком велик:\r\n") + name;
+            if (archive_entry_size_is_set(e) && archive_entry_size(e) > limits.MaxEntrySize) {
+                error = tooLarge(name, limits.MaxEntrySize);
                 return false;
             }
             const QString base = baseName(name);
@@ -213,7 +248,35 @@ bool TArchive::ExtractFlat(const QString& archivePath, const QString& folder, QS
                 return false;
             }
             seen.insert(base.toUpper());
-            archive_read_data_skip(r.A);
+            // What the member really expands to, read through without writing.
+            const la_int64_t packedBefore = archive_filter_bytes(r.A, -1);
+            qint64 size = 0;
+            la_ssize_t n;
+            while ((n = archive_read_data(r.A, scratch.data(), size_t(scratch.size()))) > 0) {
+                size += n;
+                total += n;
+                if (size > limits.MaxEntrySize) {
+                    error = tooLarge(name, limits.MaxEntrySize);
+                    return false;
+                }
+                if (total > limits.MaxTotalSize) {
+                    error = tooLargeArchive(archivePath, limits.MaxTotalSize);
+                    return false;
+                }
+                // The packed bytes are counted in read blocks: one block more
+                // is allowed for.
+                const qint64 packed = qMax<qint64>(archive_filter_bytes(r.A, -1) - packedBefore, 0) + (1 << 16);
+                if ((size > limits.RatioFrom && size / packed > limits.MaxRatio) ||
+                    (total > limits.RatioFrom && total / archiveSize > limits.MaxRatio)) {
+                    error = tooDense(name, limits.MaxRatio);
+                    return false;
+                }
+            }
+            if (n < 0) {
+                error = QStringLiteral("Ошибка чтения архива:\r\n") + archivePath + QStringLiteral("\r\n") +
+                        archiveError(r.A);
+                return false;
+            }
         }
         if (rc != ARCHIVE_EOF) {
             error = QStringLiteral("Ошибка чтения архива:\r\n") + archivePath + QStringLiteral("\r\n") + archiveError(r.A);
@@ -224,6 +287,19 @@ bool TArchive::ExtractFlat(const QString& archivePath, const QString& folder, QS
         error = QStringLiteral("Не удалось создать папку:\r\n") + folder;
         return false;
     }
+    // The folder's disk must hold it all, with room to spare.
+    {
+        QStorageInfo disk(folder);
+        disk.refresh();
+        const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
+        if (free >= 0 && free < total + limits.FreeSpaceMargin) {
+            error = QStringLiteral("Недостаточно места на диске для распаковки архива в папку:\r\n") +
+                    QDir::toNativeSeparators(folder) + QStringLiteral("\r\nНужно ") +
+                    megabytes(total + limits.FreeSpaceMargin) + QStringLiteral(", свободно ") + megabytes(free) +
+                    QStringLiteral(".");
+            return false;
+        }
+    }
     // Second pass: write the files.
     TReader r;
     if (archive_read_open_filename(r.A, QFile::encodeName(archivePath).constData(), 1 << 16) != ARCHIVE_OK) {
@@ -231,6 +307,7 @@ bool TArchive::ExtractFlat(const QString& archivePath, const QString& folder, QS
         return false;
     }
     QStringList written;
+    qint64 writtenTotal = 0;
     auto fail = [&](const QString& text) {
         error = text;
         for (const QString& f : written)
@@ -252,19 +329,27 @@ bool TArchive::ExtractFlat(const QString& archivePath, const QString& folder, QS
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(QStringLiteral("Не удалось записать файл:\r\n") + target);
         written.append(target);
-        qint64 total = 0;
+        qint64 size = 0;
         char buf[1 << 16];
         la_ssize_t n;
         while ((n = archive_read_data(r.A, buf, sizeof buf)) > 0) {
-            total += n;
-            if (total > MaxEntrySize)
-                return fail(QStringLiteral("Файл в архиве слишком велик:\r\n") + name);
+            size += n;
+            writtenTotal += n;
+            // The first pass measured it; an archive changed since is stopped here.
+            if (size > limits.MaxEntrySize)
+                return fail(tooLarge(name, limits.MaxEntrySize));
+            if (writtenTotal > total)
+                return fail(QStringLiteral("Архив изменился во время распаковки:\r\n") + archivePath);
             if (out.write(buf, n) != n)
-                return fail(QStringLiteral("Не удалось записать файл:\r\n") + target);
+                return fail(QStringLiteral("Не удалось записать файл:\r\n") + target + QStringLiteral("\r\n") +
+                            out.errorString());
         }
         if (n < 0)
             return fail(QStringLiteral("Ошибка чтения архива:\r\n") + archivePath + QStringLiteral("\r\n") +
                         archiveError(r.A));
+        if (!out.flush())
+            return fail(QStringLiteral("Не удалось записать файл:\r\n") + target + QStringLiteral("\r\n") +
+                        out.errorString());
         out.close();
         if (extracted)
             extracted->append(target);

@@ -1,5 +1,7 @@
 #include "ProgressLogUnit.h"
 
+#include "DialogServiceUnit.h"
+
 
 void TMemoryProgressLog::AddLine(const QString& text, int size, int style, TColor color)
 {
@@ -91,4 +93,13 @@ QString TMemoryProgressLog::Text() const
     for (const TLogLine& line : FLines)
         l.append(line.Text);
     return l.join(QLatin1Char('\n'));
+}
+
+bool IProgressLog::ConfirmLines(const QList<TLogLine>& lines, const QString& caption)
+{
+    QStringList texts;
+    for (const TLogLine& l : lines)
+        texts << l.Text;
+    return TClassCFDialog::MessageBox(texts.join(QStringLiteral("\r\n")), caption, mbOK | mbCancel, mkConfirmation) ==
+           mbOK;
 }

@@ -41,6 +41,12 @@ public:
     virtual bool ProcessEvents() = 0;
     virtual bool Cancelled() const = 0;
     virtual QList<TLogLine> Lines() const = 0;
+    // A question asked in the log's own window: the lines, in their colours and
+    // sizes, with OK and "Отмена" (Enter confirms, Esc cancels); true for OK.
+    // Without a window of its own the question goes to the dialog service as
+    // one box with the lines' texts, so batch work and tests answer it as any
+    // other question.
+    virtual bool ConfirmLines(const QList<TLogLine>& lines, const QString& caption);
 };
 
 // A log that keeps the lines in memory and shows nothing (tests, batch work).

@@ -8,6 +8,7 @@
 #include "FbDatabaseUnit.h"
 #include "FbQueryUnit.h"
 #include "ProgressLogUnit.h"
+#include "TransactionGuardUnit.h"
 #include "VersionInfoUnit.h"
 #include "XmlDloWriterUnit.h"
 
@@ -347,28 +348,24 @@ bool TApplExport::WriteApplicationPackage(const QString& packagePath, const QStr
 bool TApplExport::Mark(int lpunpp, const QString& archiveName, qint64 expected)
 {
     FConn->Close();
+    TTransactionGuard guard(FConn, TTransactionGuard::CommitFirst);
     FConn->SetSQL(sql(kMarkSql));
     FConn->SetParamValue(archiveName, QStringLiteral("filename"));
     FConn->SetParamValue(lpunpp, QStringLiteral("lpunpp"));
-    if (!FConn->Execute()) {
-        const QString why = ConnError();
-        FConn->Rollback();
-        FMessage = TApplMessage();
-        return Refuse(why, kError, mkError);
-    }
-    const qint64 marked = FConn->RecordCount(false);
-    if (marked != expected) {
-        FConn->Rollback();
-        FMessage = TApplMessage();
-        return Refuse(QStringLiteral("Выгружено заявлений: ") + QString::number(expected) +
-                          QStringLiteral(", к отметке найдено: ") + QString::number(marked),
-                      kError, mkError);
-    }
-    if (!FConn->Commit()) {
-        const QString why = ConnError();
-        FConn->Rollback();
-        FMessage = TApplMessage();
-        return Refuse(why, kError, mkError);
-    }
-    return true;
+    const bool ran = guard.Started() && FConn->Execute();
+    const qint64 marked = ran ? FConn->RecordCount(false) : -1;
+    FConn->Close();
+    QString why;
+    if (!ran)
+        why = guard.Started() ? ConnError() : guard.LastError();
+    else if (marked != expected)
+        why = QStringLiteral("Выгружено заявлений: ") + QString::number(expected) +
+              QStringLiteral(", к отметке найдено: ") + QString::number(marked);
+    else if (!guard.Commit())
+        why = ConnError();
+    if (why.isEmpty())
+        return true;
+    guard.Rollback();
+    FMessage = TApplMessage();
+    return Refuse(why, kError, mkError);
 }

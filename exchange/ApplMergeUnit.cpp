@@ -6,6 +6,7 @@
 #include "FbDatabaseUnit.h"
 #include "ProgressLogUnit.h"
 #include "SectorMergeUnit.h"
+#include "TransactionGuardUnit.h"
 #include "XmlDloReaderUnit.h"
 #include "XmlDloWriterUnit.h"
 #include "XsdCheckUnit.h"
@@ -399,9 +400,9 @@ bool TApplMerge::Load(const TApplMergeOptions& options)
     FLog->ProcessEvents();
 
     // One transaction: the replacements in their fixed order, then the insert.
-    FConn->Commit();
-    bool ok = true;
-    if (options.ReplaceGuid)
+    TTransactionGuard guard(FConn, TTransactionGuard::CommitFirst);
+    bool ok = guard.Started();
+    if (ok && options.ReplaceGuid)
         ok = Exec(sql(kDeleteByGuid), lpu, lpuName);
     // An incoming GUID still present (not replaced, or another
     // institution's) is not loaded.
@@ -416,10 +417,10 @@ bool TApplMerge::Load(const TApplMergeOptions& options)
                   {QStringLiteral("filename"), QStringLiteral("lpunpp")}, &added);
     FConn->Close();
     if (ok)
-        ok = FConn->Commit();
+        ok = guard.Commit();
     if (!ok) {
-        const QString why = ConnError();
-        FConn->Rollback();
+        const QString why = guard.Started() ? ConnError() : guard.LastError();
+        guard.Rollback();
         FMessage = {QStringLiteral("Ошибка при загрузке данных!\r\n") + why, QStringLiteral("Ошибка"), mkError};
         Errors().Add(TClassErrorList::Coded(QStringLiteral("C1"), FMessage.Text));
         FLog->AddLine(FMessage.Text, 12, fsNormal, clRed);

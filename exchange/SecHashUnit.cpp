@@ -12,88 +12,25 @@ QString cannotOpen(const QString& fileName, const QFile& f)
     return QStringLiteral("Не удалось открыть файл:\r\n%1\r\n%2").arg(QDir::toNativeSeparators(fileName), f.errorString());
 }
 
-// Walks the package bytes and hands every byte of the checksum content to the
-// sink: after the first ">" that follows the first "<MAIN", up to the first
-// "</MAIN", bytes above 0x20 only.
-template <typename Sink>
-bool scanContent(const QString& fileName, Sink&& sink, QString& error)
+// Hands the file to the reader in chunks until it returns false.
+template <typename Reader>
+bool readChunks(const QString& fileName, Reader&& reader, QString& error)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
         error = cannotOpen(fileName, f);
         return false;
     }
-    static const char rootOpen[] = "<MAIN";
-    static const char rootClose[] = "</MAIN";
-    enum { SeekRoot, SeekTagEnd, Content, Done } state = SeekRoot;
-    int matched = 0;
     QByteArray chunk;
-    while (state != Done) {
+    while (true) {
         chunk = f.read(ChunkSize);
-        if (chunk.isEmpty())
+        if (chunk.isEmpty() || !reader(chunk.constData(), chunk.size()))
             break;
-        const char* p = chunk.constData();
-        const qsizetype n = chunk.size();
-        qsizetype runStart = -1;   // start of a run of kept bytes in this chunk
-        auto flushRun = [&](qsizetype end) {
-            if (runStart >= 0 && end > runStart)
-                sink(p + runStart, end - runStart);
-            runStart = -1;
-        };
-        for (qsizetype i = 0; i < n && state != Done; ++i) {
-            const unsigned char b = static_cast<unsigned char>(p[i]);
-            switch (state) {
-            case SeekRoot:
-                if (b == static_cast<unsigned char>(rootOpen[matched])) {
-                    if (++matched == 5) {
-                        state = SeekTagEnd;
-                        matched = 0;
-                    }
-                } else {
-                    matched = b == '<' ? 1 : 0;
-                }
-                break;
-            case SeekTagEnd:
-                if (b == '>')
-                    state = Content;
-                break;
-            case Content:
-                if (b == static_cast<unsigned char>(rootClose[matched])) {
-                    // Held back until it is clear whether "</MAIN" follows.
-                    flushRun(i);
-                    if (++matched == 6)
-                        state = Done;
-                    break;
-                }
-                if (matched > 0) {
-                    sink(rootClose, matched);
-                    matched = 0;
-                    if (b == '<') {
-                        matched = 1;
-                        break;
-                    }
-                }
-                if (b > 0x20) {
-                    if (runStart < 0)
-                        runStart = i;
-                } else {
-                    flushRun(i);
-                }
-                break;
-            case Done:
-                break;
-            }
-        }
-        if (state == Content)
-            flushRun(n);
     }
     if (f.error() != QFileDevice::NoError) {
         error = QStringLiteral("Ошибка чтения файла:\r\n%1\r\n%2").arg(QDir::toNativeSeparators(fileName), f.errorString());
         return false;
     }
-    // A file ending inside a possible "</MAIN": those bytes are content.
-    if (state == Content && matched > 0)
-        sink(rootClose, matched);
     return true;
 }
 } // namespace
@@ -164,19 +101,67 @@ QString PackageChecksumPlaceholder()
 bool ExtractChecksumContent(const QString& fileName, QByteArray& content, QString& error)
 {
     content.clear();
-    return scanContent(fileName, [&](const char* p, qsizetype n) { content.append(p, n); }, error);
+    TChecksumContentScanner scanner;
+    auto keep = [&](const char* p, qsizetype n) { content.append(p, n); };
+    if (!readChunks(
+            fileName,
+            [&](const char* p, qsizetype n) {
+                scanner.Feed(p, n, keep);
+                return !scanner.Done();
+            },
+            error))
+        return false;
+    scanner.End(keep);
+    return true;
+}
+
+// ---- TPackageChecksum ----
+
+TPackageChecksum::TPackageChecksum() : FPending(int(ChunkSize), Qt::Uninitialized) {}
+
+void TPackageChecksum::Keep(const char* p, qsizetype n)
+{
+    if (FPendingSize + n > FPending.size()) {
+        FHash.AddData(FPending.constData(), FPendingSize);
+        FPendingSize = 0;
+        if (n > FPending.size()) {
+            FHash.AddData(p, n);
+            return;
+        }
+    }
+    memcpy(FPending.data() + FPendingSize, p, size_t(n));
+    FPendingSize += n;
+}
+
+void TPackageChecksum::Feed(const char* data, qsizetype size)
+{
+    FScanner.Feed(data, size, [this](const char* p, qsizetype n) { Keep(p, n); });
+}
+
+QString TPackageChecksum::Result()
+{
+    FScanner.End([this](const char* p, qsizetype n) { Keep(p, n); });
+    FHash.AddData(FPending.constData(), FPendingSize);
+    FPendingSize = 0;
+    return TSecHash::DigestText(FHash.Result());
 }
 
 QString ComputePackageChecksum(const QString& fileName, QString* error)
 {
-    TSecHash h;
+    TPackageChecksum sum;
     QString e;
-    if (!scanContent(fileName, [&](const char* p, qsizetype n) { h.AddData(p, n); }, e)) {
+    if (!readChunks(
+            fileName,
+            [&](const char* p, qsizetype n) {
+                sum.Feed(p, n);
+                return true;
+            },
+            e)) {
         if (error)
             *error = e;
         return QString();
     }
-    return TSecHash::DigestText(h.Result());
+    return sum.Result();
 }
 
 QString StampPackageChecksum(const QString& fileName, QString* error)
@@ -188,11 +173,16 @@ QString StampPackageChecksum(const QString& fileName, QString* error)
             *error = e;
         return QString();
     }
+    return StampPackageChecksumValue(fileName, sum, error) ? sum : QString();
+}
+
+bool StampPackageChecksumValue(const QString& fileName, const QString& sum, QString* error)
+{
     QFile f(fileName);
     if (!f.open(QIODevice::ReadWrite)) {
         if (error)
             *error = cannotOpen(fileName, f);
-        return QString();
+        return false;
     }
     static const QRegularExpression rootTag(QStringLiteral("^<MAIN chsm=\"[^\"<>]{40}\">$"));
     if (!f.seek(PackageRootTagOffset) ||
@@ -200,16 +190,16 @@ QString StampPackageChecksum(const QString& fileName, QString* error)
         if (error)
             *error = QStringLiteral("Файл не является пакетом обмена: нет корневого элемента MAIN на своём месте:\r\n%1")
                          .arg(QDir::toNativeSeparators(fileName));
-        return QString();
+        return false;
     }
     const QByteArray tag = PackageRootTag(sum.toLatin1());
     if (!f.seek(PackageRootTagOffset) || f.write(tag) != tag.size() || !f.flush()) {
         if (error)
             *error = QStringLiteral("Ошибка записи в файл:\r\n%1\r\n%2").arg(QDir::toNativeSeparators(fileName),
                                                                              f.errorString());
-        return QString();
+        return false;
     }
-    return sum;
+    return true;
 }
 
 bool ReadPackageChecksumAttribute(const QString& fileName, QString& checksum, QString& error)

@@ -42,6 +42,108 @@ private:
     QCryptographicHash FHash;
 };
 
+// Picks the checksum content out of package bytes handed to it piece by
+// piece (a file read in chunks, or the writer's output as it goes): after
+// the first ">" that follows the first "<MAIN", up to the first "</MAIN",
+// bytes above 0x20 only. A partly matched tag is carried from one piece to
+// the next. The sink gets runs of kept bytes: sink(const char*, qsizetype).
+class TChecksumContentScanner {
+public:
+    template <typename Sink>
+    void Feed(const char* p, qsizetype n, Sink&& sink);
+    // The bytes ended: a partly matched "</MAIN" left over is content.
+    template <typename Sink>
+    void End(Sink&& sink)
+    {
+        if (FState == Content && FMatched > 0)
+            sink(RootClose, FMatched);
+        FMatched = 0;
+    }
+    // The end tag has been met: nothing more is content.
+    bool Done() const { return FState == Finished; }
+
+private:
+    static constexpr const char RootOpen[] = "<MAIN";
+    static constexpr const char RootClose[] = "</MAIN";
+    enum { SeekRoot, SeekTagEnd, Content, Finished } FState = SeekRoot;
+    int FMatched = 0;
+};
+
+// The package checksum computed incrementally from the package bytes in
+// file order (the writer feeds what it writes, so the file is not read again).
+class TPackageChecksum {
+public:
+    TPackageChecksum();
+    void Feed(const char* data, qsizetype size);
+    void Feed(const QByteArray& data) { Feed(data.constData(), data.size()); }
+    // 40 upper-case hexadecimal digits of everything fed so far.
+    QString Result();
+
+private:
+    void Keep(const char* p, qsizetype n);
+    TChecksumContentScanner FScanner;
+    TSecHash FHash;
+    QByteArray FPending;   // kept bytes not yet hashed (hashed in large blocks)
+    qsizetype FPendingSize = 0;
+};
+
+template <typename Sink>
+void TChecksumContentScanner::Feed(const char* p, qsizetype n, Sink&& sink)
+{
+    qsizetype runStart = -1;   // start of a run of kept bytes in this piece
+    auto flushRun = [&](qsizetype end) {
+        if (runStart >= 0 && end > runStart)
+            sink(p + runStart, end - runStart);
+        runStart = -1;
+    };
+    for (qsizetype i = 0; i < n && FState != Finished; ++i) {
+        const unsigned char b = static_cast<unsigned char>(p[i]);
+        switch (FState) {
+        case SeekRoot:
+            if (b == static_cast<unsigned char>(RootOpen[FMatched])) {
+                if (++FMatched == 5) {
+                    FState = SeekTagEnd;
+                    FMatched = 0;
+                }
+            } else {
+                FMatched = b == '<' ? 1 : 0;
+            }
+            break;
+        case SeekTagEnd:
+            if (b == '>')
+                FState = Content;
+            break;
+        case Content:
+            if (b == static_cast<unsigned char>(RootClose[FMatched])) {
+                // Held back until it is clear whether "</MAIN" follows.
+                flushRun(i);
+                if (++FMatched == 6)
+                    FState = Finished;
+                break;
+            }
+            if (FMatched > 0) {
+                sink(RootClose, FMatched);
+                FMatched = 0;
+                if (b == '<') {
+                    FMatched = 1;
+                    break;
+                }
+            }
+            if (b > 0x20) {
+                if (runStart < 0)
+                    runStart = i;
+            } else {
+                flushRun(i);
+            }
+            break;
+        case Finished:
+            break;
+        }
+    }
+    if (FState == Content)
+        flushRun(n);
+}
+
 // The offset and length of the root start tag holding the checksum.
 constexpr int PackageRootTagOffset = 47;
 constexpr int PackageRootTagLength = 54;
@@ -59,5 +161,7 @@ QString ComputePackageChecksum(const QString& fileName, QString* error = nullptr
 // Refuses (empty result) a file that has no placeholder-sized root tag there,
 // so that no other byte of the file is ever overwritten.
 QString StampPackageChecksum(const QString& fileName, QString* error = nullptr);
+// The same with a checksum already computed from the file's bytes.
+bool StampPackageChecksumValue(const QString& fileName, const QString& checksum, QString* error = nullptr);
 // The chsm attribute of the root start tag, wherever the tag stands.
 bool ReadPackageChecksumAttribute(const QString& fileName, QString& checksum, QString& error);

@@ -85,6 +85,9 @@ const char* const kPresentDepartments =
     "update tmp_ma_dept d set d.bload=-1 where d.lpunpp=:lpunpp and exists (select * from ma_dept d2 where "
     "d2.lpunpp=d.lpunpp and d2.dept_id=d.dept_id)";
 
+const char* const kUnknownTypes =
+    "select ts.guid, ts.namesect, ts.sectype_id from tmp_ma_sector ts where ts.lpunpp=:lpunpp and not exists "
+    "(select * from ma_sectype st where st.sectype_id=ts.sectype_id) order by ts.sectype_id, ts.idsect";
 const char* const kOrphanAddresses = "delete from ma_addr sa where sa.guid not in (select s.guid from ma_sector s)";
 const char* const kMarkedSectors =
     "select guid, toguid, namesect, atp, doct_ss, dept_id from tmp_ma_sector where bload=1 and lpunpp=:lpunpp "
@@ -622,6 +625,31 @@ bool TSectorMerge::Mark(QString& error)
     }
     if (staged == 0) {
         error = QStringLiteral("Нет данных для загрузки!\r\nПустая таблица загружаемых участков");
+        return false;
+    }
+    // A sector of a type the directory does not hold could not be entered
+    // here by hand either: the package is refused, naming the sectors.
+    if (Exec(sql(kUnknownTypes), lpu, lpuName)) {
+        QStringList bad;
+        int more = 0;
+        TDataSet* ds = FConn->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            if (bad.size() < 5)
+                bad << QStringLiteral("участок \"") + ds->Field(1).AsString() + QStringLiteral("\" ") +
+                           ds->Field(0).AsString() + QStringLiteral(", тип ") + ds->Field(2).AsString();
+            else
+                ++more;
+        }
+        FConn->Close();
+        if (!bad.isEmpty()) {
+            error = QStringLiteral("В пакете есть участки с типом, которого нет в справочнике типов участков:\r\n") +
+                    bad.join(QStringLiteral(";\r\n")) +
+                    (more > 0 ? QStringLiteral(";\r\nи ещё ") + QString::number(more) : QString()) +
+                    QStringLiteral(".\r\nПакет не загружен.");
+            return false;
+        }
+    } else {
+        error = QStringLiteral("Ошибка при разметке загружаемых участков:\r\n") + ConnError();
         return false;
     }
     const QStringList steps{sql(kNameConflicts), sql(kMarkByNumber), sql(kMarkByGuid), sql(kPresentDoctors),

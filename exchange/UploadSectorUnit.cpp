@@ -9,11 +9,13 @@
 #include "DialogServiceUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FbQueryUnit.h"
+#include "PackageCursorUnit.h"
 #include "ProgressLogUnit.h"
 #include "VersionInfoUnit.h"
 #include "XmlDloWriterUnit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -48,8 +50,20 @@ const char* const kDoctorCountSql =
 const char* const kDepartmentCountSql =
     "select count(*) from ma_dept d where d.lpunpp=:lpunpp and exists (select * from ma_sector s where "
     "s.lpunpp=d.lpunpp and s.dept_id=d.dept_id)";
+// The number of addresses, and of those whose own institution column agrees
+// with their sector's: when the two are equal the addresses can be read in
+// order from the index on (lpunpp, city_id, street_id, house). The outer join
+// makes the engine start from the sectors of the institution.
 const char* const kAddressCountSql =
-    "select count(*) c from ma_addr sa, ma_sector s where s.guid=sa.guid and s.lpunpp=:lpunpp";
+    "select count(sa.guid), sum(iif(sa.lpunpp=s.lpunpp,1,0)) from ma_sector s left join ma_addr sa on "
+    "sa.guid=s.guid where s.lpunpp=:lpunpp";
+// The same rows as kAddressesSql, in the same order up to the house index,
+// which the writer puts in order among the rows of one house.
+const char* const kAddressesByInstitutionSql =
+    "select 'DA' TAG_,'op=\"I\"' TAG_ATTR_, s.guid guid, sa.city_id cid, sa.street_id sid, sa.house hs, "
+    "sa.ind_house indhs, coalesce(sa.dateoper,current_timestamp) do_lpu from ma_addr sa join ma_sector s on "
+    "s.guid=sa.guid where sa.lpunpp=:lpunpp and s.lpunpp=:lpunpp order by sa.lpunpp,sa.city_id,sa.street_id,"
+    "sa.house";
 const char* const kExportCountSql =
     "update ma_sector set numexport=coalesce(numexport,0)+1,dateexport=current_timestamp where lpunpp=:lpunpp";
 const char* const kDbGuidSql = "select val_str from dbset where upper(name)='DBGUID'";
@@ -144,7 +158,7 @@ bool TUploadSector::Abort(const QString& reason)
     return false;
 }
 
-bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n)
+bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n, qint64* second)
 {
     n = -1;
     FConn->SetSQL(text);
@@ -154,6 +168,8 @@ bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n)
         ds->First();
         if (!ds->Eof() && ds->FieldCount() > 0)
             n = ds->Field(0).AsLargeInt();
+        if (second)
+            *second = !ds->Eof() && ds->FieldCount() > 1 && !ds->Field(1).IsNull() ? ds->Field(1).AsLargeInt() : -1;
     }
     const QString error = FConn->Errors().JoinMessages(QStringLiteral(" "));
     FConn->Close();
@@ -195,30 +211,54 @@ bool TUploadSector::Run(int lpunpp, int mode)
     return ExportSectors(lpu, mode);
 }
 
-QString TUploadSector::ConfirmText(const TUploadSectorNames& names, const TClassLpu& lpu) const
+QList<TLogLine> TUploadSector::ConfirmLines(const TUploadSectorNames& names, const TClassLpu& lpu) const
 {
-    QStringList l;
-    l << names.Title << QStringLiteral("Будет выгружена на дискету\\диск информация по ЛПУ:") << lpu.DisplayText();
+    QList<TLogLine> l;
+    const auto add = [&l](const QString& text, int size = 10, int style = fsNormal, TColor color = clWindowText) {
+        l.append({text, size, style, color});
+    };
+    add(names.Title, 12, fsBold, names.Clean == QStringLiteral("0") ? clMaroon : clRed);
+    add(QStringLiteral("Будет выгружена на дискету\\диск информация по ЛПУ:"));
+    add(lpu.DisplayText(), 10, fsNormal, clNavy);
     const QString toFund = QStringLiteral("Этот файл нужно от править в ФОМС через тарвел транспорт.");
     if (names.Clean == QStringLiteral("0")) {
-        l << QStringLiteral("Этот файл используется для слияния данных между разными рабочими местами в ЛПУ. "
-                            "Отправлять его в ФОМС НЕЛЬЗЯ!");
+        add(QStringLiteral("Этот файл используется для слияния данных между разными рабочими местами в ЛПУ. "
+                           "Отправлять его в ФОМС НЕЛЬЗЯ!"));
     } else if (names.Clean == QStringLiteral("1")) {
-        l << toFund << QStringLiteral("ВНИМАНИЕ !!!")
-          << QStringLiteral("Выбран особый режим отгрузки. Перед загрузкой данного файла на сервере ФОМС, будут "
-                            "удалены все ранее присланные участки от данного ЛПУ. Этот режим необходим для "
-                            "очистки старой информации от ЛПУ. Поэтому необходимо, чтобы отсылаемый файл "
-                            "содержал ВСЕ участки для данного ЛПУ.");
+        add(toFund);
+        add(QStringLiteral("ВНИМАНИЕ !!!"), 12, fsNormal, clRed);
+        add(QStringLiteral("Выбран особый режим отгрузки. Перед загрузкой данного файла на сервере ФОМС, будут "
+                           "удалены все ранее присланные участки от данного ЛПУ. Этот режим необходим для "
+                           "очистки старой информации от ЛПУ. Поэтому необходимо, чтобы отсылаемый файл "
+                           "содержал ВСЕ участки для данного ЛПУ."));
     } else {
-        l << toFund;
+        add(toFund);
     }
-    l << QString() << QStringLiteral("Необходимо выбрать путь куда будет сохранен данный файл.") << QString()
-      << QStringLiteral("ПРОДОЛЖИТЬ?");
-    return l.join(QStringLiteral("\r\n"));
+    add(QString());
+    add(QStringLiteral("Необходимо выбрать путь куда будет сохранен данный файл."), 10, fsNormal, clGreen);
+    add(QString());
+    add(QStringLiteral("ПРОДОЛЖИТЬ?"), 10, fsBold, clNavy);
+    return l;
+}
+
+QString TUploadSector::ConfirmText(const TUploadSectorNames& names, const TClassLpu& lpu) const
+{
+    QStringList texts;
+    for (const TLogLine& line : ConfirmLines(names, lpu))
+        texts << line.Text;
+    return texts.join(QStringLiteral("\r\n"));
 }
 
 bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
 {
+    FTimes = TUploadSectorTimes();
+    QElapsedTimer total;
+    total.start();
+    struct TTotal {
+        TUploadSectorTimes& Times;
+        QElapsedTimer& Clock;
+        ~TTotal() { Times.Total = Clock.nsecsElapsed() / 1e6; }
+    } totalOnExit{FTimes, total};
     FLastError.clear();
     FDeclined = false;
     FPackageKept = false;
@@ -240,6 +280,8 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         return false;
     }
 
+    QElapsedTimer stage;
+    stage.start();
     FLog->AddLine(QStringLiteral("Выполняется предварительная проверка..."), 10, fsBold, clNavy);
     FLog->ShowInfo(false, false);
     FLog->ProcessEvents();
@@ -287,10 +329,11 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         }
     }
 
+    FTimes.Checks = stage.nsecsElapsed() / 1e6;
+
     // The question, then the archive's place.
     ClearLog();
-    if (TClassCFDialog::MessageBox(ConfirmText(names, lpu), QStringLiteral("Выбор"), mbOK | mbCancel,
-                                   mkConfirmation) != mbOK) {
+    if (!FLog->ConfirmLines(ConfirmLines(names, lpu), QStringLiteral("Выбор"))) {
         FDeclined = true;
         FLastError = QStringLiteral("Отгрузка отменена.");
         return false;
@@ -323,7 +366,10 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
     // one only when complete; on failure the package stays for another try
     // and nothing is counted.
     QString archiveError;
-    if (!TArchive::CreateZip(FArchivePath, FPackagePath, archiveError)) {
+    stage.start();
+    const bool zipped = TArchive::CreateZip(FArchivePath, FPackagePath, archiveError);
+    FTimes.Archive = stage.nsecsElapsed() / 1e6;
+    if (!zipped) {
         FPackageKept = true;
         FLastError = archiveError;
         TClassCFDialog::ShowError(archiveError + QStringLiteral("\r\n\r\nФайл пакета сохранен:\r\n") +
@@ -370,18 +416,48 @@ bool TUploadSector::WriteSet(TSXmlDloWriter& writer, const QString& text, int lp
     return true;
 }
 
+bool TUploadSector::WriteAddresses(TSXmlDloWriter& writer, int lpunpp, bool inInstitutionOrder)
+{
+    // The addresses are many: read straight from the engine's messages when
+    // the cursor can deliver every column, else as any other set.
+    TPackageCursor cursor(FDb);
+    const QStringList names{QStringLiteral("lpunpp")};
+    const QList<qint64> values{lpunpp};
+    const bool opened = inInstitutionOrder ? cursor.Open(sql(kAddressesByInstitutionSql), names, values)
+                                           : cursor.Open(sql(kAddressesSql), names, values);
+    if (!opened && cursor.Unsupported())
+        return WriteSet(writer, sql(kAddressesSql), lpunpp, QStringLiteral("DA_DOC"), true);
+    if (!opened)
+        return Fail(cursor.LastError());
+    const bool written =
+        inInstitutionOrder
+            ? writer.WriteRecordSet(cursor, QStringLiteral("DA_DOC"), FLog, true,
+                                    {QStringLiteral("CID"), QStringLiteral("SID"), QStringLiteral("HS")},
+                                    QStringLiteral("INDHS"))
+            : writer.WriteRecordSet(cursor, QStringLiteral("DA_DOC"), FLog, true);
+    if (!written)
+        return Fail(cursor.LastError().isEmpty() ? QStringLiteral("Не удалось записать перечень адресов участков.")
+                                                 : cursor.LastError());
+    if (writer.HasError())
+        return Fail(writer.LastError());
+    return true;
+}
+
 bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString& archivePath, int clean,
                                        const TClassLpu& lpu)
 {
     FLastError.clear();
     FLog->ShowProgress(0);
     const int lpunpp = lpu.NppAsInteger();
+    QElapsedTimer clock;
+    clock.start();
 
     TSXmlDloWriter writer(packagePath);
     if (!writer.IsOpen())
         return Fail(writer.LastError());
     if (FSettings)
         writer.TemplatesFolder = FSettings->TemplatesFolder();
+    writer.SchemaCheckWhileWriting = true;
 
     FConn->SetSQL(sql(kDbGuidSql));
     if (!FConn->Execute())
@@ -429,17 +505,21 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
             return false;
     }
     if (clean < 2) {
-        qint64 n = 0;
-        if (!Count(sql(kAddressCountSql), lpunpp, n))
+        qint64 n = 0, agreeing = 0;
+        if (!Count(sql(kAddressCountSql), lpunpp, n, &agreeing))
             return Fail(FLastError);
         FLog->InitProgress(int(qMin<qint64>(n, INT_MAX)), 0);
         FLog->ReplaceLine(QStringLiteral("Отгрузка перечня адресов участков"), -1, fsNormal, clWindowText, 10);
         FLog->ProcessEvents();
-        if (!WriteSet(writer, sql(kAddressesSql), lpunpp, QStringLiteral("DA_DOC"), true))
+        if (!WriteAddresses(writer, lpunpp, agreeing == n))
             return false;
     }
 
-    if (!writer.Finish()) {
+    const bool finished = writer.Finish();
+    FTimes.Checksum = writer.ChecksumMs();
+    FTimes.Schema = writer.SchemaMs();
+    FTimes.Records = clock.nsecsElapsed() / 1e6 - FTimes.Schema - FTimes.Checksum;
+    if (!finished) {
         // Finish has shown its box; a package that failed only its schema
         // check stays where it is.
         FPackageKept = writer.ValidationFailed();

@@ -11,6 +11,8 @@
 // Boxes and questions go through the dialog service, progress lines through
 // the progress log. The menu command and zantrel-cli export-sectors both call
 // UploadSectors.
+#include "ProgressLogUnit.h"
+
 #include <QDate>
 #include <QString>
 
@@ -34,6 +36,16 @@ struct TUploadSectorNames {
 // False for a mode other than 1, 2 and 3. code: the institution code text
 // (three digits); date: the day of the export (written as yymmdd).
 bool UploadSectorNames(int mode, const QString& code, const QDate& date, TUploadSectorNames& names);
+
+// Where the time of the last export went, in milliseconds.
+struct TUploadSectorTimes {
+    double Checks = 0;     // the consistency checks
+    double Records = 0;    // counts, queries and writing the record sets
+    double Checksum = 0;   // the package checksum and its stamp
+    double Schema = 0;     // the XSD check
+    double Archive = 0;    // the zip archive
+    double Total = 0;      // the whole export dialogue
+};
 
 class TUploadSector {
 public:
@@ -67,16 +79,20 @@ public:
 
     // The day the names are made from (default today).
     QDate Today;
+    const TUploadSectorTimes& Times() const { return FTimes; }
 
 private:
     bool Abort(const QString& reason = QString());
     bool Fail(const QString& reason);
     void ClearLog();
-    bool Count(const QString& sql, int lpunpp, qint64& n);
+    bool Count(const QString& sql, int lpunpp, qint64& n, qint64* second = nullptr);
+    bool WriteAddresses(class TSXmlDloWriter& writer, int lpunpp, bool inInstitutionOrder);
     bool WriteSet(class TSXmlDloWriter& writer, const QString& sql, int lpunpp, const QString& setName,
                   bool showProgress);
     bool CountExport(int lpunpp);
     QString ConfirmText(const TUploadSectorNames& names, const TClassLpu& lpu) const;
+    // The same question as the lines of the progress window, in their colours.
+    QList<TLogLine> ConfirmLines(const TUploadSectorNames& names, const TClassLpu& lpu) const;
 
     TFbDatabase* FDb;
     TClassMainSettings* FSettings;
@@ -88,6 +104,7 @@ private:
     QString FLastError;
     bool FDeclined = false;
     bool FPackageKept = false;
+    TUploadSectorTimes FTimes;
 };
 
 // The menu command's entry point (see TUploadSector::Run); archivePath gets

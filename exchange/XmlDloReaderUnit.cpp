@@ -91,7 +91,7 @@ struct TSXmlDloReader::TScan {
 };
 
 namespace {
-enum TNodeKind { nkOther, nkStart, nkEnd, nkText };
+enum TNodeKind { nkOther, nkStart, nkEnd, nkText, nkRefused };
 
 struct TNode {
     TNodeKind Kind = nkOther;
@@ -122,12 +122,36 @@ int readNode(xmlTextReaderPtr r, TNode& node)
         node.Kind = nkText;
         node.Text = fromXml(xmlTextReaderConstValue(r));
         break;
+    // A package is plain elements and text: a DTD could declare entities
+    // (read from outside or expanding without end), and a reference to one
+    // would read as an empty value. Such a file is refused, never read around.
+    case XML_READER_TYPE_DOCUMENT_TYPE:
+        node.Kind = nkRefused;
+        node.Text = QStringLiteral("объявление DOCTYPE");
+        break;
+    case XML_READER_TYPE_ENTITY_REFERENCE:
+    case XML_READER_TYPE_ENTITY:
+        node.Kind = nkRefused;
+        node.Text = QStringLiteral("ссылку на сущность &") + fromXml(xmlTextReaderConstName(r)) + QLatin1Char(';');
+        break;
+    case XML_READER_TYPE_PROCESSING_INSTRUCTION:
+        node.Kind = nkRefused;
+        node.Text = QStringLiteral("инструкцию обработки <?") + fromXml(xmlTextReaderConstName(r)) +
+                    QStringLiteral("?>");
+        break;
     default:
-        // Blanks between elements, comments, DOCTYPE, entity references
-        // (never expanded), processing instructions.
+        // Blanks between elements, comments.
         break;
     }
     return 1;
+}
+
+QString refusedMarkup(const QString& fileName, const TNode& node, xmlTextReaderPtr r)
+{
+    return QStringLiteral("Пакет %1 содержит %2 (строка %3): DTD, сущности и инструкции обработки в пакетах "
+                          "обмена не допускаются.")
+        .arg(QDir::toNativeSeparators(fileName), node.Text)
+        .arg(xmlTextReaderGetParserLineNumber(r));
 }
 
 // name="value" pairs of the current element, joined by single spaces.
@@ -256,6 +280,11 @@ bool TSXmlDloReader::ScanStructure()
     TNode node;
     int rc;
     while ((rc = readNode(s.Reader, node)) == 1) {
+        if (node.Kind == nkRefused) {
+            Fail(refusedMarkup(FFileName, node, s.Reader));
+            CloseScan();
+            return false;
+        }
         if (node.Kind == nkStart) {
             s.Names.append(node.Name);
             const int level = s.Names.size();
@@ -408,6 +437,8 @@ bool TSXmlDloReader::Next()
         return false;
     };
     while ((rc = readNode(s.Reader, node)) == 1) {
+        if (node.Kind == nkRefused)
+            return fail(refusedMarkup(FFileName, node, s.Reader));
         if (node.Kind == nkStart) {
             s.Names.append(node.Name);
             const int level = s.Names.size();

@@ -2,12 +2,15 @@
 
 #include "ClassMainSettingsUnit.h"
 #include "DialogServiceUnit.h"
+#include "PackageCursorUnit.h"
 #include "ProgressLogUnit.h"
 #include "SecHashUnit.h"
 #include "XsdCheckUnit.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -242,6 +245,7 @@ TSXmlDloWriter::TSXmlDloWriter(const QString& fileName) : TSXmlWriter(fileName)
 
 TSXmlDloWriter::~TSXmlDloWriter()
 {
+    FStreamCheck.reset();
     // Not finished: the package is incomplete, nothing is put in place.
     if (!FFinished)
         Discard();
@@ -249,6 +253,9 @@ TSXmlDloWriter::~TSXmlDloWriter()
 
 void TSXmlDloWriter::WriteHeader()
 {
+    if (SchemaCheckWhileWriting && IsOpen() && !FStreamCheck && FWrittenBytes == 0)
+        FStreamCheck =
+            std::make_unique<TXsdStreamCheck>(ProtocolXsdPath(Header.PROTOCOL, TemplatesFolder), FileName());
     WriteRaw(Declaration);
     OpenTag(QStringLiteral("MAIN chsm=\"") + Header.chsm + QLatin1Char('"'));
     WriteElement(QStringLiteral("FORMAT_GUID"), Header.FORMAT_GUID, false, true);
@@ -386,19 +393,31 @@ bool TSXmlDloWriter::DoFinish(bool showBoxes)
     if (!CloseTemp())
         return failWrite();
     // Stamped before it takes the final name: a package under that name is
-    // always complete and checksummed.
+    // always complete and checksummed. The checksum was taken from the bytes
+    // on their way into the file.
     QString error;
-    const QString sum = StampPackageChecksum(TempFileName(), &error);
-    if (sum.isEmpty()) {
+    QElapsedTimer clock;
+    clock.start();
+    const QString sum = FChecksum.Result();
+    if (!StampPackageChecksumValue(TempFileName(), sum, &error)) {
         SetError(error);
         return failWrite();
     }
+    FChecksumNs += clock.nsecsElapsed();
     Header.chsm = sum;
     if (!CommitTemp())
         return failWrite();
     FFinished = true;
 
-    if (!ValidateAgainstXsd(FileName(), ProtocolXsdPath(Header.PROTOCOL, TemplatesFolder), error)) {
+    clock.start();
+    bool valid = false;
+    if (FStreamCheck && FStreamCheck->XsdPath() == ProtocolXsdPath(Header.PROTOCOL, TemplatesFolder))
+        valid = FStreamCheck->Finish(error);
+    FStreamCheck.reset();
+    if (!valid)
+        valid = CheckSchema(FileName(), Header.PROTOCOL, TemplatesFolder, error);
+    FSchemaNs += clock.nsecsElapsed();
+    if (!valid) {
         FValidationFailed = true;
         SetError(error);
         if (showBoxes)
@@ -406,4 +425,308 @@ bool TSXmlDloWriter::DoFinish(bool showBoxes)
         return false;
     }
     return true;
+}
+
+bool TSXmlDloWriter::CheckSchema(const QString& fileName, const QString& protocol, const QString& templatesFolder,
+                                 QString& error)
+{
+    return ValidateAgainstXsd(fileName, ProtocolXsdPath(protocol, templatesFolder), error);
+}
+
+void TSXmlDloWriter::Written(const char* data, qsizetype size)
+{
+    QElapsedTimer clock;
+    clock.start();
+    FChecksum.Feed(data, size);
+    FChecksumNs += clock.nsecsElapsed();
+    if (FStreamCheck) {
+        // The 40 characters of chsm (after "<MAIN chsm=\"") go to the check
+        // as a checksum of the right form.
+        constexpr qint64 from = PackageRootTagOffset + 12, to = from + 40;
+        if (FWrittenBytes < to && FWrittenBytes + size > from) {
+            QByteArray copy(data, size);
+            for (qint64 i = qMax(from, FWrittenBytes); i < qMin(to, FWrittenBytes + size); ++i)
+                copy[i - FWrittenBytes] = '0';
+            FStreamCheck->Feed(copy.constData(), copy.size());
+        } else {
+            FStreamCheck->Feed(data, size);
+        }
+    }
+    FWrittenBytes += size;
+}
+
+// ---- the record set from a package cursor ----
+
+namespace {
+// Appends the text with the five escapes (the special characters are ASCII,
+// so the Windows-1251 bytes are escaped as they are).
+void appendEscaped(QByteArray& out, QByteArrayView text)
+{
+    const char* p = text.data();
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char* esc = nullptr;
+        switch (p[i]) {
+        case '&': esc = "&amp;"; break;
+        case '<': esc = "&lt;"; break;
+        case '>': esc = "&gt;"; break;
+        case '"': esc = "&quot;"; break;
+        case '\'': esc = "&apos;"; break;
+        default: continue;
+        }
+        out.append(p + from, i - from);
+        out.append(esc);
+        from = i + 1;
+    }
+    out.append(p + from, n - from);
+}
+
+void appendInteger(QByteArray& out, qint64 v)
+{
+    char digits[24];
+    int n = 0;
+    quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        out.append('-');
+    while (n > 0)
+        out.append(digits[--n]);
+}
+
+void appendDigits(QByteArray& out, unsigned v, int width)
+{
+    char d[8];
+    for (int i = width - 1; i >= 0; --i) {
+        d[i] = char('0' + v % 10);
+        v /= 10;
+    }
+    out.append(d, width);
+}
+
+// Days since 17.11.1858 as "YYYY-MM-DD" (the proleptic Gregorian calendar).
+void appendDate(QByteArray& out, int days)
+{
+    // Days since 01.03.0000, then the civil date of that count.
+    const qint64 z = qint64(days) + 678881;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    const qint64 year = qint64(yoe) + era * 400 + (month <= 2 ? 1 : 0);
+    appendDigits(out, unsigned(qBound<qint64>(qint64(0), year, qint64(9999))), 4);
+    out.append('-');
+    appendDigits(out, month, 2);
+    out.append('-');
+    appendDigits(out, day, 2);
+}
+
+// Texts of one Windows-1251 value ordered as the engine orders them: by
+// byte, a shorter text padded with blanks.
+int compareBlankPadded(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    const int c = n > 0 ? memcmp(a.data(), b.data(), size_t(n)) : 0;
+    if (c != 0)
+        return c;
+    QByteArrayView rest = a.size() > n ? a.sliced(n) : b.sliced(n);
+    const int sign = a.size() > n ? 1 : -1;
+    for (char ch : rest)
+        if (ch != ' ')
+            return static_cast<unsigned char>(ch) < ' ' ? -sign : sign;
+    return 0;
+}
+} // namespace
+
+bool TSXmlDloWriter::WriteRecordSet(TPackageCursor& cursor, const QString& name, IProgressLog* progress,
+                                    bool showProgress, const QStringList& tieColumns, const QString& sortColumn)
+{
+    const QVector<TPackageCursor::TColumn>& cols = cursor.Columns();
+    const int tagColumn = cursor.ColumnIndex(QStringLiteral("TAG_"));
+    const int attrColumn = cursor.ColumnIndex(QStringLiteral("TAG_ATTR_"));
+    auto isText = [&](int c) {
+        return c < 0 || cols.at(c).Kind == TPackageCursor::ckText || cols.at(c).Kind == TPackageCursor::ckFixedText;
+    };
+    if (!isText(tagColumn) || !isText(attrColumn))
+        return false;
+    QVector<int> ties;
+    for (const QString& t : tieColumns) {
+        const int c = cursor.ColumnIndex(t);
+        if (c < 0)
+            return false;
+        ties.append(c);
+    }
+    const int sortIndex = sortColumn.isEmpty() ? -1 : cursor.ColumnIndex(sortColumn);
+    if (!sortColumn.isEmpty() && (sortIndex < 0 || !isText(sortIndex)))
+        return false;
+
+    BeginRecordSet(name);
+    FWrittenCount = 0;
+    const int recordDepth = Depth();
+    const QByteArray recordIndent = QByteArray("\r\n") + QByteArray(2 * recordDepth, ' ');
+    struct TPlan {
+        int Column;
+        TPackageCursor::TKind Kind;
+        QByteArray Open, Close, Null;
+    };
+    QVector<TPlan> plan;
+    for (int i = 0; i < cols.size(); ++i) {
+        if (i == tagColumn || i == attrColumn)
+            continue;
+        const QByteArray n = EncodeText(cols.at(i).Name);
+        TPlan p{i, cols.at(i).Kind, {}, "</" + n + ">", {}};
+        if (p.Kind == TPackageCursor::ckDate || p.Kind == TPackageCursor::ckTimestamp)
+            p.Null = isEndDateName(cols.at(i).Name) ? "2222-01-01" : "1900-01-01";
+        plan.append(p);
+    }
+    // The column start tags depend on whether the row has a record tag.
+    auto openTags = [&](int depth) {
+        QVector<QByteArray> tags;
+        for (const TPlan& p : plan)
+            tags.append(QByteArray("\r\n") + QByteArray(2 * depth, ' ') + '<' + EncodeText(cols.at(p.Column).Name) +
+                        '>');
+        return tags;
+    };
+    const QVector<QByteArray> openInRecord = openTags(recordDepth + 1);
+    const QVector<QByteArray> openBare = openTags(recordDepth);
+
+    // Rows come in the order of the cursor; rows whose only difference in
+    // the order is their last key are put in order here (see the caller).
+    QByteArray row;
+    row.reserve(1024);
+    int pendingProgress = 0;
+    // The rows of one tie group wait here with their sort keys.
+    struct TWaiting {
+        QByteArray Key;
+        QByteArray Row;
+    };
+    QVector<TWaiting> group;
+    int groupSize = 0;
+    QByteArray groupKey, key;
+    auto flushGroup = [&]() {
+        if (groupSize > 1)
+            std::stable_sort(group.begin(), group.begin() + groupSize, [](const TWaiting& a, const TWaiting& b) {
+                return compareBlankPadded(a.Key, b.Key) < 0;
+            });
+        for (int i = 0; i < groupSize; ++i)
+            AppendBytes(group.at(i).Row.constData(), group.at(i).Row.size());
+        groupSize = 0;
+    };
+    while (cursor.Next()) {
+        row.clear();
+        const QByteArrayView tag = tagColumn >= 0 && !cursor.IsNull(tagColumn) ? cursor.Text(tagColumn)
+                                                                                 : QByteArrayView();
+        const bool hasTag = !tag.isEmpty();
+        if (hasTag) {
+            row.append(recordIndent);
+            row.append('<');
+            row.append(tag);
+            if (attrColumn >= 0) {
+                row.append(' ');
+                if (!cursor.IsNull(attrColumn))
+                    row.append(cursor.Text(attrColumn));
+            }
+            row.append('>');
+        }
+        const QVector<QByteArray>& open = hasTag ? openInRecord : openBare;
+        for (int k = 0; k < plan.size(); ++k) {
+            const TPlan& p = plan.at(k);
+            row.append(open.at(k));
+            const bool null = cursor.IsNull(p.Column);
+            switch (p.Kind) {
+            case TPackageCursor::ckText:
+            case TPackageCursor::ckFixedText:
+                if (!null)
+                    appendEscaped(row, cursor.Text(p.Column));
+                break;
+            case TPackageCursor::ckInteger:
+                if (!null)
+                    appendInteger(row, cursor.Integer(p.Column));
+                break;
+            case TPackageCursor::ckDate:
+                if (null)
+                    row.append(p.Null);
+                else
+                    appendDate(row, cursor.Days(p.Column));
+                break;
+            case TPackageCursor::ckTimestamp:
+                if (null) {
+                    row.append(p.Null);
+                } else {
+                    appendDate(row, cursor.Days(p.Column));
+                    // Milliseconds decide, as for the dataset form.
+                    const unsigned t = cursor.TimeOfDay(p.Column);
+                    if (t / 10 != 0) {
+                        const unsigned secs = t / 10000;
+                        row.append('T');
+                        appendDigits(row, secs / 3600, 2);
+                        row.append(':');
+                        appendDigits(row, secs / 60 % 60, 2);
+                        row.append(':');
+                        appendDigits(row, secs % 60, 2);
+                    }
+                }
+                break;
+            }
+            row.append(p.Close);
+        }
+        if (hasTag) {
+            row.append(recordIndent);
+            row.append("</");
+            row.append(tag);
+            row.append('>');
+        }
+        if (sortIndex >= 0) {
+            key.clear();
+            for (int c : ties) {
+                if (cursor.IsNull(c)) {
+                    key.append('\0');
+                } else if (cols.at(c).Kind == TPackageCursor::ckText || cols.at(c).Kind == TPackageCursor::ckFixedText) {
+                    const QByteArrayView t = cursor.Text(c);
+                    key.append('\1');
+                    appendInteger(key, t.size());
+                    key.append(':');
+                    key.append(t);
+                } else {
+                    key.append('\1');
+                    appendInteger(key, cursor.Integer(c));
+                    if (cols.at(c).Kind == TPackageCursor::ckTimestamp) {
+                        key.append('.');
+                        appendInteger(key, cursor.Days(c));
+                    }
+                }
+            }
+            if (key != groupKey) {
+                flushGroup();
+                groupKey = key;
+            }
+            if (groupSize == group.size())
+                group.append(TWaiting());
+            TWaiting& w = group[groupSize++];
+            w.Key = cursor.IsNull(sortIndex) ? QByteArray() : cursor.Text(sortIndex).toByteArray();
+            w.Row = row;
+        } else {
+            AppendBytes(row.constData(), row.size());
+        }
+        ++FWrittenCount;
+        if (showProgress && progress) {
+            if (++pendingProgress == 100) {
+                progress->IncProgress(pendingProgress);
+                pendingProgress = 0;
+            }
+            if (FWrittenCount % 500 == 0)
+                progress->ProcessEvents();
+        }
+    }
+    flushGroup();
+    if (showProgress && progress && pendingProgress > 0)
+        progress->IncProgress(pendingProgress);
+    EndRecordSet();
+    return cursor.LastError().isEmpty();
 }

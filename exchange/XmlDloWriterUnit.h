@@ -6,13 +6,18 @@
 // once per record set, Finish, destroy. A writer destroyed before Finish
 // leaves no file behind (and keeps a previous file of that name).
 #include "DataSetUnit.h"
+#include "SecHashUnit.h"
 #include "sXmlWriterUnit.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 class IProgressLog;
+class TPackageCursor;
+class TXsdStreamCheck;
 
 struct TSendInfo {
     QString HOST_GUID;          // always written
@@ -89,6 +94,16 @@ public:
     // keeps no row: a query opened forward-only streams in constant memory.
     bool WriteRecordSet(TDataSet& dataSet, const QString& name, IProgressLog* progress = nullptr,
                         bool showProgress = false);
+    // The same from a package cursor: the values go into the file as bytes,
+    // exactly as the dataset form writes them. False (nothing written) when
+    // the cursor's TAG_ or TAG_ATTR_ column is not a text; an error of the
+    // cursor while reading leaves the set unfinished (the caller fails).
+    // tieColumns, sortColumn: consecutive rows equal in the tie columns are
+    // written in the order of sortColumn (a text, ordered as the engine
+    // orders Windows-1251 texts), for a cursor whose order lacks that last key.
+    bool WriteRecordSet(TPackageCursor& cursor, const QString& name, IProgressLog* progress = nullptr,
+                        bool showProgress = false, const QStringList& tieColumns = QStringList(),
+                        const QString& sortColumn = QString());
     // Closes DOCUMENTS, DATAMAIN and MAIN.
     void WriteFooter();
     // Footer, close, checksum stamped (also into Header.chsm), the file moved
@@ -106,6 +121,22 @@ public:
     bool ValidationFailed() const { return FValidationFailed; }
     // The folder the XSD schemas are looked up in (default: the program's).
     QString TemplatesFolder;
+    // On (before WriteHeader): the schema check runs on a thread of its own
+    // beside the writing, over the bytes as they are written, with a
+    // checksum of the right form in place of the placeholder (the schema
+    // checks the form of chsm, and the real checksum is known only at the
+    // end). Only a failed check is then repeated on the finished file, so
+    // that its message names the place in that file.
+    bool SchemaCheckWhileWriting = false;
+    // The schema check of the finished package (as Finish runs it).
+    static bool CheckSchema(const QString& fileName, const QString& protocol, const QString& templatesFolder,
+                            QString& error);
+    // Time spent on the checksum and on the schema check of Finish, in ms.
+    double ChecksumMs() const { return FChecksumNs / 1e6; }
+    double SchemaMs() const { return FSchemaNs / 1e6; }
+
+protected:
+    void Written(const char* data, qsizetype size) override;
 
 private:
     struct TColumnPlan;
@@ -116,4 +147,9 @@ private:
     int FWrittenCount = 0;
     bool FFinished = false;
     bool FValidationFailed = false;
+    TPackageChecksum FChecksum;   // of the bytes as they go into the file
+    std::unique_ptr<TXsdStreamCheck> FStreamCheck;
+    qint64 FWrittenBytes = 0;
+    qint64 FChecksumNs = 0;
+    qint64 FSchemaNs = 0;
 };

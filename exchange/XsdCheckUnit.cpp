@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cstring>
+
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
@@ -147,22 +149,11 @@ QString PackageSourceLine(const QString& fileName, int lineNo)
 
 // ---- the check ----
 
-bool ValidateAgainstXsd(const QString& fileName, const QString& xsdPath, QString& errorText)
+namespace {
+// The check itself; openReader makes the reader over the document.
+template <typename OpenReader>
+bool validate(const QString& fileName, const QString& xsdPath, QString& errorText, OpenReader&& openReader)
 {
-    errorText.clear();
-    if (xsdPath.isEmpty()) {
-        errorText = QStringLiteral("Не задана XSD-схема: протокол пакета не найден в таблице протоколов.");
-        return false;
-    }
-    if (!QFileInfo(xsdPath).isFile()) {
-        errorText = QStringLiteral("Не найден файл XSD-схемы:\r\n%1").arg(QDir::toNativeSeparators(xsdPath));
-        return false;
-    }
-    if (!QFileInfo(fileName).isFile()) {
-        errorText = QStringLiteral("Не найден файл:\r\n%1").arg(QDir::toNativeSeparators(fileName));
-        return false;
-    }
-
     TXmlLoadGuard guard(QStringList{QFileInfo(xsdPath).absolutePath()});
 
     TErrorCollector schemaErrors;
@@ -186,8 +177,7 @@ bool ValidateAgainstXsd(const QString& fileName, const QString& xsdPath, QString
     TErrorCollector docErrors;
     bool ok = false;
     xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
-    xmlTextReaderPtr reader =
-        vctx ? xmlReaderForFile(QFile::encodeName(fileName).constData(), nullptr, XML_PARSE_NONET) : nullptr;
+    xmlTextReaderPtr reader = vctx ? openReader() : nullptr;
     if (reader) {
         docErrors.Reader = reader;
         xmlSchemaSetValidStructuredErrors(vctx, collectError, &docErrors);
@@ -218,4 +208,126 @@ bool ValidateAgainstXsd(const QString& fileName, const QString& xsdPath, QString
     if (!ok)
         errorText = errorReport(docErrors, fileName);
     return ok;
+}
+
+bool checkPaths(const QString& xsdPath, QString& errorText)
+{
+    if (xsdPath.isEmpty()) {
+        errorText = QStringLiteral("Не задана XSD-схема: протокол пакета не найден в таблице протоколов.");
+        return false;
+    }
+    if (!QFileInfo(xsdPath).isFile()) {
+        errorText = QStringLiteral("Не найден файл XSD-схемы:\r\n%1").arg(QDir::toNativeSeparators(xsdPath));
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ValidateAgainstXsd(const QString& fileName, const QString& xsdPath, QString& errorText)
+{
+    errorText.clear();
+    if (!checkPaths(xsdPath, errorText))
+        return false;
+    if (!QFileInfo(fileName).isFile()) {
+        errorText = QStringLiteral("Не найден файл:\r\n%1").arg(QDir::toNativeSeparators(fileName));
+        return false;
+    }
+    return validate(fileName, xsdPath, errorText, [&]() {
+        return xmlReaderForFile(QFile::encodeName(fileName).constData(), nullptr, XML_PARSE_NONET);
+    });
+}
+
+// ---- TXsdStreamCheck ----
+
+TXsdStreamCheck::TXsdStreamCheck(const QString& xsdPath, const QString& documentName)
+    : FXsdPath(xsdPath), FDocumentName(documentName)
+{
+    xmlInitParser();
+    if (!checkPaths(xsdPath, FError)) {
+        FDone = true;
+        return;
+    }
+    FThread = std::thread([this]() { Run(); });
+}
+
+TXsdStreamCheck::~TXsdStreamCheck()
+{
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FEnded = true;
+        FAbandoned = true;
+    }
+    FChanged.notify_all();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TXsdStreamCheck::Feed(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [this]() { return FDone || FQueued < kMaxQueued; });
+    if (FDone)
+        return;
+    FQueue.emplace_back(data, size);
+    FQueued += size;
+    lock.unlock();
+    FChanged.notify_all();
+}
+
+bool TXsdStreamCheck::Finish(QString& errorText)
+{
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FEnded = true;
+    }
+    FChanged.notify_all();
+    if (FThread.joinable())
+        FThread.join();
+    errorText = FError;
+    return FValid;
+}
+
+int TXsdStreamCheck::Read(char* buffer, int length)
+{
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [this]() { return FEnded || !FQueue.empty(); });
+    if (FAbandoned)
+        return -1;
+    if (FQueue.empty())
+        return 0;
+    std::string& front = FQueue.front();
+    const int n = int(qMin<size_t>(size_t(length), front.size() - FFrontRead));
+    memcpy(buffer, front.data() + FFrontRead, size_t(n));
+    FFrontRead += size_t(n);
+    if (FFrontRead == front.size()) {
+        FQueued -= qsizetype(front.size());
+        FQueue.pop_front();
+        FFrontRead = 0;
+        lock.unlock();
+        FChanged.notify_all();
+    }
+    return n;
+}
+
+void TXsdStreamCheck::Run()
+{
+    auto read = [](void* context, char* buffer, int length) {
+        return static_cast<TXsdStreamCheck*>(context)->Read(buffer, length);
+    };
+    auto close = [](void*) { return 0; };
+    QString error;
+    const bool ok = validate(FDocumentName, FXsdPath, error, [&]() {
+        return xmlReaderForIO(read, close, this, QFile::encodeName(FDocumentName).constData(), nullptr,
+                              XML_PARSE_NONET);
+    });
+    std::lock_guard<std::mutex> lock(FMutex);
+    FValid = ok;
+    FError = error;
+    FDone = true;
+    FQueue.clear();
+    FQueued = 0;
+    FChanged.notify_all();
 }

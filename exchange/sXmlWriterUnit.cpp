@@ -9,10 +9,6 @@
 
 #include <cstdio>
 
-namespace {
-constexpr int FlushSize = 64 * 1024;
-
-} // namespace
 
 TSXmlWriter::TSXmlWriter(const QString& fileName) : FFileName(fileName)
 {
@@ -124,6 +120,7 @@ bool TSXmlWriter::Flush()
 {
     if (!FFile || FBuffer.isEmpty())
         return FFile != nullptr;
+    Written(FBuffer.constData(), FBuffer.size());
     const qint64 n = FFile->write(FBuffer);
     if (n != FBuffer.size()) {
         SetError(QStringLiteral("Ошибка записи в файл:\r\n%1\r\n%2")

@@ -54,6 +54,22 @@ protected:
     void Discard();
     QString TempFileName() const { return FTempName; }
     void SetError(const QString& text);
+    // Appends bytes already in Windows-1251 and already escaped.
+    void AppendBytes(const char* data, qsizetype size)
+    {
+        if (!FFile)
+            return;
+        FBuffer.append(data, size);
+        if (FBuffer.size() >= FlushSize)
+            Flush();
+    }
+    // Every block of bytes just before it goes into the file, in file order.
+    virtual void Written(const char* data, qsizetype size)
+    {
+        Q_UNUSED(data);
+        Q_UNUSED(size);
+    }
+    static constexpr int FlushSize = 64 * 1024;
 
 private:
     void Append(const QByteArray& bytes);

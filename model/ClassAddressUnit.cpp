@@ -376,11 +376,67 @@ QString TClassAddress::NormalizeHouseIndex(const QString& text)
     return shape.at(0) == QLatin1Char('1') ? letters + number : number + letters;
 }
 
+// «Ч(12-16)» (even houses) and «Н(15-29)» (odd houses), blanks anywhere:
+// the kind letter and the two ends; false when the text is not of that shape.
+static bool splitParityRange(const QString& text, QChar& kind, QString& first, QString& last)
+{
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    if (t.size() < 6 || (t.at(0) != QChar(0x0427) && t.at(0) != QChar(0x041D)) || t.at(1) != QLatin1Char('(') ||
+        !t.endsWith(QLatin1Char(')')))
+        return false;
+    const QString inner = t.mid(2, t.size() - 3);
+    if (inner.count(QLatin1Char('-')) != 1)
+        return false;
+    kind = t.at(0);
+    first = inner.section(QLatin1Char('-'), 0, 0);
+    last = inner.section(QLatin1Char('-'), 1, 1);
+    return true;
+}
+
+bool TClassAddress::SplitRange(const QString& canonical, qlonglong& first, qlonglong& last, int& step)
+{
+    first = last = 0;
+    step = 1;
+    QChar kind;
+    QString a;
+    QString b;
+    if (splitParityRange(canonical, kind, a, b)) {
+        step = 2;
+    } else {
+        if (!canonical.contains(QLatin1Char('-')) || canonical.contains(QLatin1Char(' ')))
+            return false;
+        a = canonical.section(QLatin1Char('-'), 0, 0);
+        b = canonical.section(QLatin1Char('-'), 1, 1);
+    }
+    return readNumber(a, first) && readNumber(b, last) && last >= first;
+}
+
 QString TClassAddress::ParseHouseEntry(const QString& text)
 {
     QString t = text.simplified().toUpper();
     if (t.isEmpty())
         return QString();
+    {
+        // The classifier's parity ranges: both ends of the named parity, not 0,
+        // the first not above the last.
+        QChar kind;
+        QString a;
+        QString b;
+        if (splitParityRange(t, kind, a, b)) {
+            qlonglong first = 0;
+            qlonglong last = 0;
+            if (!readNumber(a, first) || !readNumber(b, last) || first == 0 || last < first)
+                return QString();
+            const int parity = kind == QChar(0x0427) ? 0 : 1;
+            if (first % 2 != parity || last % 2 != parity)
+                return QString();
+            if (first == last)
+                return QString::number(first);
+            return QString(kind) + QLatin1Char('(') + QString::number(first) + QLatin1Char('-') +
+                   QString::number(last) + QLatin1Char(')');
+        }
+    }
     t.replace(QStringLiteral(" -"), QStringLiteral("-"));
     t.replace(QStringLiteral("- "), QStringLiteral("-"));
     const QChar blank(QLatin1Char(' '));
@@ -447,14 +503,14 @@ int TClassAddress::SetHouseList(const QStringList& entries, bool useNormalised)
         }
         qlonglong first = 0;
         qlonglong last = 0;
-        if (!readNumber(item.section(QLatin1Char('-'), 0, 0).trimmed(), first) ||
-            !readNumber(item.section(QLatin1Char('-'), 1, 1).trimmed(), last) || last < first)
+        int step = 1;
+        if (!SplitRange(item.simplified(), first, last, step))
             continue;
         // A range wider than the picker allows is refused as a whole: expanding
         // it would only fill memory with houses that cannot exist.
         if (last - first > MaxHouseRange)
             continue;
-        for (qlonglong n = first; n <= last; ++n)
+        for (qlonglong n = first; n <= last; n += step)
             add(QString::number(n));
     }
     return FHouseList.size();

@@ -103,7 +103,12 @@ public:
     // ---- pure functions ----
     static QString NormalizeHouseIndex(const QString& text);
     // The canonical form of one house-list line, or empty when not acceptable.
+    // Besides «N», «N IDX» and «first-last» it takes the classifier's parity
+    // ranges «Ч(12-16)» (even houses 12, 14, 16) and «Н(15-29)» (odd houses).
     static QString ParseHouseEntry(const QString& text);
+    // The ends of a canonical range «first-last» (step 1) or «Ч(a-b)» /
+    // «Н(a-b)» (step 2); false for a single house or a malformed text.
+    static bool SplitRange(const QString& canonical, qlonglong& first, qlonglong& last, int& step);
     static bool IsFederalCity(const QString& code);
     // Houses of one range are at most this far apart.
     static constexpr int MaxHouseRange = 200;

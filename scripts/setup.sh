@@ -7,7 +7,7 @@ BUILD="${ZANTREL_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev libqt6test6 libgl-dev
+  qt6-base-dev libqt6test6 libgl-dev qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-common
   libxml2-dev libarchive-dev libxlsxwriter-dev libshp-dev
   xvfb xauth fonts-dejavu-core

@@ -1,7 +1,6 @@
 #include "ClassXLSUnit.h"
 
 #include "DataSetUnit.h"
-#include "FrameEhGrid4DSUnit.h"
 #include "GridModelUnit.h"
 
 #include <xlsxwriter.h>
@@ -11,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
+#include <QGuiApplication>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -38,11 +37,6 @@ QString SafeSheetName(QString name, int index)
 bool IsTextType(TFieldType t)
 {
     return t == ftString || t == ftMemo || t == ftUnknown;
-}
-
-bool IsNumberType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftLargeint || t == ftFloat || t == ftBCD;
 }
 
 lxw_datetime ToLxw(const QDateTime& dt)
@@ -539,11 +533,27 @@ bool TClassXLS::SaveAs(const QString& fileName)
     return true;
 }
 
+namespace {
+bool gOpenExported = true;
+}
+
+void TClassXLS::SetOpenExportedFiles(bool on)
+{
+    gOpenExported = on;
+}
+
+bool TClassXLS::OpenExportedFiles()
+{
+    const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen") ||
+                           qEnvironmentVariable("QT_QPA_PLATFORM") == QStringLiteral("offscreen");
+    return gOpenExported && !offscreen;
+}
+
 bool TClassXLS::OpenInSpreadsheet(const QString& fileName)
 {
     if (fileName.trimmed().isEmpty() || !QFileInfo::exists(fileName))
         return false;
-    if (TFrameEhGrid4DS::OpenExportedFiles())
+    if (OpenExportedFiles())
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()));
     return true;
 }
@@ -551,21 +561,18 @@ bool TClassXLS::OpenInSpreadsheet(const QString& fileName)
 // ---------------------------------------------------------------------------
 // TClassXLSGrid
 
-int TClassXLSGrid::ExportGrid(TFrameEhGrid4DS* grid, const QString& fileName, bool selectedOnly)
+int TClassXLSGrid::ExportGrid(const TGridModel* model, const QList<int>& rows, const QList<int>& shownColumns,
+                              const QString& fileName)
 {
     FLastError.clear();
-    if (!grid || !grid->Model()) {
+    if (!model) {
         FLastError = QStringLiteral("Нет таблицы для выгрузки.");
         return erFailed;
     }
-    TGridModel* model = grid->Model();
-    QHeaderView* header = grid->FrameGrid->horizontalHeader();
     QVector<int> columns;
-    for (int v = 0; v < header->count(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (!header->isSectionHidden(c) && c < model->columnCount())
+    for (int c : shownColumns)
+        if (c >= 0 && c < model->columnCount())
             columns.append(c);
-    }
     if (columns.isEmpty()) {
         FLastError = QStringLiteral("Нет видимых столбцов.");
         return erFailed;
@@ -618,13 +625,6 @@ int TClassXLSGrid::ExportGrid(TFrameEhGrid4DS* grid, const QString& fileName, bo
         }
     }
     // The rows.
-    QList<int> rows;
-    if (selectedOnly) {
-        rows = grid->SelectedRows();
-    } else {
-        for (int r = 0; r < model->rowCount(); ++r)
-            rows.append(r);
-    }
     TDataSet* ds = model->DataSet();
     int out = levels + 1;
     for (int r : rows) {
@@ -632,7 +632,7 @@ int TClassXLSGrid::ExportGrid(TFrameEhGrid4DS* grid, const QString& fileName, bo
             const int c = columns[i];
             const int f = model->FieldIndexOfColumn(c);
             const QVariant v = model->CellValue(r, c);
-            if (f >= 0 && ds && IsNumberType(ds->FieldDef(f).DataType) && v.isValid() && !v.isNull())
+            if (f >= 0 && ds && IsNumberFieldType(ds->FieldDef(f).DataType) && v.isValid() && !v.isNull())
                 xls.SetCell(out, i + 1, v.toDouble());
             else
                 xls.SetCell(out, i + 1, TGridModel::TextOf(v));

@@ -3,9 +3,9 @@
 //
 // TClassXLS is the report writer: sheets of cells kept in memory (values,
 // formulas, formats), datasets written as blocks with format tags, saved as
-// one workbook. TClassXLSGrid writes what a data grid frame shows: titles
-// (a "|" in a title spreads it over several header rows), all or the marked
-// rows, grey centred header with an autofilter, Tahoma 8.
+// one workbook. TClassXLSGrid writes rows of a grid model: the titles of the
+// columns chosen (a "|" in a title spreads it over several header rows), the
+// rows chosen, grey centred header with an autofilter, Tahoma 8.
 //
 // Files are written to a temporary name beside the target and renamed into
 // place, so a failure never leaves a half-written file and never destroys the
@@ -20,7 +20,7 @@
 #include <QVector>
 
 class TDataSet;
-class TFrameEhGrid4DS;
+class TGridModel;
 
 // Format flags of a written cell.
 enum TXlsFormatFlag : unsigned {
@@ -93,8 +93,12 @@ public:
     bool SaveAs(const QString& fileName);
     // Asks the desktop to open the file in its spreadsheet program; false
     // for an empty name or a missing file. Nothing is started under the
-    // offscreen platform or when TFrameEhGrid4DS::SetOpenExportedFiles(false).
+    // offscreen platform or when SetOpenExportedFiles(false).
     static bool OpenInSpreadsheet(const QString& fileName);
+    // Whether written files are opened in the spreadsheet program; never
+    // under the offscreen platform.
+    static void SetOpenExportedFiles(bool on);
+    static bool OpenExportedFiles();
 
     // The font of every cell.
     QString FontName = QStringLiteral("Tahoma");
@@ -128,8 +132,11 @@ private:
 class TClassXLSGrid {
 public:
     enum TResult { erOk = 0, erFailed = 1, erInUse = 2 };
-    // Writes the grid's visible columns and all (or the marked) rows.
-    int ExportGrid(TFrameEhGrid4DS* grid, const QString& fileName, bool selectedOnly);
+    // Writes the given rows (rows of the model, in the order given) with the
+    // given columns (in the order given: the visible columns in their
+    // visual order).
+    int ExportGrid(const TGridModel* model, const QList<int>& rows, const QList<int>& columns,
+                   const QString& fileName);
     QString LastError() const { return FLastError; }
 
 private:

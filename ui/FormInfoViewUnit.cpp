@@ -412,3 +412,22 @@ void TFormInfoView::CopySelected()
 {
     RichEditInfo->copy();
 }
+
+bool TFormInfoView::ConfirmLines(const QList<TLogLine>& lines, const QString& caption)
+{
+    // One window: the question replaces what the window showed, with OK and
+    // "Отмена" under it.
+    ClearLines();
+    for (const TLogLine& l : lines)
+        AddLine(l.Text, l.Size, l.Style, l.Color);
+    const QString title = windowTitle();
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+    ResultMode(true);
+    const bool enter = EnterConfirms();
+    SetEnterConfirms(true);
+    const bool ok = ShowInfo(true, true) == QDialog::Accepted;
+    SetEnterConfirms(enter);
+    setWindowTitle(title);
+    return ok;
+}

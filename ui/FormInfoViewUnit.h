@@ -29,6 +29,7 @@ public:
     void ShowProgress(int total, double widthFactor = 1.0) override;
     void ResultMode(bool showOk = false) override;
     int ShowInfo(bool modal, bool closable) override;
+    bool ConfirmLines(const QList<TLogLine>& lines, const QString& caption) override;
     bool ProcessEvents() override;
 
     void ActionIncProgress() { IncProgress(1); }

@@ -29,13 +29,6 @@
 
 namespace {
 const QString kFrame = QStringLiteral("Фрэйм TFrameEhGrid4DS.");
-bool gOpenExported = true;
-
-bool OffscreenPlatform()
-{
-    return QGuiApplication::platformName() == QStringLiteral("offscreen") ||
-           qEnvironmentVariable("QT_QPA_PLATFORM") == QStringLiteral("offscreen");
-}
 
 QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& hint, const QString& text,
                         QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
@@ -66,13 +59,49 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
 
     BuildTools();
 
-    FrameGrid = new TGridView(this, PanelClient);
+    FrameGrid = new TGridView(PanelClient);
+    FHeader = static_cast<TGridHeader*>(FrameGrid->horizontalHeader());
     FModel = new TGridModel(this);
     FrameGrid->setModel(FModel);
     FrameGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     ClientLayout->addWidget(FrameGrid, 1);
-    FFilterRow = new TGridFilterRow(this, static_cast<TGridHeader*>(FrameGrid->horizontalHeader()));
+    FFilterRow = new TGridFilterRow(FHeader);
     FFilterRow->hide();
+
+    // What the grid's own widgets ask for.
+    connect(FrameGrid, &TGridView::SpacePressed, this, [this](int row) {
+        if (!HasData())
+            return;
+        ToggleRowSelected(row);
+        if (row + 1 < FModel->rowCount())
+            SetCurrentRow(row + 1);
+    });
+    connect(FrameGrid, &TGridView::RowActivated, this, &TFrameEhGrid4DS::RowActivated);
+    connect(FrameGrid, &TGridView::CopyRequested, this, [this] { CopyCell(); });
+    connect(FrameGrid, &TGridView::SelectAllRequested, this, [this] { SelectAllRows(); });
+    connect(FrameGrid, &TGridView::RowClicked, this, [this](int row, bool ctrl) {
+        if (ctrl) {
+            if (row >= 0)
+                ToggleRowSelected(row);
+        } else if (SelectedCount() > 0) {
+            ClearSelection();
+        }
+        UpdateStatus();
+    });
+    connect(FrameGrid, &TGridView::Resized, this, [this] {
+        AfterDataChange();
+        UpdateAutoFilterRow();
+    });
+    connect(FrameGrid, &TGridView::ScrolledHorizontally, this, [this] { UpdateAutoFilterRow(); });
+    connect(FrameGrid, &TGridView::FocusChanged, this, [this](bool in) {
+        if (in)
+            HighLightCaptionOn();
+        else
+            HighLightCaptionOff();
+    });
+    connect(FFilterRow, &TGridFilterRow::ValuesWanted, this,
+            [this](int column) { FFilterRow->SetValues(AutoFilterValues(column)); });
+    connect(FFilterRow, &TGridFilterRow::Applied, this, [this] { ApplyAutoFilter(); });
 
     connect(FrameGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& c, const QModelIndex& p) { OnCurrentChanged(c, p); });
@@ -93,6 +122,12 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     });
     connect(FModel, &TGridModel::RowsFetched, this, [this] { AfterDataChange(); });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ModelReset(); });
+    // The titles show the marks of the columns the model has now.
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { SortMarksShown(); });
+    connect(FModel, &QAbstractItemModel::headerDataChanged, this, [this] { SortMarksShown(); });
+    connect(FModel, &QAbstractItemModel::columnsInserted, this, [this] { SortMarksShown(); });
+    connect(FModel, &QAbstractItemModel::columnsRemoved, this, [this] { SortMarksShown(); });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { SortMarksShown(); });
 
     FFetchTimer = new QTimer(this);
     FFetchTimer->setInterval(0);
@@ -106,7 +141,7 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     SetRowColoring(false);
     SetStatusVisible(true);
     SetToolbarVisible(true);
-    FWherePlaceholder.clear();
+    FComposer.SetWherePlaceholder(QString());
     SetAutoFilterAllowed(true);
     UpdateButtons();
 }
@@ -300,8 +335,8 @@ void TFrameEhGrid4DS::SetConnection(TComponent* connection)
     }
     FConnectionKind = FMain->Kind;
     FDataSet = FMain->DataSet();
-    if (FConnectionKind != 0 && !FQueryText.isEmpty())
-        FMain->SetSQL(FQueryText);
+    if (FConnectionKind != 0 && !FComposer.BaseText().isEmpty())
+        FMain->SetSQL(FComposer.BaseText());
     FModel->SetDataSet(FDataSet);
 }
 
@@ -320,7 +355,7 @@ void TFrameEhGrid4DS::Clear()
     FExplicitColumns = false;
     FColumnTitles.clear();
     FColumnWidths.clear();
-    FWhereStatements.clear();
+    FComposer.ClearWhereParts({-1});
     FModel->SetColumns({});
     if (FAutoFilterShown)
         SetAutoFilterShown(false);
@@ -337,12 +372,12 @@ void TFrameEhGrid4DS::Clear()
     FDataSetFilter.clear();
     FModel->SetFilter(QString());
     FConnectionKind = 0;
-    FQueryText.clear();
-    FWhereFilter.clear();
-    FFilter = TPart();
-    FOrderBy.clear();
-    FSortMarks.clear();
-    FQueryParams.clear();
+    {
+        // Everything of the statement goes but the where placeholder.
+        const QString placeholder = FComposer.WherePlaceholder();
+        FComposer = TSqlComposer();
+        FComposer.SetWherePlaceholder(placeholder);
+    }
     FSQLText.clear();
     AutoReRun = true;
     if (FWaitCursor) {
@@ -350,7 +385,7 @@ void TFrameEhGrid4DS::Clear()
         FWaitCursor = false;
     }
     if (FrameGrid)
-        FrameGrid->horizontalHeader()->viewport()->update();
+        SortMarksShown();
 }
 
 void TFrameEhGrid4DS::Assign(const TFrameBase* source)
@@ -365,12 +400,13 @@ void TFrameEhGrid4DS::Assign(const TFrameBase* source)
     SetStatusVisible(src->StatusVisible());
     SetToolbarVisible(src->FToolbarVisible);
     SetCaption(src->Caption());
-    SetQueryText(src->FQueryText);
+    SetQueryText(src->QueryText());
     FColumnFields = src->FColumnFields;
     FExplicitColumns = src->FExplicitColumns;
     FColumnTitles = src->FColumnTitles;
     FModel->SetColumns(FColumnFields, FColumnTitles);
     FColumnWidths = src->FColumnWidths;
+    FWidthsAppliedTo.clear();
     ApplyColumnWidths();
     SetKeyFields(src->FKeyFields);
     SetAutoFilterAllowed(src->FAutoFilterAllowed);
@@ -379,15 +415,9 @@ void TFrameEhGrid4DS::Assign(const TFrameBase* source)
 // ---------------------------------------------------------------------------
 // The statement
 
-QString TFrameEhGrid4DS::Stored(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QString() : QStringLiteral(" ") + t + QStringLiteral(" ");
-}
-
 void TFrameEhGrid4DS::SetQueryText(const QString& text)
 {
-    FQueryText = text;
+    FComposer.SetBaseText(text);
     if (FMain && FConnectionKind != 0)
         FMain->SetSQL(text);
 }
@@ -400,10 +430,7 @@ void TFrameEhGrid4DS::SetWhereFilter(const QString& text)
 void TFrameEhGrid4DS::SetFilterCondition(const QString& sqlWithParams, const QVariantList& values,
                                          const QStringList& names)
 {
-    FWhereFilter = Stored(sqlWithParams);
-    FFilter.Text = FWhereFilter;
-    FFilter.Values = values;
-    FFilter.Names = names;
+    FComposer.SetFilter(sqlWithParams, values, names);
     Rebuild(true);
 }
 
@@ -417,78 +444,48 @@ void TFrameEhGrid4DS::SetWhereStatement(int index, const QString& text, const QV
 {
     if (index < 0)
         return;
-    while (FWhereStatements.size() <= index)
-        FWhereStatements.append(TPart());
-    TPart& p = FWhereStatements[index];
-    p.Text = Stored(text);
-    p.Values = values;
-    p.Names = names;
+    FComposer.SetWherePart(index, text, values, names);
     if (AutoReRun)
         Rebuild(true);
 }
 
 QString TFrameEhGrid4DS::WhereStatement(int index) const
 {
-    return index >= 0 && index < FWhereStatements.size() ? FWhereStatements.at(index).Text : QString();
+    return FComposer.WherePart(index);
 }
 
 void TFrameEhGrid4DS::ClearWhereStatements(const QList<int>& indices)
 {
-    if (FWhereStatements.isEmpty())
-        return;
-    if (indices.contains(-1)) {
-        FWhereStatements.clear();
-    } else {
-        for (int i : indices)
-            if (i >= 0 && i < FWhereStatements.size())
-                FWhereStatements[i] = TPart();
-    }
-    if (AutoReRun)
+    if (FComposer.ClearWhereParts(indices) && AutoReRun)
         Rebuild(true);
 }
 
 QString TFrameEhGrid4DS::WhereStatementAll() const
 {
-    QString r;
-    for (const TPart& p : FWhereStatements)
-        r += p.Text;
-    return r;
+    return FComposer.WherePartsText();
 }
 
 void TFrameEhGrid4DS::SetOrderBy(const QString& text)
 {
-    FOrderBy = QStringLiteral(" order by ") + text;
+    FComposer.SetOrderBy(text);
 }
 
 void TFrameEhGrid4DS::SetQueryParam(const QString& name, const QVariant& value)
 {
-    for (auto& p : FQueryParams)
-        if (p.first.compare(name, Qt::CaseInsensitive) == 0) {
-            p.second = value;
-            return;
-        }
-    FQueryParams.append({name, value});
+    FComposer.SetParam(name, value);
 }
 
 void TFrameEhGrid4DS::ClearQueryParams()
 {
-    FQueryParams.clear();
+    FComposer.ClearParams();
 }
 
 bool TFrameEhGrid4DS::Rebuild(bool run)
 {
     CloseQuery();
-    QString sql;
-    if (!FWherePlaceholder.isEmpty()) {
-        sql = FQueryText;
-        sql.replace(FWherePlaceholder, FWhereFilter + WhereStatementAll(), Qt::CaseInsensitive);
-        sql += FOrderBy;
-    } else {
-        sql = FQueryText + FWhereFilter + WhereStatementAll() + FOrderBy;
-    }
-    FSQLText = sql;
+    FSQLText = FComposer.Sql();
     if (FMain && FConnectionKind != 0)
-        FMain->SetSQL(sql);
+        FMain->SetSQL(FSQLText);
     if (run)
         return OpenQuery(true);
     return true;
@@ -498,17 +495,9 @@ void TFrameEhGrid4DS::BindParams()
 {
     if (!FMain || FConnectionKind == 0)
         return;
-    auto bind = [this](const QString& name, const QVariant& value) {
-        if (FMain->HasParam(name))
-            FMain->SetParamValue(value, name);
-    };
-    for (const auto& p : FQueryParams)
-        bind(p.first, p.second);
-    for (int i = 0; i < FFilter.Names.size() && i < FFilter.Values.size(); ++i)
-        bind(FFilter.Names.at(i), FFilter.Values.at(i));
-    for (const TPart& part : FWhereStatements)
-        for (int i = 0; i < part.Names.size() && i < part.Values.size(); ++i)
-            bind(part.Names.at(i), part.Values.at(i));
+    for (const TSqlComposer::TBinding& b : FComposer.Bindings())
+        if (FMain->HasParam(b.first))
+            FMain->SetParamValue(b.second, b.first);
 }
 
 void TFrameEhGrid4DS::CloseQuery()
@@ -538,7 +527,7 @@ bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
     } else if (ok) {
         if (FMain->GetSQL() != FSQLText || FSQLText.isEmpty()) {
             if (FSQLText.isEmpty())
-                FSQLText = FQueryText;
+                FSQLText = FComposer.BaseText();
             FMain->SetSQL(FSQLText);
         }
         BindParams();
@@ -580,10 +569,10 @@ bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
                                   serverMessage);
     FLastError = kFrame + QStringLiteral(" Ошибка выполения запроса.");
     FErrorDetails = kFrame + QStringLiteral(" Ошибка выполения запроса.\r\nDBCGrid.SQLText:\r\n") + FSQLText +
-                    QStringLiteral("\r\n") + QStringLiteral("FWhereFilter:") + QStringLiteral("\r\n") + FWhereFilter +
+                    QStringLiteral("\r\n") + QStringLiteral("FWhereFilter:") + QStringLiteral("\r\n") + WhereFilter() +
                     QStringLiteral("\r\n") + QStringLiteral("GetWhereStatementAll:") + QStringLiteral("\r\n") +
                     WhereStatementAll() + QStringLiteral("\r\n") + QStringLiteral("FOrderBy:") +
-                    QStringLiteral("\r\n") + FOrderBy + QStringLiteral("\r\n");
+                    QStringLiteral("\r\n") + OrderBy() + QStringLiteral("\r\n");
     if (!serverMessage.isEmpty())
         FErrorDetails += serverMessage + QStringLiteral("\r\n");
     Notify(QStringLiteral("queryerror"), QStringLiteral("ОШИБКА ВЫПОЛЕНИЯ ЗАПРОСА!!!"));
@@ -756,11 +745,11 @@ void TFrameEhGrid4DS::SetColumns(const QStringList& fieldNames)
             FColumnFields.append(f.trimmed());
     FExplicitColumns = !FColumnFields.isEmpty();
     if (FColumnFields.isEmpty() && FDataSet) {
-        if (FConnectionKind != 0 && FMain && !FQueryText.isEmpty()) {
+        if (FConnectionKind != 0 && FMain && !FComposer.BaseText().isEmpty()) {
             // Learn the fields of the base text: run it once and close again.
             CloseQuery();
             const QString previous = FMain->GetSQL();
-            FMain->SetSQL(FQueryText);
+            FMain->SetSQL(FComposer.BaseText());
             BindParams();
             if (FMain->Execute() && FMain->DataSet()) {
                 for (const TFieldDef& d : FMain->DataSet()->FieldDefs())
@@ -800,20 +789,29 @@ bool TFrameEhGrid4DS::SetColumnWidths(const QList<int>& widths)
     if (widths.size() != 1 && widths.size() != n)
         return false;
     FColumnWidths = widths;
+    FWidthsAppliedTo.clear();
     ApplyColumnWidths();
     return true;
 }
 
 void TFrameEhGrid4DS::ApplyColumnWidths()
 {
-    if (FColumnWidths.isEmpty())
+    if (FColumnWidths.isEmpty() || FModel->columnCount() == 0)
         return;
+    QStringList columns;
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        columns << FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    // Given once per set of columns: later runs keep what the user changed.
+    if (columns == FWidthsAppliedTo)
+        return;
+    FWidthsAppliedTo = columns;
     QHeaderView* h = FrameGrid->horizontalHeader();
     for (int c = 0; c < FModel->columnCount(); ++c) {
         const int w = FColumnWidths.size() == 1 ? FColumnWidths.first()
                                                 : (c < FColumnWidths.size() ? FColumnWidths.at(c) : -1);
+        // A column is never narrower than its title.
         if (w > 0)
-            h->resizeSection(c, w);
+            h->resizeSection(c, qMax(w, h->sectionSizeHint(c)));
     }
 }
 
@@ -1101,12 +1099,12 @@ void TFrameEhGrid4DS::SetToolLayout(bool ownerLeft)
 
 void TFrameEhGrid4DS::SetOpenExportedFiles(bool on)
 {
-    gOpenExported = on;
+    TClassXLS::SetOpenExportedFiles(on);
 }
 
 bool TFrameEhGrid4DS::OpenExportedFiles()
 {
-    return gOpenExported && !OffscreenPlatform();
+    return TClassXLS::OpenExportedFiles();
 }
 
 // ---------------------------------------------------------------------------
@@ -1206,16 +1204,7 @@ void TFrameEhGrid4DS::UpdateButtons()
 
 int TFrameEhGrid4DS::SortMarkOf(int column, bool* desc) const
 {
-    const QString field = FModel->ColumnFields().value(column);
-    if (field.isEmpty())
-        return 0;
-    for (int i = 0; i < FSortMarks.size(); ++i)
-        if (FSortMarks[i].Field.compare(field, Qt::CaseInsensitive) == 0) {
-            if (desc)
-                *desc = FSortMarks[i].Desc;
-            return i + 1;
-        }
-    return 0;
+    return FComposer.SortMarkOf(FModel->ColumnFields().value(column), desc);
 }
 
 void TFrameEhGrid4DS::ClickTitle(int column, bool add)
@@ -1223,48 +1212,41 @@ void TFrameEhGrid4DS::ClickTitle(int column, bool add)
     const QString field = FModel->ColumnFields().value(column);
     if (field.isEmpty())
         return;
-    QList<TSortMark> marks = FSortMarks;
-    int found = -1;
-    for (int i = 0; i < marks.size(); ++i)
-        if (marks[i].Field.compare(field, Qt::CaseInsensitive) == 0)
-            found = i;
-    if (add) {
-        if (found >= 0)
-            marks[found].Desc = !marks[found].Desc;
-        else
-            marks.append({field, false});
-    } else {
-        const bool desc = found >= 0 ? !marks[found].Desc : false;
-        marks = {{field, desc}};
-    }
-    SetSortMarks(marks);
+    FComposer.ClickSortMark(field, add);
+    SortMarksShown();
+    SortMarksChanged();
 }
 
 void TFrameEhGrid4DS::SetSortMarks(const QList<TSortMark>& marks)
 {
-    FSortMarks = marks;
-    FrameGrid->horizontalHeader()->viewport()->update();
+    FComposer.SetSortMarks(marks);
+    SortMarksShown();
     SortMarksChanged();
+}
+
+void TFrameEhGrid4DS::SortMarksShown()
+{
+    // The titles draw the marks of the columns shown now.
+    QVector<TGridHeader::TMark> marks;
+    const QStringList fields = FModel->ColumnFields();
+    for (const QString& f : fields) {
+        TGridHeader::TMark m;
+        m.Order = FComposer.SortMarkOf(f, &m.Desc);
+        marks.append(m);
+    }
+    FHeader->SetMarks(marks, FComposer.SortMarks().size() > 1);
 }
 
 void TFrameEhGrid4DS::SortMarksChanged()
 {
-    if (!HasData() || FQueryText.isEmpty())
+    if (!HasData() || FComposer.BaseText().isEmpty())
         return;
-    QString list;
-    for (const TSortMark& m : FSortMarks) {
-        const int idx = FDataSet->FieldIndex(m.Field);
+    FComposer.ApplySortMarks([this](const QString& field) {
+        const int idx = FDataSet->FieldIndex(field);
         if (idx < 0)
-            continue;
-        list += FExplicitColumns ? QString::number(idx + 1) : FDataSet->FieldDef(idx).Name;
-        list += m.Desc ? QStringLiteral(" desc, ") : QStringLiteral(", ");
-    }
-    if (!list.isEmpty()) {
-        list.chop(2);
-        FOrderBy = QStringLiteral(" order by ") + list;
-    } else {
-        FOrderBy.clear();
-    }
+            return QString();
+        return FExplicitColumns ? QString::number(idx + 1) : FDataSet->FieldDef(idx).Name;
+    });
     Rebuild(true);
 }
 
@@ -1403,8 +1385,22 @@ bool TFrameEhGrid4DS::ExportToFile(const QString& fileName, bool selectedOnly)
         FModel->Sync();
         FAllFetched = true;
     }
+    // The visible columns in the order shown, and the rows chosen.
+    QList<int> columns;
+    for (int v = 0; v < FHeader->count(); ++v) {
+        const int c = FHeader->logicalIndex(v);
+        if (!FHeader->isSectionHidden(c))
+            columns.append(c);
+    }
+    QList<int> rows;
+    if (selectedOnly) {
+        rows = SelectedRows();
+    } else {
+        for (int r = 0; r < FModel->rowCount(); ++r)
+            rows.append(r);
+    }
     TClassXLSGrid writer;
-    const int rc = writer.ExportGrid(this, fileName, selectedOnly);
+    const int rc = writer.ExportGrid(FModel, rows, columns, fileName);
     if (rc == TClassXLSGrid::erInUse) {
         Notify(QStringLiteral("queryerror"), QStringLiteral("ОШИБКА ПРИ ОТГРУЗКЕ!!! Файл используется."));
         return false;
@@ -1543,9 +1539,13 @@ void TFrameEhGrid4DS::ShowFindDialog()
 {
     if (!HasData())
         return;
-    if (!FFindDialog)
+    if (!FFindDialog) {
         FFindDialog = new TGridFindDialog(this);
-    FFindDialog->Prepare();
+        connect(FFindDialog, &TGridFindDialog::FindRequested, this, [this](const QString& text, int column) {
+            FFindDialog->ShowResult(FindText(text, column, true));
+        });
+    }
+    FFindDialog->Prepare(FModel->Titles(), CurrentColumn());
     FFindDialog->show();
     FFindDialog->raise();
     FFindDialog->activateWindow();
@@ -1590,7 +1590,7 @@ void TFrameEhGrid4DS::SetAutoFilterShown(bool shown)
                 FValueList->AppendRow(FDataSet->Row(r));
         }
         FAutoFilterShown = true;
-        FFilterRow->Rebuild();
+        FFilterRow->Rebuild(FModel->ColumnFields());
         FFilterRow->show();
         const int back = FModel->RowOfDataSetRow(curDs);
         if (back >= 0)
@@ -1605,7 +1605,7 @@ void TFrameEhGrid4DS::SetAutoFilterShown(bool shown)
     }
     TBAutoFilter->setChecked(FAutoFilterShown);
     ActionAutoFilter->setChecked(FAutoFilterShown);
-    static_cast<TGridHeader*>(FrameGrid->horizontalHeader())->SetFilterHeight(FAutoFilterShown ? FFilterRow->RowHeight() : 0);
+    FHeader->SetFilterHeight(FAutoFilterShown ? FFilterRow->RowHeight() : 0);
     UpdateAutoFilterRow();
     AfterDataChange();
 }
@@ -1628,22 +1628,15 @@ QString TFrameEhGrid4DS::AutoFilterText(int column) const
 
 QString TFrameEhGrid4DS::AutoFilterExpression() const
 {
-    QStringList parts;
-    for (int c = 0; c < FModel->columnCount(); ++c) {
-        const QString cond = TGridFilter::CellCondition(FModel->ColumnFields().value(c), FFilterRow->Text(c));
-        if (!cond.isEmpty())
-            parts.append(cond);
-    }
-    return parts.join(QStringLiteral(" AND "));
+    QStringList texts;
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        texts.append(FFilterRow->Text(c));
+    return TGridFilter::RowExpression(FModel->ColumnFields(), texts);
 }
 
 QString TFrameEhGrid4DS::NormalizeFilter(const QString& text)
 {
-    QString r = text.toUpper();
-    r.replace(QStringLiteral(" IS NOT NULL"), QStringLiteral(" <> NULL"));
-    r.replace(QStringLiteral(" IS NULL"), QStringLiteral(" = NULL"));
-    r.replace(QLatin1Char('%'), QLatin1Char('*'));
-    return r;
+    return TGridFilter::Normalize(text);
 }
 
 bool TFrameEhGrid4DS::ApplyAutoFilter()

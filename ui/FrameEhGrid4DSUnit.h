@@ -21,6 +21,7 @@
 
 #include "DataSetUnit.h"
 #include "GridViewUnit.h"
+#include "SqlComposerUnit.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -56,28 +57,28 @@ public:
 
     // ---- the statement ----
     void SetQueryText(const QString& text);
-    QString QueryText() const { return FQueryText; }
+    QString QueryText() const { return FComposer.BaseText(); }
     // The condition of the filter frame (re-runs the query).
     void SetWhereFilter(const QString& text);
     // The same with bound values: ":name" places in the text, one value per name.
     void SetFilterCondition(const QString& sqlWithParams, const QVariantList& values, const QStringList& names);
-    QString WhereFilter() const { return FWhereFilter; }
+    QString WhereFilter() const { return FComposer.Filter(); }
     // The owner's conditions, addressed by index (re-run when AutoReRun).
     void SetWhereStatement(int index, const QString& text);
     void SetWhereStatement(int index, const QString& text, const QVariantList& values, const QStringList& names);
     QString WhereStatement(int index) const;
-    int WhereStatementCount() const { return FWhereStatements.size(); }
+    int WhereStatementCount() const { return FComposer.WherePartCount(); }
     // Empties the given entries, or truncates the list for -1.
     void ClearWhereStatements(const QList<int>& indices);
     void ClearWhereStatements(int index = -1) { ClearWhereStatements(QList<int>{index}); }
     QString WhereStatementAll() const;
     void SetOrderBy(const QString& text);   // order-by = " order by " + text
-    QString OrderBy() const { return FOrderBy; }
+    QString OrderBy() const { return FComposer.OrderBy(); }
     // Parameters of the base text (":lpunpp" and the like), bound on every run.
     void SetQueryParam(const QString& name, const QVariant& value);
     void ClearQueryParams();
-    void SetWherePlaceholder(const QString& placeholder) { FWherePlaceholder = placeholder; }
-    QString WherePlaceholder() const { return FWherePlaceholder; }
+    void SetWherePlaceholder(const QString& placeholder) { FComposer.SetWherePlaceholder(placeholder); }
+    QString WherePlaceholder() const { return FComposer.WherePlaceholder(); }
     // The statement composed by the last Rebuild.
     QString SQLText() const { return FSQLText; }
 
@@ -176,15 +177,12 @@ public:
     static QColor StateDoneColor();
 
     // ---- sorting by titles ----
-    struct TSortMark {
-        QString Field;
-        bool Desc = false;
-    };
+    using TSortMark = TSqlComposer::TSortMark;
     // A title click: without add the column becomes the only sort column (its
     // direction turns over when it already was one); with add (Ctrl+click)
     // it joins the marks or turns over. Re-runs the query.
     void ClickTitle(int column, bool add);
-    QList<TSortMark> SortMarks() const { return FSortMarks; }
+    QList<TSortMark> SortMarks() const { return FComposer.SortMarks(); }
     void SetSortMarks(const QList<TSortMark>& marks);   // re-runs the query
     int SortMarkOf(int column, bool* desc = nullptr) const;   // 1-based order, 0 unmarked
 
@@ -278,35 +276,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    friend class TGridView;
-    friend class TGridFilterRow;
     void BuildTools();
     void BuildMenu();
     void FreeConnections();
-    static QString Stored(const QString& text);
     void BindParams();
     void ModelReset();
     void StartBackgroundFetch();
     void FetchTick();
     void AfterDataChange();
     void SortMarksChanged();
+    void SortMarksShown();
     void ApplyColumnWidths();
     void SyncCursor();
     void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void UpdateAutoFilterRow();
     void PopupMenuShowing();
 
-    struct TPart {
-        QString Text;
-        QVariantList Values;
-        QStringList Names;
-    };
-
-    QList<TPart> FWhereStatements;
-    TPart FFilter;
-    QString FWhereFilter;
-    QString FOrderBy;
-    QString FQueryText;
+    TSqlComposer FComposer;
     QStringList FKeyFields;
     QStringList FColumnFields;
     bool FExplicitColumns = false;
@@ -315,6 +301,9 @@ private:
     int FConnectionKind = 0;
     TDataSet* FDataSet = nullptr;
     QList<int> FColumnWidths;
+    // The columns the widths were last applied to: a re-run of the query keeps
+    // the widths the user (or a fit) gave them.
+    QStringList FWidthsAppliedTo;
     int FKeyCount = 0;
     qint64 FStartTime = 0;
     QElapsedTimer FClock;
@@ -329,11 +318,8 @@ private:
     TClassConnectionBase* FAux = nullptr;
     TDataSet* FValueList = nullptr;
     bool FRowColoring = false;
-    QString FWherePlaceholder;
 
-    QList<QPair<QString, QVariant>> FQueryParams;
     QString FSQLText;
-    QList<TSortMark> FSortMarks;
     TComponent* FComponent = nullptr;
     TGridModel* FModel = nullptr;
     QTimer* FFetchTimer = nullptr;
@@ -341,6 +327,7 @@ private:
     int FInitialRows = 200;
     bool FAutoFilterShown = false;
     QString FDataSetFilter;
+    TGridHeader* FHeader = nullptr;
     TGridFilterRow* FFilterRow = nullptr;
     QPointer<TGridFindDialog> FFindDialog;
     QHBoxLayout* FToolLayout = nullptr;

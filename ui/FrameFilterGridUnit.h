@@ -14,6 +14,7 @@
 // Typed text never becomes part of the statement text: every value is bound
 // as a ":fltvN" parameter of the condition (the LIKE patterns keep their
 // "%" and "_"), so a quote or any SQL typed into the filter is only text.
+#include "FilterConditionUnit.h"
 #include "FrameBaseUnit.h"
 
 #include <QPointer>
@@ -28,19 +29,6 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class TFrameEhGrid4DS;
-
-// A composed filter condition: " and ..." with ":name" places, and the values
-// bound to those names. An empty text is no condition.
-struct TFilterCondition {
-    QString Sql;
-    QVariantList Values;
-    QStringList Names;
-    bool IsEmpty() const { return Sql.trimmed().isEmpty(); }
-    // Appends " and <expression> <op> :name" with the value bound to a new name.
-    void AddBound(const QString& sqlBeforeParam, const QVariant& value, const QString& sqlAfterParam = QString());
-    // A fresh parameter name of this condition ("fltv1", "fltv2", ...).
-    QString NextName() const;
-};
 
 class TFrameFilterGrid : public TFrameBase {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "GridViewUnit.h"
 
-#include "FrameEhGrid4DSUnit.h"
-#include "GridModelUnit.h"
+#include "FrameBaseUnit.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -14,6 +13,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 // The indicator column: a triangle on the current row, a dot on marked rows.
@@ -84,12 +85,19 @@ private:
 // ---------------------------------------------------------------------------
 // TGridHeader
 
-TGridHeader::TGridHeader(TFrameEhGrid4DS* frame, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), FFrame(frame)
+TGridHeader::TGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(true);
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignCenter);
     setSectionsMovable(false);
+}
+
+void TGridHeader::SetMarks(const QVector<TMark>& marks, bool numbered)
+{
+    FMarks = marks;
+    FNumbered = numbered;
+    viewport()->update();
 }
 
 void TGridHeader::SetFilterHeight(int height)
@@ -132,8 +140,9 @@ void TGridHeader::paintSection(QPainter* painter, const QRect& full, int logical
     opt.section = logicalIndex;
     opt.textAlignment = Qt::AlignCenter;
     opt.text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
-    bool desc = false;
-    const int mark = FFrame->SortMarkOf(logicalIndex, &desc);
+    const TMark m = FMarks.value(logicalIndex);
+    const int mark = m.Order;
+    const bool desc = m.Desc;
     opt.sortIndicator = QStyleOptionHeader::None;   // our own arrow below, the same in every style
     const int n = count();
     if (n == 1)
@@ -162,7 +171,7 @@ void TGridHeader::paintSection(QPainter* painter, const QRect& full, int logical
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(48, 48, 48));
         painter->drawPolygon(tri);
-        if (FFrame->SortMarks().size() > 1) {
+        if (FNumbered) {
             QFont f = painter->font();
             f.setPointSizeF(qMax(5.0, f.pointSizeF() * 0.75));
             painter->setFont(f);
@@ -176,10 +185,10 @@ void TGridHeader::paintSection(QPainter* painter, const QRect& full, int logical
 // ---------------------------------------------------------------------------
 // TGridView
 
-TGridView::TGridView(TFrameEhGrid4DS* frame, QWidget* parent) : QTableView(parent), FFrame(frame)
+TGridView::TGridView(QWidget* parent) : QTableView(parent)
 {
     setObjectName(QStringLiteral("FrameGrid"));
-    setHorizontalHeader(new TGridHeader(frame, this));
+    setHorizontalHeader(new TGridHeader(this));
     setVerticalHeader(new TGridIndicator(this));
     setItemDelegate(new TGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -209,28 +218,23 @@ QItemSelectionModel::SelectionFlags TGridView::selectionCommand(const QModelInde
 void TGridView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        if (FFrame->HasData()) {
-            const int row = currentIndex().isValid() ? currentIndex().row() : 0;
-            FFrame->ToggleRowSelected(row);
-            if (row + 1 < model()->rowCount())
-                FFrame->SetCurrentRow(row + 1);
-        }
+        emit SpacePressed(currentIndex().isValid() ? currentIndex().row() : 0);
         event->accept();   // never to the incremental search
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (currentIndex().isValid())
-            emit FFrame->RowActivated(currentIndex().row());
+            emit RowActivated(currentIndex().row());
         event->accept();
         return;
     }
     if (event->matches(QKeySequence::Copy)) {
-        FFrame->CopyCell();
+        emit CopyRequested();
         event->accept();
         return;
     }
     if (event->matches(QKeySequence::SelectAll)) {
-        FFrame->SelectAllRows();
+        emit SelectAllRequested();
         event->accept();
         return;
     }
@@ -243,13 +247,7 @@ void TGridView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QModelIndex idx = indexAt(event->position().toPoint());
-    if (event->modifiers() & Qt::ControlModifier) {
-        if (idx.isValid())
-            FFrame->ToggleRowSelected(idx.row());
-    } else if (FFrame->SelectedCount() > 0) {
-        FFrame->ClearSelection();
-    }
-    FFrame->UpdateStatus();
+    emit RowClicked(idx.isValid() ? idx.row() : -1, event->modifiers() & Qt::ControlModifier);
 }
 
 void TGridView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -260,7 +258,7 @@ void TGridView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && idx.isValid()) {
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
         event->accept();
-        emit FFrame->RowActivated(idx.row());
+        emit RowActivated(idx.row());
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
@@ -279,28 +277,27 @@ void TGridView::mouseMoveEvent(QMouseEvent* event)
 void TGridView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    FFrame->AfterDataChange();
-    FFrame->UpdateAutoFilterRow();
+    emit Resized();
 }
 
 void TGridView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     if (dx != 0)
-        FFrame->UpdateAutoFilterRow();
+        emit ScrolledHorizontally();
 }
 
 void TGridView::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    FFrame->HighLightCaptionOn();
+    emit FocusChanged(true);
     viewport()->update();
 }
 
 void TGridView::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
-    FFrame->HighLightCaptionOff();
+    emit FocusChanged(false);
     viewport()->update();
 }
 
@@ -329,14 +326,13 @@ void TGridFilterCell::showPopup()
     blockSignals(true);
     clear();
     addItem(QString());
-    addItems(FRow->Frame()->AutoFilterValues(FColumn));
+    addItems(FRow->AskValues(FColumn));
     setEditText(text);
     blockSignals(false);
     QComboBox::showPopup();
 }
 
-TGridFilterRow::TGridFilterRow(TFrameEhGrid4DS* frame, TGridHeader* header)
-    : QWidget(header), FFrame(frame), FHeader(header)
+TGridFilterRow::TGridFilterRow(TGridHeader* header) : QWidget(header), FHeader(header)
 {
     setObjectName(QStringLiteral("AutoFilterRow"));
     hide();
@@ -352,17 +348,24 @@ int TGridFilterRow::RowHeight() const
     return probe.sizeHint().height();
 }
 
-void TGridFilterRow::Rebuild()
+QStringList TGridFilterRow::AskValues(int column)
+{
+    FValues.clear();
+    emit ValuesWanted(column);
+    return std::exchange(FValues, QStringList());
+}
+
+void TGridFilterRow::Rebuild(const QStringList& fields)
 {
     QHash<QString, QString> texts;
     for (TGridFilterCell* c : FCells) {
-        const QString field = FFrame->Model()->ColumnFields().value(c->Column());
+        const QString field = FFields.value(c->Column());
         if (!field.isEmpty() && !c->currentText().isEmpty())
             texts.insert(field.toUpper(), c->currentText());
     }
     qDeleteAll(FCells);
     FCells.clear();
-    const QStringList fields = FFrame->Model()->ColumnFields();
+    FFields = fields;
     for (int i = 0; i < fields.size(); ++i) {
         auto* cell = new TGridFilterCell(this, i, this);
         cell->setEditText(texts.value(fields.at(i).toUpper()));
@@ -404,15 +407,11 @@ QString TGridFilterRow::Text(int column) const
     return column >= 0 && column < FCells.size() ? FCells[column]->currentText() : QString();
 }
 
-void TGridFilterRow::Apply()
-{
-    FFrame->ApplyAutoFilter();
-}
 
 // ---------------------------------------------------------------------------
 // The find dialog
 
-TGridFindDialog::TGridFindDialog(TFrameEhGrid4DS* frame) : QDialog(frame), FFrame(frame)
+TGridFindDialog::TGridFindDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GridFindDialog"));
     setWindowTitle(QStringLiteral("Поиск в найденном"));
@@ -447,15 +446,13 @@ TGridFindDialog::TGridFindDialog(TFrameEhGrid4DS* frame) : QDialog(frame), FFram
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void TGridFindDialog::Prepare()
+void TGridFindDialog::Prepare(const QStringList& titles, int cur)
 {
     const int previous = ComboColumn->currentIndex();
     ComboColumn->clear();
     ComboColumn->addItem(QStringLiteral("Все столбцы"));
-    const QStringList titles = FFrame->Model()->Titles();
     for (const QString& t : titles)
         ComboColumn->addItem(QString(t).replace(QLatin1Char('|'), QLatin1Char(' ')));
-    const int cur = FFrame->CurrentColumn();
     ComboColumn->setCurrentIndex(previous > 0 && previous <= titles.size() ? previous : (cur >= 0 ? cur + 1 : 0));
     LabelResult->clear();
     EditText->setFocus();
@@ -464,7 +461,13 @@ void TGridFindDialog::Prepare()
 
 bool TGridFindDialog::FindNext()
 {
-    const bool found = FFrame->FindText(EditText->text(), ComboColumn->currentIndex() - 1, true);
+    FFound = false;
+    emit FindRequested(EditText->text(), ComboColumn->currentIndex() - 1);
+    return FFound;
+}
+
+void TGridFindDialog::ShowResult(bool found)
+{
+    FFound = found;
     LabelResult->setText(found ? QString() : QStringLiteral("Текст не найден."));
-    return found;
 }

@@ -11,16 +11,27 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class TFrameEhGrid4DS;
 class TGridFilterRow;
 
-// The grid widget of the frame (object name "FrameGrid"). Marks are changed
-// by the frame alone: Space toggles the current row and moves on, Ctrl+click
-// toggles a row, a plain click empties the marks.
+// The grid widget of the frame (object name "FrameGrid"). It changes no
+// marks itself: it tells what the user asked for and the frame decides.
 class TGridView : public QTableView {
     Q_OBJECT
 public:
-    explicit TGridView(TFrameEhGrid4DS* frame, QWidget* parent = nullptr);
+    explicit TGridView(QWidget* parent = nullptr);
+
+signals:
+    // Space on a row (the current one, or the first when none is current).
+    void SpacePressed(int row);
+    // Enter or a double click on a row.
+    void RowActivated(int row);
+    void CopyRequested();
+    void SelectAllRequested();
+    // A left click (row -1: outside the rows); ctrl when Ctrl was held.
+    void RowClicked(int row, bool ctrl);
+    void Resized();
+    void ScrolledHorizontally();
+    void FocusChanged(bool in);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -33,9 +44,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    TFrameEhGrid4DS* FFrame;
 };
 
 // The titles: centred, clickable, an arrow per sort mark (with its order when
@@ -43,7 +51,15 @@ private:
 class TGridHeader : public QHeaderView {
     Q_OBJECT
 public:
-    TGridHeader(TFrameEhGrid4DS* frame, QWidget* parent);
+    // The sort mark of one column: its 1-based order (0 unmarked).
+    struct TMark {
+        int Order = 0;
+        bool Desc = false;
+    };
+    explicit TGridHeader(QWidget* parent);
+    // The marks by column; numbered: the order is written beside the arrow.
+    void SetMarks(const QVector<TMark>& marks, bool numbered);
+    TMark MarkOf(int column) const { return FMarks.value(column); }
     // The height given to the filter row (0: hidden).
     void SetFilterHeight(int height);
     int FilterHeight() const { return FFilterHeight; }
@@ -54,7 +70,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TFrameEhGrid4DS* FFrame;
+    QVector<TMark> FMarks;
+    bool FNumbered = false;
     int FFilterHeight = 0;
 };
 
@@ -76,21 +93,31 @@ private:
 class TGridFilterRow : public QWidget {
     Q_OBJECT
 public:
-    TGridFilterRow(TFrameEhGrid4DS* frame, TGridHeader* header);
-    // Makes one cell per column of the grid (texts kept by column field).
-    void Rebuild();
+    explicit TGridFilterRow(TGridHeader* header);
+    // Makes one cell per column field (texts kept by field).
+    void Rebuild(const QStringList& fields);
     void Relayout();
     void ClearTexts();
     void SetText(int column, const QString& text);
     QString Text(int column) const;
     int RowHeight() const;
-    TFrameEhGrid4DS* Frame() const { return FFrame; }
-    void Apply();
+    // The value list of a cell, given while ValuesWanted is handled.
+    void SetValues(const QStringList& values) { FValues = values; }
+    // For the cells.
+    QStringList AskValues(int column);
+    void Apply() { emit Applied(); }
+
+signals:
+    // A cell's list opens: the handler gives its values through SetValues.
+    void ValuesWanted(int column);
+    // Enter in a cell, or a value taken from its list.
+    void Applied();
 
 private:
-    TFrameEhGrid4DS* FFrame;
     TGridHeader* FHeader;
     QVector<TGridFilterCell*> FCells;
+    QStringList FFields;
+    QStringList FValues;
 };
 
 // "Поиск в найденном": a text searched in the current column or in all of
@@ -98,14 +125,21 @@ private:
 class TGridFindDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TGridFindDialog(TFrameEhGrid4DS* frame);
-    void Prepare();
+    explicit TGridFindDialog(QWidget* parent);
+    // The column titles and the current column (-1 none).
+    void Prepare(const QStringList& titles, int currentColumn);
+    // Asks for the next row; the handler answers through ShowResult.
     bool FindNext();
+    void ShowResult(bool found);
 
     QLineEdit* EditText = nullptr;
     QComboBox* ComboColumn = nullptr;
     QLabel* LabelResult = nullptr;
 
+signals:
+    // column -1: every column.
+    void FindRequested(const QString& text, int column);
+
 private:
-    TFrameEhGrid4DS* FFrame;
+    bool FFound = false;
 };

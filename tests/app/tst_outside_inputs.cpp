@@ -2,8 +2,15 @@
 // file and its names, the database path and the database file, archives and
 // packages. Every case ends with a clear Russian message and exit code 1, and
 // leaves the tables (row counts and row checksums) and the settings as they were.
+#include "../fixtures/merge/MergeFixture.h"
+
 #include "FbDatabaseUnit.h"
+#include "SecHashUnit.h"
 #include "TestTableSumsUnit.h"
+#include "sXmlWriterUnit.h"
+
+#include <archive.h>
+#include <archive_entry.h>
 
 #include <QDir>
 #include <QFile>
@@ -81,18 +88,23 @@ struct TProgram {
     TTableSums Before;
     QString Error;
 
-    bool Init()
+    bool Init(const QStringList& rows = {})
     {
         Folder = Dir.path();
         Db = Folder + QStringLiteral("/zantrel.gdb");
         if (!QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), Folder + QStringLiteral("/zantrel_emp.new")))
             return false;
-        const TResult r = cli(Folder, {QStringLiteral("sql"),
-                                       QStringLiteral("execute block as begin "
-                                                      "insert into lpu (npp, name, ogrn, master) values (45, 'Поликлиника №1', '1026000000001', 1); "
-                                                      "insert into city (city_id, name, sokr) values ('60000001000', 'Псков', 'г'); "
-                                                      "insert into street (city_id, street_id, name, sokr) values ('60000001000', '0001', 'Ленина', 'ул'); "
-                                                      "end")});
+        QDir().mkpath(Folder + QStringLiteral("/Templates"));
+        QFile::copy(QStringLiteral(ZANTREL_TEMPLATES_DIR "/krovex_sectors.xsd"),
+                    Folder + QStringLiteral("/Templates/krovex_sectors.xsd"));
+        const QStringList statements =
+            rows.isEmpty() ? QStringList{QStringLiteral("insert into lpu (npp, name, ogrn, master) values (45, 'Поликлиника №1', '1026000000001', 1)"),
+                                         QStringLiteral("insert into city (city_id, name, sokr) values ('60000001000', 'Псков', 'г')"),
+                                         QStringLiteral("insert into street (city_id, street_id, name, sokr) values ('60000001000', '0001', 'Ленина', 'ул')")}
+                           : rows;
+        const TResult r = cli(Folder, {QStringLiteral("sql"), QStringLiteral("execute block as begin ") +
+                                                                  statements.join(QStringLiteral("; ")) +
+                                                                  QStringLiteral("; end")});
         if (r.Code != 0) {
             Error = r.Err;
             return false;
@@ -123,6 +135,10 @@ private slots:
     void settingsFile();
     void databasePath_data();
     void databasePath();
+    void archives_data();
+    void archives();
+    void packages_data();
+    void packages();
 };
 
 // ---- the settings file ----
@@ -280,6 +296,216 @@ void TestOutsideInputs::databasePath()
     const TResult r = cli(p.Folder, {"sql", "select count(*) from lpu"});
     QVERIFY2(r.Code == 0, qPrintable(r.Err));
     QCOMPARE(r.Out.split(QLatin1Char('\n')).value(1), QStringLiteral("1"));
+}
+
+// ---- archives ----
+
+namespace {
+// A zip of the given members; declaredSize < 0: the members' own sizes
+// (a negative size leaves it out of the header).
+bool writeZip(const QString& path, const QList<QPair<QByteArray, QByteArray>>& members, bool link = false)
+{
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    if (archive_write_open_filename(a, QFile::encodeName(path).constData()) != ARCHIVE_OK)
+        return false;
+    for (const auto& m : members) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, m.first.constData());
+        if (link) {
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_symlink(e, m.second.constData());
+            archive_entry_set_size(e, 0);
+        } else {
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_size(e, m.second.size());
+        }
+        archive_entry_set_perm(e, 0644);
+        archive_write_header(a, e);
+        if (!link)
+            archive_write_data(a, m.second.constData(), size_t(m.second.size()));
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return true;
+}
+
+// A stored member whose header declares far more than it holds.
+bool writeLyingZip(const QString& path, const QByteArray& name, quint32 declared)
+{
+    QByteArray z;
+    auto u16 = [&z](quint16 v) { z.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) { u16(quint16(v & 0xFFFF)); u16(quint16(v >> 16)); };
+    u32(0x04034b50);
+    u16(10);
+    u16(0);
+    u16(0);   // stored
+    u16(0);
+    u16(0x21);
+    u32(0);
+    u32(declared);
+    u32(declared);
+    u16(quint16(name.size()));
+    u16(0);
+    z += name;
+    z += QByteArray(4096, ' ');
+    return writeFile(path, z);
+}
+} // namespace
+
+void TestOutsideInputs::archives_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");   // load-dirs, merge-sectors, verify
+    QTest::addColumn<QString>("message");
+    const QString dense = QStringLiteral("сжат неправдоподобно сильно");
+    QTest::newRow("directory that expands 1000 times") << "bomb" << "load-dirs" << dense;
+    QTest::newRow("merge package that expands 1000 times") << "bomb" << "merge-sectors" << dense;
+    QTest::newRow("verified package that expands 1000 times") << "bomb" << "verify" << dense;
+    QTest::newRow("header declares 3 GB") << "lying" << "load-dirs" << "Файл в архиве слишком велик:";
+    QTest::newRow("merge header declares 3 GB") << "lying" << "merge-sectors" << "Файл в архиве слишком велик:";
+    QTest::newRow("parent folder in a name") << "parent" << "load-dirs" << "Архив содержит недопустимое имя файла:";
+    QTest::newRow("absolute name") << "absolute" << "merge-sectors" << "Архив содержит недопустимое имя файла:";
+    QTest::newRow("link") << "link" << "load-dirs" << "Архив содержит ссылку вместо файла:";
+    QTest::newRow("two members of one name") << "twice" << "load-dirs" << "Архив содержит два файла с одинаковым именем:";
+    QTest::newRow("not an archive") << "garbage" << "load-dirs" << "архив";
+    QTest::newRow("cut short") << "short" << "merge-sectors" << "архив";
+}
+
+void TestOutsideInputs::archives()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    TProgram p;
+    QVERIFY2(p.Init(), qPrintable(p.Error));
+    QCOMPARE(cli(p.Folder, {"settings", "set", "HomeRegion", "60"}).Code, 0);
+    QTemporaryDir out;
+    const QString member = command == QStringLiteral("load-dirs") ? QStringLiteral("LPU.DBF")
+                                                                 : QStringLiteral("SectUni_045_240305.xml");
+    const QString archive = out.filePath(command == QStringLiteral("load-dirs") ? QStringLiteral("dirs.zip")
+                                                                               : QStringLiteral("SectUni_045_240305.zip"));
+    const QByteArray m = member.toUtf8();
+    if (kind == QStringLiteral("bomb")) {
+        QVERIFY(writeZip(archive, {{m, QByteArray(16 * 1024 * 1024, '\0')}}));
+        QVERIFY(QFileInfo(archive).size() < 1024 * 1024);
+    } else if (kind == QStringLiteral("lying")) {
+        QVERIFY(writeLyingZip(archive, m, 3000000000u));
+    } else if (kind == QStringLiteral("parent")) {
+        QVERIFY(writeZip(archive, {{"../" + m, QByteArray("x")}}));
+    } else if (kind == QStringLiteral("absolute")) {
+        QVERIFY(writeZip(archive, {{"/tmp/" + m, QByteArray("x")}}));
+    } else if (kind == QStringLiteral("link")) {
+        QVERIFY(writeZip(archive, {{m, QByteArray("/etc/passwd")}}, true));
+    } else if (kind == QStringLiteral("twice")) {
+        QVERIFY(writeZip(archive, {{"a/" + m, QByteArray("1")}, {"b/" + m.toLower(), QByteArray("2")}}));
+    } else if (kind == QStringLiteral("garbage")) {
+        QVERIFY(writeFile(archive, QByteArray("PK\x03\x04 это не архив").repeated(100)));
+    } else if (kind == QStringLiteral("short")) {
+        QVERIFY(writeZip(archive, {{m, QByteArray("<?xml version=\"1.0\"?>").repeated(5000)}}));
+        QByteArray z = readFile(archive);
+        QVERIFY(writeFile(archive, z.left(z.size() / 2)));
+    }
+    QStringList args;
+    if (command == QStringLiteral("load-dirs"))
+        args = {QStringLiteral("load-dirs"), archive};
+    else if (command == QStringLiteral("merge-sectors"))
+        args = {QStringLiteral("merge-sectors"), archive, QStringLiteral("--lpu"), QStringLiteral("45"),
+                QStringLiteral("--all"), QStringLiteral("--yes")};
+    else
+        args = {QStringLiteral("package"), QStringLiteral("verify"), archive};
+    const TResult r = cli(p.Folder, args);
+    QVERIFY2(r.Code == 1, qPrintable(QString::number(r.Code) + r.Out + r.Err));
+    const QString all = r.Out + r.Err;
+    QVERIFY2(all.contains(message, Qt::CaseInsensitive), qPrintable(all));
+    // Nothing was written: not in the temporary folder, not beside it.
+    const QString temp = p.Folder + QStringLiteral("/_tmp_");
+    QVERIFY(!QFileInfo::exists(temp) || QDir(temp).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(!QFileInfo::exists(p.Folder + QLatin1Char('/') + member));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/") + member) || kind != QStringLiteral("absolute"));
+    QString why;
+    QVERIFY2(p.Unchanged(why), qPrintable(why));
+}
+
+// ---- packages ----
+
+void TestOutsideInputs::packages_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("mergeMessage");
+    QTest::addColumn<QString>("verifyMessage");
+    QTest::newRow("DOCTYPE with an external entity")
+        << "doctype" << "содержит объявление DOCTYPE" << "содержит объявление DOCTYPE";
+    QTest::newRow("processing instruction") << "pi" << "содержит инструкцию обработки <?evil?>"
+                                            << "содержит инструкцию обработки <?evil?>";
+    QTest::newRow("entity never declared") << "entity" << "Ошибка разбора XML-файла" << "Ошибка разбора XML-файла";
+    QTest::newRow("sector type the directory does not hold")
+        << "type" << "участок \"Участок 1\" " + merge_fixture::S1 + ", тип 9" << QString();
+    QTest::newRow("one letter changed") << "changed" << "Не пройдена проверка контрольной суммы пакета!"
+                                        << "Контрольная сумма: ошибка";
+    QTest::newRow("unstamped") << "unstamped" << "Пакет не подписан" << "Пакет не подписан";
+    QTest::newRow("cut short") << "short" << "Не пройдена проверка контрольной суммы пакета!"
+                               << "Контрольная сумма: ошибка";
+    QTest::newRow("another protocol") << "protocol" << "Несовпадение протокола XML" << "Схема";
+}
+
+void TestOutsideInputs::packages()
+{
+    using namespace merge_fixture;
+    QFETCH(QString, kind);
+    QFETCH(QString, mergeMessage);
+    QFETCH(QString, verifyMessage);
+    TProgram p;
+    QVERIFY2(p.Init(receivingRows()), qPrintable(p.Error));
+    TTestDatabase from;
+    QString error;
+    QVERIFY2(fillSending(from, error), qPrintable(error));
+    TPackageOptions o;
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n";
+    if (kind == QStringLiteral("doctype")) {
+        o.Restamp = true;
+        o.Edit = [declaration](QByteArray& d) {
+            d.insert(declaration.size(), "<!DOCTYPE MAIN [<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>\r\n");
+            d.replace(TSXmlWriter::EncodeText(QStringLiteral("Участок 1")), "&secret;");
+        };
+    } else if (kind == QStringLiteral("pi")) {
+        o.Restamp = true;
+        o.Edit = [](QByteArray& d) { d.replace("<DS_DOC>", "<DS_DOC><?evil x?>"); };
+    } else if (kind == QStringLiteral("entity")) {
+        o.Restamp = true;
+        o.Edit = [](QByteArray& d) { d.replace(TSXmlWriter::EncodeText(QStringLiteral("Участок 1")), "&secret;"); };
+    } else if (kind == QStringLiteral("type")) {
+        QVERIFY(from.Exec(QStringLiteral("update ma_sector set sectype_id=9 where guid='") + S1 + QStringLiteral("'")));
+    } else if (kind == QStringLiteral("changed")) {
+        o.Edit = [](QByteArray& d) {
+            d.replace(TSXmlWriter::EncodeText(QStringLiteral("Участок 1")), TSXmlWriter::EncodeText(QStringLiteral("Участок 7")));
+        };
+    } else if (kind == QStringLiteral("unstamped")) {
+        o.Unstamped = true;
+    } else if (kind == QStringLiteral("short")) {
+        o.Edit = [](QByteArray& d) { d.truncate(d.size() / 2); };
+    } else if (kind == QStringLiteral("protocol")) {
+        o.Protocol = QStringLiteral("DECLAR_REESTR");
+    }
+    QTemporaryDir out;
+    QString archive;
+    QVERIFY2(makeArchive(from, out.path(), QStringLiteral(ZANTREL_TEMPLATES_DIR), o, archive, error), qPrintable(error));
+
+    const TResult merged = cli(p.Folder, {"merge-sectors", archive, "--lpu", "45", "--all", "--yes"});
+    QVERIFY2(merged.Code == 1, qPrintable(QString::number(merged.Code) + merged.Out + merged.Err));
+    QVERIFY2(merged.Err.contains(mergeMessage), qPrintable(merged.Err));
+    QVERIFY(!(merged.Out + merged.Err).contains(QStringLiteral("ОПЕРАЦИИ ЗАВЕРШЕНЫ")));
+    // The package alone is judged by the same reader (a sector type is a
+    // rule of the receiving database, not of the package).
+    const TResult verified = cli(p.Folder, {"package", "verify", archive});
+    QVERIFY2(verified.Code == (verifyMessage.isEmpty() ? 0 : 1),
+             qPrintable(QString::number(verified.Code) + verified.Out + verified.Err));
+    QVERIFY2((verified.Out + verified.Err).contains(verifyMessage), qPrintable(verified.Out + verified.Err));
+    const QString temp = p.Folder + QStringLiteral("/_tmp_");
+    QVERIFY(!QFileInfo::exists(temp) || QDir(temp).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QString why;
+    QVERIFY2(p.Unchanged(why), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestOutsideInputs)

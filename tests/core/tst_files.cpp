@@ -5,6 +5,7 @@
 #include "ScriptedServicesUnit.h"
 
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <archive.h>
 #include <archive_entry.h>
@@ -149,6 +150,80 @@ private slots:
         QVERIFY(!QFileInfo::exists(target + QStringLiteral("/good.txt")));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("evil.txt"))));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("x/evil.txt"))));
+    }
+    void extractLimits_data()
+    {
+        // Limits scaled down 1000 times: entry 512 KiB, archive 1 MiB, ratio 200 above 64 KiB.
+        QTest::addColumn<QList<int>>("sizes");       // members in KiB
+        QTest::addColumn<bool>("random");           // incompressible content (else zeros)
+        QTest::addColumn<bool>("declared");         // sizes written in the headers
+        QTest::addColumn<qint64>("margin");         // free space to be left (MiB)
+        QTest::addColumn<QString>("message");       // empty: extracted
+        QTest::newRow("fits") << QList<int>{300, 300} << true << true << qint64(0) << QString();
+        QTest::newRow("member over the limit, declared") << QList<int>{600} << true << true << qint64(0)
+                                                         << "Файл в архиве слишком велик:";
+        QTest::newRow("member over the limit, undeclared") << QList<int>{600} << true << false << qint64(0)
+                                                           << "Файл в архиве слишком велик:";
+        QTest::newRow("archive over the limit") << QList<int>{400, 400, 400} << true << true << qint64(0)
+                                                << "Архив распаковывается в слишком большой объём:";
+        QTest::newRow("ratio") << QList<int>{500} << false << false << qint64(0) << "сжат неправдоподобно сильно";
+        QTest::newRow("small member of zeros") << QList<int>{60} << false << true << qint64(0) << QString();
+        QTest::newRow("no room on the disk") << QList<int>{10} << true << true << qint64(1) << QString();
+        QTest::newRow("no room at all") << QList<int>{10} << true << true << qint64(1024 * 1024 * 1024)
+                                        << "Недостаточно места на диске";
+    }
+    void extractLimits()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(bool, random);
+        QFETCH(bool, declared);
+        QFETCH(qint64, margin);
+        QFETCH(QString, message);
+        const TExtractLimits saved = TArchive::Limits();
+        TArchive::Limits().MaxEntrySize = 512 * 1024;
+        TArchive::Limits().MaxTotalSize = 1024 * 1024;
+        TArchive::Limits().RatioFrom = 64 * 1024;
+        TArchive::Limits().FreeSpaceMargin = margin * 1024 * 1024;
+        QTemporaryDir dir;
+        const QString zip = dir.filePath(QStringLiteral("x.zip"));
+        {
+            struct archive* a = archive_write_new();
+            archive_write_set_format_zip(a);
+            QVERIFY(archive_write_open_filename(a, QFile::encodeName(zip).constData()) == ARCHIVE_OK);
+            QRandomGenerator gen(7);
+            for (int i = 0; i < sizes.size(); ++i) {
+                QByteArray data(sizes[i] * 1024, '\0');
+                if (random)
+                    gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+                struct archive_entry* en = archive_entry_new();
+                archive_entry_set_pathname(en, QByteArray("f") + QByteArray::number(i) + ".dbf");
+                archive_entry_set_filetype(en, AE_IFREG);
+                if (declared)
+                    archive_entry_set_size(en, data.size());
+                archive_entry_set_perm(en, 0644);
+                archive_write_header(a, en);
+                archive_write_data(a, data.constData(), size_t(data.size()));
+                archive_entry_free(en);
+            }
+            archive_write_close(a);
+            archive_write_free(a);
+        }
+        const QString target = dir.filePath(QStringLiteral("_tmp_"));
+        QString error;
+        QStringList got;
+        const bool ok = TArchive::ExtractFlat(zip, target, error, &got);
+        TArchive::Limits() = saved;
+        if (message.isEmpty()) {
+            QVERIFY2(ok, qPrintable(error));
+            QCOMPARE(got.size(), sizes.size());
+            QCOMPARE(QFileInfo(got.first()).size(), qint64(sizes.first()) * 1024);
+            return;
+        }
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(message), qPrintable(error));
+        // Refused before anything was written.
+        QVERIFY(got.isEmpty());
+        QVERIFY(QDir(target).entryList(QDir::Files).isEmpty());
     }
     void extractRefusesLinksAndDuplicates()
     {

@@ -372,8 +372,10 @@ void TestPackageReader::outsideContentIsNeverLoaded_data()
 {
     QTest::addColumn<QByteArray>("reference");
     QTest::addColumn<bool>("readable");
-    QTest::newRow("external entity of the internal subset") << QByteArray("&secret;") << true;
-    QTest::newRow("remote entity") << QByteArray("&remote;") << true;
+    // A package with a DTD is refused whatever it declares: its values are
+    // never read as empty texts.
+    QTest::newRow("external entity of the internal subset") << QByteArray("&secret;") << false;
+    QTest::newRow("remote entity") << QByteArray("&remote;") << false;
     QTest::newRow("entity declared only in the outside DTD") << QByteArray("&fromdtd;") << false;
 }
 
@@ -404,6 +406,8 @@ void TestPackageReader::outsideContentIsNeverLoaded()
     r.SetDocumentTag(QStringLiteral("DS_DOC"));
     r.SetRecordTag(QStringLiteral("DS"));
     QCOMPARE(r.Open(), readable);
+    if (!readable)
+        QVERIFY2(r.LastError().contains(QStringLiteral("содержит объявление DOCTYPE")), qPrintable(r.LastError()));
     QString seen = r.Header.PROTOCOL + r.LastError();
     if (readable) {
         QVERIFY(r.Active());

@@ -100,10 +100,12 @@ struct TSectorSets {
     }
 };
 
-bool writeSectors(const QString& path, TSectorSets& sets, QString* error = nullptr, bool withAddresses = true)
+bool writeSectors(const QString& path, TSectorSets& sets, QString* error = nullptr, bool withAddresses = true,
+                  bool whileWriting = false)
 {
     TSXmlDloWriter w(path);
     w.TemplatesFolder = Templates;
+    w.SchemaCheckWhileWriting = whileWriting;
     fillHeader(w.Header, QStringLiteral("SECTORS_REESTR"), QStringLiteral("9.0"));
     w.WriteHeader();
     w.WriteRecordSet(sets.DS, QStringLiteral("DS_DOC"));
@@ -171,6 +173,7 @@ private slots:
     void protocolTable();
     void ourPackagesPassOurSchemas();
     void updatePackageWithoutAddresses();
+    void checkWhileWritingAbandoned();
     void invalidValues_data();
     void invalidValues();
     void malformedPackage();
@@ -230,10 +233,48 @@ void TestPackageSchema::ourPackagesPassOurSchemas()
     TSectorSets sets;
     QVERIFY2(writeSectors(FDir.filePath(QStringLiteral("sectors.xml")), sets, &error), qPrintable(error));
     QVERIFY2(writeApplications(FDir.filePath(QStringLiteral("appl.xml")), &error), qPrintable(error));
+    // Checked beside the writing: the same verdict, and the finished file
+    // (with its real checksum) passes the check of the file too.
+    const QString streamed = FDir.filePath(QStringLiteral("streamed.xml"));
+    QVERIFY2(writeSectors(streamed, sets, &error, true, true), qPrintable(error));
+    QVERIFY2(ValidateAgainstXsd(streamed, Templates + "/krovex_sectors.xsd", error), qPrintable(error));
     QVERIFY(dialogs.Boxes.isEmpty());
     // A package of one protocol does not pass the other's schema.
     QVERIFY(!ValidateAgainstXsd(FDir.filePath(QStringLiteral("appl.xml")), Templates + "/krovex_sectors.xsd", error));
     QVERIFY(error.contains(QStringLiteral("FORMAT_GUID")));
+}
+
+// A writer given up before Finish stops its check at once; one whose file
+// cannot be written stops it as well.
+void TestPackageSchema::checkWhileWritingAbandoned()
+{
+    TScriptedDialogService dialogs;
+    const QString path = FDir.filePath(QStringLiteral("abandoned.xml"));
+    TSectorSets sets;
+    {
+        TSXmlDloWriter w(path);
+        w.TemplatesFolder = Templates;
+        w.SchemaCheckWhileWriting = true;
+        fillHeader(w.Header, QStringLiteral("SECTORS_REESTR"), QStringLiteral("9.0"));
+        w.WriteHeader();
+        for (int i = 0; i < 3000; ++i)
+            w.WriteRecordSet(sets.DA, QStringLiteral("DA_DOC"));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(dialogs.Boxes.isEmpty());
+    // A header value the schema refuses: the check fails early, the writer
+    // goes on without waiting for it, and the verdict names the element.
+    TSXmlDloWriter w(path);
+    w.TemplatesFolder = Templates;
+    w.SchemaCheckWhileWriting = true;
+    fillHeader(w.Header, QStringLiteral("SECTORS_REESTR"), QStringLiteral("9.0"));
+    w.Header.FORMAT_GUID = QStringLiteral("<");
+    w.WriteHeader();
+    for (int i = 0; i < 3000; ++i)
+        w.WriteRecordSet(sets.DA, QStringLiteral("DA_DOC"));
+    QVERIFY(!w.FinishQuiet());
+    QVERIFY(w.ValidationFailed());
+    QVERIFY2(w.LastError().contains(QStringLiteral("FORMAT_GUID")), qPrintable(w.LastError()));
 }
 
 void TestPackageSchema::updatePackageWithoutAddresses()
@@ -249,13 +290,20 @@ void TestPackageSchema::invalidValues_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QByteArray>("lineText");
-    QTest::newRow("name longer than 30") << "NAMESECT" << QVariant(QString(31, QChar(0x416)))
-                                         << QByteArray("<NAMESECT>");
-    QTest::newRow("malformed GUID") << "GUID" << QVariant(QStringLiteral("11111111-2222")) << QByteArray("<GUID>1111");
-    QTest::newRow("SNILS of 10 digits") << "SS" << QVariant(QStringLiteral("1234567890")) << QByteArray("<SS>");
-    QTest::newRow("settlement code of 10 digits") << "CID" << QVariant(QStringLiteral("6000000100"))
-                                                  << QByteArray("<CID>");
-    QTest::newRow("house not a number") << "HS" << QVariant(QStringLiteral("12а")) << QByteArray("<HS>");
+    QTest::addColumn<bool>("whileWriting");
+    for (const bool whileWriting : {false, true}) {
+        const char* how = whileWriting ? ", checked while written" : "";
+        QTest::newRow(qPrintable(QStringLiteral("name longer than 30%1").arg(how)))
+            << "NAMESECT" << QVariant(QString(31, QChar(0x416))) << QByteArray("<NAMESECT>") << whileWriting;
+        QTest::newRow(qPrintable(QStringLiteral("malformed GUID%1").arg(how)))
+            << "GUID" << QVariant(QStringLiteral("11111111-2222")) << QByteArray("<GUID>1111") << whileWriting;
+        QTest::newRow(qPrintable(QStringLiteral("SNILS of 10 digits%1").arg(how)))
+            << "SS" << QVariant(QStringLiteral("1234567890")) << QByteArray("<SS>") << whileWriting;
+        QTest::newRow(qPrintable(QStringLiteral("settlement code of 10 digits%1").arg(how)))
+            << "CID" << QVariant(QStringLiteral("6000000100")) << QByteArray("<CID>") << whileWriting;
+        QTest::newRow(qPrintable(QStringLiteral("house not a number%1").arg(how)))
+            << "HS" << QVariant(QStringLiteral("12а")) << QByteArray("<HS>") << whileWriting;
+    }
 }
 
 void TestPackageSchema::invalidValues()
@@ -263,11 +311,12 @@ void TestPackageSchema::invalidValues()
     QFETCH(QString, column);
     QFETCH(QVariant, value);
     QFETCH(QByteArray, lineText);
+    QFETCH(bool, whileWriting);
     TScriptedDialogService dialogs;
     const QString path = FDir.filePath(QStringLiteral("invalid.xml"));
     TSectorSets sets(column, value);
     QString error;
-    QVERIFY(!writeSectors(path, sets, &error));
+    QVERIFY(!writeSectors(path, sets, &error, true, whileWriting));
     QCOMPARE(dialogs.Boxes.size(), 1);
     QCOMPARE(dialogs.Boxes.first().Text, QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!"));
     QCOMPARE(dialogs.Boxes.first().Kind, mkError);

@@ -2,6 +2,8 @@
 // record sets of the three modes, the export counter, the checks that stop an
 // export, the questions, a schema rejection and a failing archive step.
 #include "ArchiveUnit.h"
+#include "ClassConnectionIBUnit.h"
+#include "ClassLpuUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "PackageVerifyUnit.h"
 #include "ProgressLogUnit.h"
@@ -9,6 +11,7 @@
 #include "SecHashUnit.h"
 #include "TestDatabaseUnit.h"
 #include "UploadSectorUnit.h"
+#include "XmlDloWriterUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +181,8 @@ private slots:
     void failingArchiveKeepsPackageAndCounters();
     void failingExportCountLeavesNoArchive();
     void previousPackageCannotBeRemoved();
+    void addressesAsTheQueryOfTheFormatGivesThem_data();
+    void addressesAsTheQueryOfTheFormatGivesThem();
 };
 
 void TestUpload::names_data()
@@ -623,6 +628,69 @@ void TestUpload::previousPackageCannotBeRemoved()
     QCOMPARE(env.Log.Lines().last().Text, QStringLiteral("Операция прервана."));
     QCOMPARE(env.Files(), QStringList{QStringLiteral("sectuni_045_240305.xml")});
     QVERIFY(QFileInfo::exists(package + QStringLiteral("/inside")));
+}
+
+// The addresses of the package are the rows and the order of the format's own
+// query, also when houses have several indexes, when two sectors hold one
+// house, and when an address row names another institution than its sector.
+void TestUpload::addressesAsTheQueryOfTheFormatGivesThem_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::newRow("fixture") << QStringList();
+    const QString add = QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateoper) "
+                                       "values ('%1',45,'60000001000','%2',%3,'%4','2024-02-0%5 10:00:00')");
+    QStringList houses;
+    int k = 0;
+    for (const char* ind : {"Б", "", "А", "Ё", "1", "Я", "АБ"}) {
+        houses << add.arg(S1, QStringLiteral("0001")).arg(20).arg(QString::fromUtf8(ind)).arg(++k % 9 + 1);
+        houses << add.arg(S2, QStringLiteral("0001")).arg(20).arg(QString::fromUtf8(ind)).arg(k % 9 + 1);
+        houses << add.arg(S1, QStringLiteral("0002")).arg(3).arg(QString::fromUtf8(ind)).arg(k % 9 + 1);
+    }
+    QTest::newRow("indexes of one house, one house in two sectors") << houses;
+    QTest::newRow("an address row of another institution than its sector")
+        << (QStringList(houses) << QStringLiteral("update ma_addr set lpunpp=46 where house=3 and ind_house='А'"));
+}
+
+void TestUpload::addressesAsTheQueryOfTheFormatGivesThem()
+{
+    QFETCH(QStringList, setup);
+    TEnv env;
+    QVERIFY2(env.Ok, qPrintable(env.Error()));
+    for (const QString& sql : setup)
+        QVERIFY2(env.Db.Exec(sql), qPrintable(sql + QStringLiteral(": ") + env.Db.Error()));
+    auto section = [](const QByteArray& file) {
+        const qsizetype from = file.indexOf("<DA_DOC>"), to = file.indexOf("</DA_DOC>");
+        return from < 0 || to < from ? QByteArray() : file.mid(from, to - from);
+    };
+
+    // The reference: the query as the format gives it, through a dataset.
+    const QString reference = env.OutFile(QStringLiteral("reference.xml"));
+    {
+        TClassConnectionIB c(env.Db.Database());
+        QVERIFY(c.Execute(QStringLiteral(
+            "select 'DA' TAG_,'op=\"I\"' TAG_ATTR_, s.guid guid, sa.city_id cid, sa.street_id sid, sa.house hs, "
+            "sa.ind_house indhs, coalesce(sa.dateoper,current_timestamp) do_lpu from ma_addr sa, ma_sector s where "
+            "s.lpunpp=45 and sa.guid=s.guid order by sa.city_id,sa.street_id,sa.house,sa.ind_house")));
+        TSXmlDloWriter w(reference);
+        w.WriteHeader();
+        w.WriteRecordSet(*c.DataSet(), QStringLiteral("DA_DOC"));
+        w.FinishQuiet();
+        c.Close();
+    }
+    const QByteArray expected = section(readAll(reference));
+    QCOMPARE(int(expected.count("<DA ")), 3 + 3 * int(setup.size() > 0 ? 7 : 0));
+
+    TClassLpu lpu;
+    lpu.SetQueryVariant(1);
+    lpu.SetConnection(env.Db.Database());
+    QVERIFY(lpu.LoadByNpp(45));
+    TUploadSector upload(env.Db.Database(), env.Settings.get(), &env.Log);
+    const QString package = env.OutFile(QStringLiteral("sectuni.xml"));
+    QVERIFY2(upload.WriteSectorPackage(package, env.OutFile(QStringLiteral("SectUni.zip")), 0, lpu),
+             qPrintable(upload.LastError()));
+    QCOMPARE(section(readAll(package)), expected);
+    QCOMPARE(env.Log.Position, int(expected.count("<DA ")));
+    QCOMPARE(env.Log.Total, int(expected.count("<DA ")));
 }
 
 QTEST_GUILESS_MAIN(TestUpload)

@@ -310,6 +310,15 @@ void TestAddress::parseHouseEntry_data()
     QTest::newRow("empty") << "" << "";
     QTest::newRow("blanks") << "   " << "";
     QTest::newRow("huge number") << "99999999999999999999" << "";
+    // the classifier's parity ranges
+    QTest::newRow("even range") << "Ч(12-16)" << "Ч(12-16)";
+    QTest::newRow("odd range, blanks, lower case") << " н ( 015 - 29 ) " << "Н(15-29)";
+    QTest::newRow("parity equal ends") << "Ч(8-8)" << "8";
+    QTest::newRow("parity end of the other parity") << "Ч(12-15)" << "";
+    QTest::newRow("parity reversed") << "Н(29-15)" << "";
+    QTest::newRow("parity from zero") << "Ч(0-16)" << "";
+    QTest::newRow("parity unclosed") << "Ч(12-16" << "";
+    QTest::newRow("parity other letter") << "Б(12-16)" << "";
 }
 
 void TestAddress::parseHouseEntry()
@@ -346,6 +355,14 @@ void TestAddress::setHouseList_data()
     }();
     QTest::newRow("wider range refused") << QStringList{"7", "1-202", "1000000-99999999"} << true
                                          << QStringList{"7"};
+    QTest::newRow("parity ranges") << QStringList{"Ч(12-16)", "13", "Н(11-15)"} << true
+                                   << QStringList{"12", "14", "16", "13", "11", "15"};
+    QTest::newRow("parity range of 201") << QStringList{"Н(1-203)", "Ч(2-200)"} << true << [] {
+        QStringList l;
+        for (int i = 2; i <= 200; i += 2)
+            l << QString::number(i);
+        return l;
+    }();
     QTest::newRow("empty") << QStringList() << true << QStringList();
 }
 

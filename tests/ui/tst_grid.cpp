@@ -465,6 +465,16 @@ void TestGrid::columnsTitlesWidths()
     QCOMPARE(g.GetColumnWidths({"id", "name", "num"}), (QList<int>{40, 120, 60}));
     QVERIFY(g.LimitColumnWidths(QStringLiteral("50")));
     QCOMPARE(g.GetColumnWidths({"id", "name", "num"}), (QList<int>{40, 50, 50}));
+    // A width the user gave (or a fit) stays after re-runs and sorting.
+    g.FrameGrid->horizontalHeader()->resizeSection(1, 200);
+    QVERIFY(g.OpenQuery(true));
+    g.ClickTitle(1, false);
+    QCOMPARE(g.GetColumnWidths({"name"}), QList<int>{200});
+    // A column is never narrower than its title.
+    QVERIFY(g.SetColumnTitles({"Код", "Фамилия, имя и отчество", "Врач|Число"}));
+    QVERIFY(g.SetColumnWidths({40, 10, 60}));
+    QVERIFY(g.GetColumnWidths({"name"}).first() >= g.FrameGrid->horizontalHeader()->sectionSizeHint(1));
+    QVERIFY(g.GetColumnWidths({"name"}).first() > 100);
     // An empty list learns the fields of the base text.
     TFrameEhGrid4DS all;
     Setup(all, *F);

@@ -1,6 +1,7 @@
 #include "CliCommandsUnit.h"
 
 #include "CliApplUnit.h"
+#include "CliReportUnit.h"
 
 #include "ClassCFStringUnit.h"
 #include "ClassConnectionIBUnit.h"
@@ -46,6 +47,9 @@ const char* kUsage =
     "                                        выгрузка новых заявлений: 1 для ФОМС, 2 для слияния\n"
     "  merge-appl ARCHIVE --lpu N [--replace-guid] [--replace-policy] [--replace-person] [--yes]\n"
     "                                        загрузка файла слияния заявлений\n"
+    "  report r1|r2 [--lpu N] [--sector GUID] --out FILE [--yes]\n"
+    "                                        отчет в .xlsx: r1 список адресов участка (--sector),\n"
+    "                                        r2 неоптимизированные адреса ЛПУ (--lpu)\n"
     "  package verify FILE                   структура, контрольная сумма и схема пакета или архива с ним\n"
     "  --help, --version\n";
 
@@ -472,6 +476,7 @@ int RunCli(const QStringList& input)
         {QStringLiteral("merge-sectors"), cmdMergeSectors},
         {QStringLiteral("export-appl"), [](TContext& x) { return CliExportAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
         {QStringLiteral("merge-appl"), [](TContext& x) { return CliMergeAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
+        {QStringLiteral("report"), [](TContext& x) { return CliReport(x.Folder, x.Args, x.Dialogs, x.Log); }},
     };
     int rc = 2;
     auto it = commands.constFind(command);

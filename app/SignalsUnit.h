@@ -1,0 +1,26 @@
+#pragma once
+// Ending the program on SIGTERM, SIGINT and SIGHUP (what the desktop sends at
+// logout) as "Выход" does: the uncommitted work of the shared transaction is
+// rolled back, every window closes and the message loop ends.
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+class TTerminationWatch : public QObject {
+    Q_OBJECT
+public:
+    // beforeClose runs in the message loop once a signal arrived (the rollback).
+    explicit TTerminationWatch(std::function<void()> beforeClose, QObject* parent = nullptr);
+    ~TTerminationWatch() override;
+    bool Installed() const { return FNotifier != nullptr; }
+    // A signal arrived: the program must not enter its message loop any more.
+    bool Requested() const { return FRequested; }
+
+private:
+    void Arrived();
+    std::function<void()> FBeforeClose;
+    QSocketNotifier* FNotifier = nullptr;
+    bool FRequested = false;
+};
