@@ -1,6 +1,5 @@
 #include "ClassConnectionBaseUnit.h"
 
-#include "DialogServiceUnit.h"
 
 #include <QMap>
 
@@ -164,8 +163,7 @@ bool TClassConnectionBase::Connect(const QString& operation)
     SetConnected(true);
     const bool ok = IsConnected();
     if (!ok && !operation.isEmpty())
-        ShowClassError(QStringLiteral("\r\n") + QStringLiteral("Не удалось подключиться к базе!\r\nОперация: ") +
-                       operation);
+        Errors().Add(QStringLiteral("Не удалось подключиться к базе!\r\nОперация: ") + operation);
     return ok;
 }
 
@@ -176,8 +174,7 @@ bool TClassConnectionBase::Disconnect(const QString& operation)
     SetConnected(false);
     const bool ok = !IsConnected();
     if (!ok && !operation.isEmpty())
-        ShowClassError(QStringLiteral("\r\n") + QStringLiteral("Не удалось отключиться от базы!\r\nОперация: ") +
-                       operation);
+        Errors().Add(QStringLiteral("Не удалось отключиться от базы!\r\nОперация: ") + operation);
     return ok;
 }
 
@@ -202,8 +199,6 @@ bool TClassConnectionBase::QueryValue(const QString& sql, QVariant& value)
         if (!FDataSet->IsEmpty() && FDataSet->FieldCount() > 0)
             value = FDataSet->CurrentValue(0);
     }
-    if (!Errors().IsEmpty())
-        TClassCFDialog::ShowError(Errors().JoinMessages(), QStringLiteral("Ошибка"));
     return ok;
 }
 

@@ -61,12 +61,15 @@ public:
     static void RegisterKind(const QString& componentClass, const QString& connectionClass, TFactory factory);
     static QString LastFactoryError();
 
+    // false on failure; with an operation named, the failure is also put in
+    // the error list ("Не удалось подключиться к базе!" and the operation).
     bool Connect(const QString& operation = QString());
     bool Disconnect(const QString& operation = QString());
     TField FieldByName(const QString& name);
     void SetParams(const QVariantList& values, const QStringList& names);
-    // value := first field of the first row of a SELECT, null otherwise; the
-    // collected errors are shown in an error box. Returns false on failure.
+    // value := first field of the first row of a SELECT, null otherwise.
+    // Returns false on failure; the error list tells why (the command that
+    // asked presents it).
     bool QueryValue(const QString& sql, QVariant& value);
     QVariant QueryValue(const QString& sql);
     bool QueryValueWithParams(const QString& sql, const QVariantList& values, const QStringList& names,

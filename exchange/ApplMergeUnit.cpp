@@ -31,6 +31,12 @@ const char* const kCreateSql =
     "im varchar(40) not null, ot varchar(40), w smallint not null, dr date not null, n_at varchar(15), "
     "d_at date not null, status smallint default 0 not null, numexport integer default 0 not null, "
     "sectype_id smallint, idsect integer, cmt varchar(100))";
+// The replacements look the incoming rows up by GUID, policy number and surname.
+const char* const kIndexSql[] = {
+    "create index tmp_ma_appl_guid on tmp_ma_appl (guid)",
+    "create index tmp_ma_appl_npolis on tmp_ma_appl (npolis)",
+    "create index tmp_ma_appl_fam on tmp_ma_appl (fam)",
+};
 
 enum TColKind { ckText, ckInt, ckIntOrNull, ckDate };
 struct TColMap {
@@ -143,7 +149,10 @@ bool TApplMerge::CreateStagingTable()
 {
     FMessage = TApplMessage();
     DropStagingTable();
-    if (Exec(sql(kCreateSql)) && FConn->Commit())
+    bool ok = Exec(sql(kCreateSql)) && FConn->Commit();
+    for (const char* index : kIndexSql)
+        ok = ok && Exec(sql(index)) && FConn->Commit();
+    if (ok)
         return true;
     const QString why = ConnError();
     FConn->Rollback();
@@ -239,22 +248,20 @@ bool TApplMerge::LoadArchive(const QString& archivePath)
 
     if (!VerifyChecksum(package, error))
         return Refuse(QStringLiteral("Не пройдена проверка контрольной суммы пакета!\r\n") + error);
-    TXmlDloHeader header;
-    {
-        TSXmlDloReader reader;
-        reader.SetCheckChecksum(false);   // verified just above
-        reader.SetFileName(package);
-        reader.SetDocumentTag(QStringLiteral("DA_DOC"));
-        reader.SetRecordTag(QStringLiteral("DA"));
-        const bool opened = reader.Open();
-        if (!opened || !reader.Active()) {
-            QString text = QStringLiteral("Ошибка подключения класса XmlDloReader!");
-            if (!opened && !reader.LastError().isEmpty())
-                text += QStringLiteral("\r\n") + reader.LastError();
-            return Refuse(text);
-        }
-        header = reader.Header;
+    // One reader gives the header and, after the checks, the records.
+    TSXmlDloReader reader;
+    reader.SetCheckChecksum(false);   // verified just above
+    reader.SetFileName(package);
+    reader.SetDocumentTag(QStringLiteral("DA_DOC"));
+    reader.SetRecordTag(QStringLiteral("DA"));
+    const bool opened = reader.Open();
+    if (!opened || !reader.Active()) {
+        QString text = QStringLiteral("Ошибка подключения класса XmlDloReader!");
+        if (!opened && !reader.LastError().isEmpty())
+            text += QStringLiteral("\r\n") + reader.LastError();
+        return Refuse(text);
     }
+    const TXmlDloHeader header = reader.Header;
     if (header.PROTOCOL != kProtocol)
         return Refuse(QStringLiteral("Несовпадение протокола XML (д.б. APPL_REESTR)!"));
     QString xsdError;
@@ -271,7 +278,7 @@ bool TApplMerge::LoadArchive(const QString& archivePath)
 
     if (!ClearStaging())
         return Refuse(QStringLiteral("Ошибка при загрузке в ") + kTable + QStringLiteral("\r\n") + ConnError());
-    if (!Stage(package, error))
+    if (!Stage(reader, error))
         return Refuse(error);
     FConn->Commit();
     FArchivePath = archive;
@@ -279,18 +286,9 @@ bool TApplMerge::LoadArchive(const QString& archivePath)
 }
 
 // One prepared insert, every value bound; committed after the last record.
-bool TApplMerge::Stage(const QString& package, QString& error)
+bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
 {
     const QString failed = QStringLiteral("Ошибка при загрузке в ") + kTable;
-    TSXmlDloReader reader;
-    reader.SetCheckChecksum(false);
-    reader.SetFileName(package);
-    reader.SetDocumentTag(QStringLiteral("DA_DOC"));
-    reader.SetRecordTag(QStringLiteral("DA"));
-    if (!reader.Open() || !reader.Active()) {
-        error = failed + QStringLiteral("\r\n") + reader.LastError();
-        return false;
-    }
     TDataSet* rec = reader.Records();
     QList<int> fields;
     QStringList columns, places, names;

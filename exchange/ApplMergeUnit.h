@@ -84,7 +84,7 @@ public:
 
 private:
     bool Refuse(const QString& message);
-    bool Stage(const QString& package, QString& error);
+    bool Stage(class TSXmlDloReader& reader, QString& error);
     bool Exec(const QString& sql, const QVariantList& values = {}, const QStringList& names = {},
               qint64* rows = nullptr);
     QString ConnError() const;

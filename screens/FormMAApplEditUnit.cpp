@@ -10,6 +10,7 @@
 #include "ClassSectorUnit.h"
 #include "DialogServiceUnit.h"
 #include "FbDatabaseUnit.h"
+#include "FrameBaseUnit.h"
 #include "FrameFomsPolicyUnit.h"
 #include "WindowPlacementUnit.h"
 
@@ -128,6 +129,7 @@ TFormMAApplEdit::TFormMAApplEdit(QWidget* parent) : TFormBase(parent), Today(QDa
     grid->addWidget(EditCmt, r++, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     main->addLayout(grid);
+    main->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
     LabelReadOnly = new QLabel(QStringLiteral("Изменение запрещено"), this);
@@ -339,8 +341,11 @@ bool TFormMAApplEdit::LoadRow()
 
 void TFormMAApplEdit::SetInputsReadOnly(bool flag)
 {
-    for (QLineEdit* e : {EditNAt, EditDAt, EditFam, EditIm, EditOt, EditDR, EditCmt})
+    // Locked fields take the button-face colour.
+    for (QLineEdit* e : {EditNAt, EditDAt, EditFam, EditIm, EditOt, EditDR, EditCmt}) {
         e->setReadOnly(flag);
+        TFrameBase::PaintInput(e, flag ? palette().color(QPalette::Button) : TFrameBase::WindowColor());
+    }
     for (QComboBox* c : {CBSector, CBType, CBSex})
         c->setEnabled(!flag);
     FrPolicy->SetReadOnly(flag);
@@ -437,6 +442,8 @@ bool TFormMAApplEdit::Duplicates()
                                               "and ") +
                                    condition,
                                values, names, v);
+        if (!q.Errors().IsEmpty())
+            TClassCFDialog::ShowError(q.Errors().JoinMessages(), QStringLiteral("Ошибка"));
         q.Close();
         return v.toLongLong() > 0;
     };

@@ -328,6 +328,7 @@ void TFormMAAppl::BuildFilterPanel()
     period->addWidget(EditDateFrom);
     period->addWidget(label(QStringLiteral("по")));
     period->addWidget(EditDateTo);
+    period->addStretch(1);
     g->addLayout(period, 0, 7);
     g->addWidget(label(QStringLiteral("Тип участка:")), 1, 0);
     g->addWidget(CBSecType, 1, 1);
@@ -341,7 +342,11 @@ void TFormMAAppl::BuildFilterPanel()
     g->addWidget(EditCmt, 1, 5);
     g->addWidget(label(QStringLiteral("Наличие участков:")), 1, 6);
     g->addWidget(CBSectPresence, 1, 7);
-    g->setColumnStretch(5, 1);
+    for (int c : {1, 3, 5, 7})
+        g->setColumnStretch(c, 1);
+    for (QWidget* w : {static_cast<QWidget*>(EditFile), static_cast<QWidget*>(EditCmt)})
+        w->setMinimumWidth(160);
+    panel->setFixedHeight(panel->sizeHint().height());
     FrFilter->SetAdvancedPanel(panel);
     FrFilter->SetAdvancedCheckBox(false);
     connect(FrFilter->ActClearFilter, &QAction::triggered, this, [this] { ClearFilters(); });
@@ -780,6 +785,8 @@ int RunMAAppl(QWidget* parent, TFbDatabase* db, int lpunpp)
     QVariant n;
     q.QueryValueWithParams(QStringLiteral("select count(*) from ma_sector where lpunpp=:lpunpp"), {lpunpp},
                            {QStringLiteral("lpunpp")}, n);
+    if (!q.Errors().IsEmpty())
+        TClassCFDialog::ShowError(q.Errors().JoinMessages(), QStringLiteral("Ошибка"));
     q.Close();
     if (n.toLongLong() == 0) {
         TClassCFDialog::ShowWarning(QStringLiteral("Не обнаружено ни одного участка для ЛПУ!\r\nКаждое новое "

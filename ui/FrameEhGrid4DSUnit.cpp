@@ -137,7 +137,6 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     connect(FramePM, &QMenu::aboutToShow, this, [this] { PopupMenuShowing(); });
 
     Clear();
-    ShowErrors = true;
     SetRowColoring(false);
     SetStatusVisible(true);
     SetToolbarVisible(true);
@@ -395,7 +394,6 @@ void TFrameEhGrid4DS::Assign(const TFrameBase* source)
     if (!src || AssignExcluded(QStringLiteral("TFrameEhGrid4DS")))
         return;
     SetConnection(src->GetConnection());
-    ShowErrors = src->ShowErrors;
     SetRowColoring(src->FRowColoring);
     SetStatusVisible(src->StatusVisible());
     SetToolbarVisible(src->FToolbarVisible);
@@ -564,7 +562,7 @@ bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
         return true;
     }
     FModel->Reset();
-    if (ShowErrors)
+    if (!FQuietRun)
         TClassCFDialog::ShowError(QStringLiteral("Ошибка при открытии набора!\r\n") + kFrame + QStringLiteral("\r\n") +
                                   serverMessage);
     FLastError = kFrame + QStringLiteral(" Ошибка выполения запроса.");
@@ -579,6 +577,22 @@ bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
     AfterDataChange();
     emit QueryOpened(false);
     return false;
+}
+
+bool TFrameEhGrid4DS::RunQuery(bool restorePosition)
+{
+    const bool quiet = std::exchange(FQuietRun, true);
+    const bool ok = OpenQuery(restorePosition);
+    FQuietRun = quiet;
+    return ok;
+}
+
+bool TFrameEhGrid4DS::RunFilterCondition(const QString& sqlWithParams, const QVariantList& values,
+                                         const QStringList& names)
+{
+    FComposer.SetFilter(sqlWithParams, values, names);
+    Rebuild(false);
+    return RunQuery(true);
 }
 
 bool TFrameEhGrid4DS::OpenAtKey(const QStringList& values)
@@ -1483,8 +1497,7 @@ bool TFrameEhGrid4DS::RefreshData()
     if (!ok) {
         FMain->Close();
         FModel->Reset();
-        if (ShowErrors)
-            TClassCFDialog::ShowError(QStringLiteral("Ошибка при выполения обновления!\r\n") + kFrame);
+        TClassCFDialog::ShowError(QStringLiteral("Ошибка при выполения обновления!\r\n") + kFrame);
         FLastError = kFrame + QStringLiteral(" Ошибка выполения обновления.");
         Notify(QStringLiteral("queryerror"), QStringLiteral("ОШИБКА ПРИ ОБНОВЛЕНИИ!!!"));
         AfterDataChange();

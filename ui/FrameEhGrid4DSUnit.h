@@ -84,8 +84,15 @@ public:
 
     // Composes the statement; runs it (keeping the current row) when asked.
     bool Rebuild(bool run);
-    // Runs the composed statement; false on failure (reported, never thrown).
+    // Runs the composed statement; false on failure (shown in an error box,
+    // never thrown).
     bool OpenQuery(bool restorePosition);
+    // The same without the box: the failure stays in LastError/ErrorDetails
+    // for the caller to present.
+    bool RunQuery(bool restorePosition);
+    // Sets the filter condition and runs (keeping the current row) without
+    // the box: false with the failure in LastError.
+    bool RunFilterCondition(const QString& sqlWithParams, const QVariantList& values, const QStringList& names);
     // Runs and makes the row with these key values current.
     bool OpenAtKey(const QStringList& values);
     void CloseQuery();
@@ -148,7 +155,6 @@ public:
 
     // ---- options ----
     bool AutoReRun = true;
-    bool ShowErrors = true;
     void SetRowColoring(bool on);
     bool RowColoring() const { return FRowColoring; }
     void SetToolbarVisible(bool flag);
@@ -335,4 +341,5 @@ private:
     bool FHoldKeys = false;
     int FLastColumn = -1;
     bool FWaitCursor = false;
+    bool FQuietRun = false;
 };

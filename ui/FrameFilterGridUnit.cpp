@@ -296,12 +296,11 @@ void TFrameFilterGrid::ApplyWhere(const TFilterCondition& condition)
         FGrid->SetFilterCondition(QString(), {}, {});
         ok = FGrid->LastError().isEmpty();
     } else if (FGrid) {
-        const bool show = FGrid->ShowErrors;
-        FGrid->ShowErrors = false;
-        FGrid->SetFilterCondition(condition.Sql, condition.Values, condition.Names);
+        // A condition the query fails with gets the filter's own message
+        // instead of the grid's.
+        const bool ran = FGrid->RunFilterCondition(condition.Sql, condition.Values, condition.Names);
         const QString error = FGrid->TakeLastError();
-        FGrid->ShowErrors = show;
-        if (!error.isEmpty()) {
+        if (!ran || !error.isEmpty()) {
             ok = false;
             TClassCFDialog::ShowError(FailureText());
             EditFind->clear();

@@ -3,6 +3,7 @@
 #include "ClassCFStringUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
+#include "DialogServiceUnit.h"
 #include "DirectoryIndexesUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FbEngineUnit.h"
@@ -24,6 +25,16 @@ TClassConnectionIB* SharedConnection = nullptr;
 
 namespace {
 const QString kCRLF = QStringLiteral("\r\n");
+
+// One value read during the start-up; a failing statement's errors are shown
+// in an error box, and the value is null.
+QVariant sharedValue(TClassConnectionBase* shared, const QString& sql)
+{
+    QVariant v;
+    if (!shared->QueryValue(sql, v) || !shared->Errors().IsEmpty())
+        TClassCFDialog::ShowError(shared->Errors().JoinMessages(), QStringLiteral("Ошибка"));
+    return v;
+}
 
 QString moduleOf(const void* symbol)
 {
@@ -70,8 +81,8 @@ bool TDM::RenameDatabaseFile(const QString& fromName, const QString& toName, QSt
 
 bool TDM::HasRows(const QString& select)
 {
-    return FShared->QueryValue(QStringLiteral("select 1 from rdb$database where exists (") + select +
-                               QStringLiteral(")")).toInt() == 1;
+    return sharedValue(FShared, QStringLiteral("select 1 from rdb$database where exists (") + select +
+                                    QStringLiteral(")")).toInt() == 1;
 }
 
 void TDM::CountLaunch()
@@ -132,7 +143,7 @@ bool TDM::ConnectTo(const QString& fileName)
 
 QString TDM::ReadDbVersion()
 {
-    const QVariant v = FShared->QueryValue(QStringLiteral("select val_str from dbset where upper(name)='VERSION'"));
+    const QVariant v = sharedValue(FShared, QStringLiteral("select val_str from dbset where upper(name)='VERSION'"));
     const QString s = v.toString().trimmed();
     return s.isEmpty() ? QStringLiteral("0.0") : s;
 }
@@ -346,7 +357,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         {
             TTransactionGuard guard(FShared);
             const QString dbGuid =
-                FShared->QueryValue(QStringLiteral("select val_str from dbset where upper(name)='DBGUID'")).toString();
+                sharedValue(FShared, QStringLiteral("select val_str from dbset where upper(name)='DBGUID'")).toString();
             if (dbGuid.trimmed().isEmpty()) {
                 const QString g = TClassCFString::NewGuid();
                 FShared->Execute(QStringLiteral("insert into dbset (name,val_str) values('DBGUID','") + g +

@@ -335,10 +335,13 @@ void TestConnection::queryValueNoRowsAndUpdate()
     QVERIFY(!v.isValid());
     QCOMPARE(c.QueryValue(QStringLiteral("select name from t where id = 1")).toString(), QStringLiteral("y"));
     QCOMPARE(dialogs.Boxes.size(), 0);
-    // A failing statement shows its error in a box and gives null.
+    // A failing statement gives null and leaves its error in the list; the
+    // connection shows nothing (the command presents it).
     QVERIFY(!c.QueryValue(QStringLiteral("select nothing from t")).isValid());
-    QCOMPARE(dialogs.Boxes.size(), 1);
-    QVERIFY(dialogs.Boxes.at(0).Text.startsWith(QStringLiteral("Ошибка при выполнении запроса.")));
+    QCOMPARE(dialogs.Boxes.size(), 0);
+    QVERIFY(c.Errors().JoinMessages().startsWith(QStringLiteral("Ошибка при выполнении запроса.")));
+    QVariant w;
+    QVERIFY(!c.QueryValue(QStringLiteral("select nothing from t"), w));
 }
 
 void TestConnection::openDataSetBadStatement()

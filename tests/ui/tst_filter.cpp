@@ -275,7 +275,12 @@ private slots:
         QCOMPARE(FFilter->EditFind->text(), QString());
         QCOMPARE(FGrid->WhereFilter(), QString());
         QCOMPARE(Ids().size(), all);
-        QVERIFY(FGrid->ShowErrors);
+        // The grid shows its own box again afterwards.
+        FDialogs->Boxes.clear();
+        FGrid->SetQueryText(QStringLiteral("select nosuch from no_such_table where 1=1"));
+        QVERIFY(!FGrid->Rebuild(true));
+        QCOMPARE(FDialogs->Boxes.size(), 1);
+        QVERIFY(FDialogs->Boxes.first().Text.startsWith(QStringLiteral("Ошибка при открытии набора!")));
     }
 
     // ---- keys, field list, pending text, advanced panel

@@ -433,8 +433,7 @@ void TestGrid::queryFailure()
     QVERIFY(g.ErrorDetails().contains(QStringLiteral("\r\nFOrderBy:\r\n")));
     // The filter frame's way: no box, the error taken.
     Dialogs->Boxes.clear();
-    g.ShowErrors = false;
-    QVERIFY(!g.OpenQuery(false));
+    QVERIFY(!g.RunQuery(false));
     QCOMPARE(Dialogs->Boxes.size(), 0);
     QCOMPARE(g.TakeLastError(), QStringLiteral("Фрэйм TFrameEhGrid4DS. Ошибка выполения запроса."));
     QCOMPARE(g.TakeLastError(), QString());
@@ -683,7 +682,6 @@ void TestGrid::assignClearAndTools()
     src.SetColumnTitles({"Код", "Имя"});
     src.SetColumnWidths({33, 99});
     src.SetRowColoring(true);
-    src.ShowErrors = false;
     src.SetAutoFilterAllowed(false);
     src.SetCaption(QStringLiteral("Источник"));
     TFrameEhGrid4DS copy;
@@ -694,7 +692,6 @@ void TestGrid::assignClearAndTools()
     QCOMPARE(copy.ColumnTitles(), (QStringList{"Код", "Имя"}));
     QCOMPARE(copy.GetKeyFields(), QStringList{"id"});
     QVERIFY(copy.RowColoring());
-    QVERIFY(!copy.ShowErrors);
     QVERIFY(!copy.AutoFilterAllowed());
     QCOMPARE(copy.Caption(), QStringLiteral("Источник"));
     QVERIFY(copy.Rebuild(true));
