@@ -226,6 +226,9 @@ double loaderRun(const QString& dbPath, const QString& dbf, bool fast, const cha
                 "indexes after %s)\n",
                 what, sec, load.Counts.Records / sec, peakMb(), rssMb(), qPrintable(result.section(QStringLiteral("\r\n"), 0, 0)),
                 load.Counts.Inserted, load.Counts.Direct, load.Counts.IndexesAfter ? "yes" : "no");
+    const TDirectoryLoadCounts& c = load.Counts;
+    std::printf("%-34s  indexes off %.2f s, delete %.2f s, inserts %.2f s, commit %.2f s\n", "", c.SuspendMs / 1000.0,
+                c.DeleteMs / 1000.0, c.InsertMs / 1000.0, c.CommitMs / 1000.0);
     return sec;
 }
 

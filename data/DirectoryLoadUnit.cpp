@@ -790,10 +790,13 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     // Settlements and streets: the secondary indexes are built once after
     // the load instead of row by row (a committed step of its own).
     TDirectoryIndexes indexes(FDatabase, desc->Table);
+    QElapsedTimer step;
+    step.start();
     if (UseFastReload && desc->Addresses && count >= FastReloadMinRecords) {
         QString why;
         Counts.IndexesAfter = indexes.Suspend(why);
     }
+    Counts.SuspendMs = step.restart();
     // Work other objects left in the shared transaction is theirs: it is
     // committed now, so that a failed load rolls back only its own changes.
     TTransactionGuard guard(FDatabase, TTransactionGuard::CommitFirst);
@@ -834,6 +837,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     if (!FDatabase->ExecuteImmediate(QStringLiteral("delete from ") + desc->Table))
         return fail(FDatabase->LastError());
     FLog->ReplaceLine(QStringLiteral("Очистка старых данных...OK"));
+    Counts.DeleteMs = step.restart();
 
     // The insert is prepared once and runs in the shared transaction; every
     // record binds all its parameters anew, by position.
@@ -1016,6 +1020,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
 
     insert.Close();
     direct.reset();
+    Counts.InsertMs = step.restart();
     RegionCodes = regions.Text();
     // A file that would leave the table empty is refused.
     if (Counts.Inserted == 0) {
@@ -1038,6 +1043,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     if (!guard.Commit())
         return fail(guard.LastError());
     indexes.Committed();
+    Counts.CommitMs = step.elapsed();
     if (progressLineShown)
         FLog->DeleteLine(-1);
 

@@ -40,6 +40,9 @@ struct TDirectoryLoadCounts {
     int Rejected = 0;    // the insert failed
     int Direct = 0;      // of those inserted: straight from the file's bytes
     bool IndexesAfter = false;   // the secondary indexes were built after the load
+    // Milliseconds of the steps: switching the indexes off, deleting the old
+    // rows, the inserts, the commit (with the index builds).
+    qint64 SuspendMs = 0, DeleteMs = 0, InsertMs = 0, CommitMs = 0;
 };
 
 class TDirectoryLoad : public TClassBaseOne {
