@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,7 +116,7 @@ void TFormGetAddress::BuildWidgets()
 {
     static const char* const titles[LevelCount] = {"Область", "Район", "Город", "Село", "Улица"};
     static const char* const names[LevelCount] = {"Region", "District", "City", "Settlement", "Street"};
-    constexpr int captionWidth = 100;
+    constexpr int captionWidth = 115;
 
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
@@ -148,7 +149,7 @@ void TFormGetAddress::BuildWidgets()
         EditLevelCode[i]->setObjectName(QStringLiteral("Edit") + n + QStringLiteral("Code"));
         EditLevelCode[i]->setReadOnly(true);
         EditLevelCode[i]->setFocusPolicy(Qt::NoFocus);
-        EditLevelCode[i]->setFixedWidth(120);
+        EditLevelCode[i]->setFixedWidth(140);
         l->addWidget(LabelLevel[i]);
         l->addWidget(EditLevel[i], 1);
         l->addWidget(SBLevel[i]);
@@ -224,7 +225,7 @@ void TFormGetAddress::BuildWidgets()
         EditHouseList->setReadOnly(true);
         SBHouseList = new QToolButton(PanelHouseList);
         SBHouseList->setObjectName(QStringLiteral("SBHouseList"));
-        SBHouseList->setText(QStringLiteral("Дома..."));
+        SBHouseList->setText(QStringLiteral("\u2302"));   // a house
         SBHouseList->setToolTip(QStringLiteral("Ввод массива домов"));
         SBHouseList->setFocusPolicy(Qt::NoFocus);
         SBHouseListHelp = new QToolButton(PanelHouseList);
@@ -338,17 +339,20 @@ void TFormGetAddress::FormShow()
     EditHouseList->setText(HouseEntries.isEmpty() ? QString() : HouseEntries.join(QStringLiteral("; ")) +
                                                                     QStringLiteral("; "));
     adjustSize();
-    // The first level still to choose gets the focus.
+    // The input after the deepest level chosen gets the focus.
     const QString code = FAddress->Code();
-    int first = FAddress->UseStreet() ? tgStreet : tgSettlement;
-    for (int l = tgDistrict; l <= first; ++l)
-        if (partEmpty(code, l)) {
-            first = l;
+    int deepest = -1;
+    for (int l = tgRegion; l <= tgStreet; ++l)
+        if (!partEmpty(code, l))
+            deepest = l;
+    QWidget* first = EditLevel[tgRegion];
+    const QList<QWidget*> inputs = VisibleInputs();
+    for (QWidget* w : inputs)
+        if (w->property("tag").toInt() > deepest) {
+            first = w;
             break;
         }
-    if (FAddress->IsFederalCity(code) && FAddress->UseStreet())
-        first = tgStreet;
-    EditLevel[first]->setFocus(Qt::OtherFocusReason);
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormGetAddress::ShowNames()

@@ -134,6 +134,7 @@ void TFormSectorAddrBase::BuildButtons()
     SBAdd = makeButton(QStringLiteral("SBAdd"), ActionAdd);
     SBEdit = makeButton(QStringLiteral("SBEdit"), ActionEdit);
     SBDel = makeButton(QStringLiteral("SBDel"), ActionDel);
+    panel->resize(panel->sizeHint());   // the strip takes the panel's width
     FrGrid->SetToolPanel(panel);
 }
 
@@ -147,6 +148,20 @@ void TFormSectorAddrBase::Setup()
 {
     FrGrid->SetRowColoring(true);
     RebuildSlots();
+    FSetupDone = true;
+}
+
+void TFormSectorAddrBase::FormShow()
+{
+    if (!FSetupDone)
+        Setup();
+    TFormGridView::FormShow();
+}
+
+QWidget* TFormSectorAddrBase::PickerParent() const
+{
+    QWidget* host = FrGrid->window();
+    return host && host != this ? host : const_cast<TFormSectorAddrBase*>(this);
 }
 
 // ---------------------------------------------------------------------------

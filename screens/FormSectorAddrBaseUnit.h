@@ -60,6 +60,9 @@ public:
     TFrameEhGrid4DS* GridFrame() const { return FrGrid; }
     // The query, the filter fields, the columns and the condition slots.
     virtual void Setup();
+    bool SetupDone() const { return FSetupDone; }
+    // Standalone: sets itself up on the first show when the caller did not.
+    void FormShow() override;
 
     // ---- operations (also through ActionAdd, ActionEdit, ActionDel) ----
     virtual void AddAddress() = 0;
@@ -101,6 +104,9 @@ protected:
     // nothing otherwise).
     bool HasSelection() const;
     int Lpunpp() const;
+    // The window the picker belongs to: the host's when the frames were placed
+    // into another window.
+    QWidget* PickerParent() const;
     // The picker set up as the views use it (no region change, no deleted rows).
     void PreparePicker(TFormGetAddress& picker);
     int RunPicker(TFormGetAddress& picker);
@@ -142,6 +148,7 @@ protected:
     TClassSector* FSector = nullptr;
     QString FOperatorId;
     bool FShowAllSectors = false;
+    bool FSetupDone = false;
     TClassAddress* FAddress;
 
 private:

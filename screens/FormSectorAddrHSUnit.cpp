@@ -116,7 +116,7 @@ void TFormSectorAddrHS::AddAddress()
 {
     if (!HasSelection())
         return;
-    TFormGetAddress picker(this);
+    TFormGetAddress picker(PickerParent());
     PreparePicker(picker);
     picker.Address()->SetUsePostIndex(false);
     picker.Address()->SetUseRoom(false);
@@ -181,7 +181,7 @@ void TFormSectorAddrHS::EditAddress()
     FAddress->SetCode(old.CityId + old.StreetId);
     FAddress->SetHouse(QString::number(old.House));
     FAddress->SetHouseIndex(old.IndHouse);
-    TFormGetAddress picker(this);
+    TFormGetAddress picker(PickerParent());
     PreparePicker(picker);
     picker.Address()->Assign(FAddress);
     if (RunPicker(picker) != QDialog::Accepted) {

@@ -15,6 +15,11 @@ TFormSectorAddrST::TFormSectorAddrST(QWidget* parent) : TFormSectorAddrBase(pare
     setWindowTitle(QStringLiteral("Улицы участка"));
     SBEdit->hide();
     ActionEdit->setEnabled(false);
+    if (QWidget* strip = SBAdd->parentWidget()) {
+        strip->setFixedWidth(strip->sizeHint().width());
+        if (QWidget* holder = strip->parentWidget())
+            holder->setFixedWidth(strip->width());
+    }
     InitAddress();
 }
 
@@ -84,7 +89,7 @@ void TFormSectorAddrST::AddAddress()
 {
     if (!HasSelection())
         return;
-    TFormGetAddress picker(this);
+    TFormGetAddress picker(PickerParent());
     PreparePicker(picker);
     picker.Address()->SetUsePostIndex(false);
     picker.Address()->SetUseRoom(false);

@@ -1,26 +1,21 @@
 #include "RegisterTransactionUnit.h"
 
 #include "ClassConnectionBaseUnit.h"
+#include "TransactionGuardUnit.h"
 
 TRegisterTransaction::TRegisterTransaction(TComponent* component)
     : FConnection(component ? TClassConnectionBase::CreateFor(component) : nullptr)
 {
     if (!FConnection)
         return;
-    if (FConnection->InTransaction() && !FConnection->Commit()) {
-        FError = FConnection->Errors().JoinMessages();
-        return;
-    }
-    FStarted = FConnection->StartTransaction() || FConnection->InTransaction();
+    FGuard = std::make_unique<TTransactionGuard>(FConnection.get(), TTransactionGuard::CommitFirst);
+    FStarted = FGuard->Started();
     if (!FStarted)
-        FError = FConnection->Errors().JoinMessages();
+        FError = FGuard->LastError();
 }
 
-TRegisterTransaction::~TRegisterTransaction()
-{
-    if (FStarted && !FDone)
-        Rollback();
-}
+// The guard rolls back what was not committed.
+TRegisterTransaction::~TRegisterTransaction() = default;
 
 bool TRegisterTransaction::Exec(const QString& sql, const QVariantList& values, const QStringList& names)
 {
@@ -38,10 +33,11 @@ bool TRegisterTransaction::Commit()
     if (!FStarted || FDone)
         return false;
     FDone = true;
-    if (FConnection->Commit())
+    if (FGuard->Commit())
         return true;
     FError = FConnection->Errors().JoinMessages();
-    FConnection->Rollback();
+    if (FError.isEmpty())
+        FError = FGuard->LastError();
     return false;
 }
 
@@ -50,7 +46,7 @@ void TRegisterTransaction::Rollback()
     if (!FStarted || FDone)
         return;
     FDone = true;
-    FConnection->Rollback();
+    FGuard->Rollback();
 }
 
 bool TRegisterTransaction::CommitPending(TComponent* component)

@@ -1,7 +1,8 @@
 #pragma once
-// One unit of work of a register on the shared database transaction: work
-// still pending is committed first, so that a rollback undoes only this
-// change; the change is rolled back unless Commit succeeded.
+// One unit of work of a register on the shared database transaction, held
+// by a transaction guard: work still pending is committed first, so that a
+// rollback undoes only this change; the change is rolled back unless Commit
+// succeeded.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,6 +12,7 @@
 
 class TComponent;
 class TClassConnectionBase;
+class TTransactionGuard;
 
 class TRegisterTransaction {
 public:
@@ -37,6 +39,7 @@ public:
 
 private:
     std::unique_ptr<TClassConnectionBase> FConnection;
+    std::unique_ptr<TTransactionGuard> FGuard;
     bool FStarted = false;
     bool FDone = false;
     QString FError;

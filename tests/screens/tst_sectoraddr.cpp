@@ -15,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
@@ -373,6 +375,38 @@ private slots:
         QCOMPARE(Rows(*FDb, kGuidA), (QStringList{kBorki + "|0001|4|"}));
         QCOMPARE(Rows(*FDb, kGuidB), (QStringList{kPskov + "|0002|8|"}));
         QCOMPARE(hs.Rows(), 2);
+    }
+
+    // The frames placed into a host window's tab, as the main window does:
+    // the actions and the buttons of the grid's tool strip still work there.
+    void hostedInATab()
+    {
+        QVERIFY(Address(*FDb, kGuidA, kPskov, kLenina, 1));
+        TScriptedDialogService dialogs;
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        TViewOf<TFormSectorAddrHS> hs(*FDb, kGuidA);
+        layout->addWidget(hs.View.FilterFrame());
+        layout->addWidget(hs.View.GridFrame(), 1);
+        hs.View.SetEditOnActivate(true);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCOMPARE(hs.View.SBAdd->window(), &host);
+        QWidget* pickerParent = nullptr;
+        hs.View.PickerRunner = [&](TFormGetAddress& picker) {
+            pickerParent = picker.parentWidget();
+            return choose(kPskov + kLenina, QStringLiteral("2"))(picker);
+        };
+        hs.View.SBAdd->click();
+        QCOMPARE(pickerParent, &host);
+        QCOMPARE(dialogs.AllText(), summary(1, 1));
+        QCOMPARE(hs.Rows(), 2);
+        // A double click on a row changes it.
+        QVERIFY(hs.Go(QStringLiteral("house"), QStringLiteral("2")));
+        hs.View.PickerRunner = choose(kPskov + kLenina, QString(), QStringLiteral("3"));
+        emit hs.View.FrGrid->RowActivated(hs.View.FrGrid->CurrentRow());
+        QCOMPARE(Rows(*FDb, kGuidA), (QStringList{kPskov + "|0001|1|", kPskov + "|0001|3|"}));
+        QVERIFY(!hs.View.isVisible());
     }
 
     void nothingWithoutSelection()
