@@ -379,6 +379,23 @@ bool TClassReportRList::Fail(IProgressLog* log, const QString& why)
     return false;
 }
 
+void TClassReportRList::FitRowHeights(int firstRow, const QList<QVariantList>& rows)
+{
+    // Spreadsheet programs do not refit wrapped rows of a file they open:
+    // each line gets the height its longest text needs (estimated from the
+    // column widths, a little generous), within the 409 points a row may have.
+    for (int i = 0; firstRow > 0 && i < rows.size(); ++i) {
+        int lines = 1;
+        for (int c = 0; c < rows[i].size(); ++c) {
+            const double width = FTemplate->ColumnWidth(c + 1);
+            const int perLine = qMax(1, int((width > 0 ? width : 8.43) * 1.3));
+            lines = qMax(lines, int((Text(rows[i][c]).size() + perLine - 1) / perLine));
+        }
+        if (lines > 1)
+            FTemplate->SetRowHeight(firstRow + i, qMin(409.0, lines * 10.5 + 3));
+    }
+}
+
 bool TClassReportRList::ExcelFail(IProgressLog* log, const QString& why)
 {
     log->AddLine(QStringLiteral("Проблемы с выводом в Excel."), 8, fsNormal, clRed);
@@ -453,10 +470,12 @@ bool TClassReportRList::RunR1(IProgressLog* log)
         values.append({r.NameRn, r.NameCt, r.NameNp, r.NameSt, r.HList});
     const QStringList fields = {QStringLiteral("NAME_RN"), QStringLiteral("NAME_CT"), QStringLiteral("NAME_NP"),
                                 QStringLiteral("NAME_ST"), QStringLiteral("HLIST")};
+    const int first = FTemplate->MarkerRow(QStringLiteral("r1"));
     const int written = FTemplate->FillRows(QStringLiteral("r1"), fields, values);
     if (written < 0) {
         return ExcelFail(log, QStringLiteral("В шаблоне нет строки данных {r1.…}."));
     }
+    FitRowHeights(first, values);
     FTemplate->ClearMarkers();
     if (!Save(log))
         return false;

@@ -125,6 +125,7 @@ public:
 private:
     bool Fail(IProgressLog* log, const QString& why = QString());
     bool ExcelFail(IProgressLog* log, const QString& why);
+    void FitRowHeights(int firstRow, const QList<QVariantList>& rows);
     bool Step(IProgressLog* log, const QString& text);
     void StepOk(IProgressLog* log, const QString& text);
     bool Save(IProgressLog* log);

@@ -241,10 +241,90 @@ struct TXlsxTemplate::TImpl {
 
     ~TImpl() { Reset(); }
 
-    static la_ssize_t WriteToBuffer(archive*, void* buffer, const void* data, size_t size)
+    // The package as a zip whose local headers carry the CRC and both sizes
+    // (no data descriptors: spreadsheet programs refuse a local header that
+    // differs from the central directory). Parts are deflated.
+    static QByteArray Zip(const QStringList& order, const QHash<QString, QByteArray>& parts)
     {
-        static_cast<QByteArray*>(buffer)->append(static_cast<const char*>(data), qsizetype(size));
-        return la_ssize_t(size);
+        auto le16 = [](QByteArray& out, quint32 v) {
+            out.append(char(v & 0xFF));
+            out.append(char((v >> 8) & 0xFF));
+        };
+        auto le32 = [&](QByteArray& out, quint32 v) {
+            le16(out, v & 0xFFFF);
+            le16(out, v >> 16);
+        };
+        const QDateTime now = QDateTime::currentDateTime();
+        const quint32 dosTime = quint32(now.time().hour() << 11 | now.time().minute() << 5 | now.time().second() / 2);
+        const quint32 dosDate =
+            quint32((qMax(1980, now.date().year()) - 1980) << 9 | now.date().month() << 5 | now.date().day());
+        QByteArray out, central;
+        for (const QString& name : order) {
+            const QByteArray& data = parts[name];
+            const QByteArray utf = name.toUtf8();
+            // qCompress gives a 4-byte length, a zlib header of 2 bytes and
+            // a trailer of 4: the raw deflate stream lies between.
+            const QByteArray z = data.isEmpty() ? QByteArray() : qCompress(data, 6);
+            const bool deflated = z.size() > 10;
+            const QByteArray body = deflated ? z.mid(6, z.size() - 10) : data;
+            const quint32 crc = Crc32(data);
+            const quint32 offset = quint32(out.size());
+            auto header = [&](QByteArray& h, bool inCentral) {
+                le32(h, inCentral ? 0x02014b50 : 0x04034b50);
+                if (inCentral)
+                    le16(h, 20);
+                le16(h, 20);                       // version needed
+                le16(h, 0x0800);                   // names in UTF-8
+                le16(h, deflated ? 8 : 0);
+                le16(h, dosTime);
+                le16(h, dosDate);
+                le32(h, crc);
+                le32(h, quint32(body.size()));
+                le32(h, quint32(data.size()));
+                le16(h, quint32(utf.size()));
+                le16(h, 0);                        // extra field
+                if (inCentral) {
+                    le16(h, 0);                    // comment
+                    le16(h, 0);                    // disk
+                    le16(h, 0);                    // internal attributes
+                    le32(h, 0);                    // external attributes
+                    le32(h, offset);
+                }
+                h.append(utf);
+            };
+            header(out, false);
+            out.append(body);
+            header(central, true);
+        }
+        const quint32 centralOffset = quint32(out.size());
+        out.append(central);
+        le32(out, 0x06054b50);
+        le16(out, 0);
+        le16(out, 0);
+        le16(out, quint32(order.size()));
+        le16(out, quint32(order.size()));
+        le32(out, quint32(central.size()));
+        le32(out, centralOffset);
+        le16(out, 0);
+        return out;
+    }
+
+    static quint32 Crc32(const QByteArray& data)
+    {
+        static const QVector<quint32> table = [] {
+            QVector<quint32> t(256);
+            for (quint32 i = 0; i < 256; ++i) {
+                quint32 c = i;
+                for (int k = 0; k < 8; ++k)
+                    c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                t[int(i)] = c;
+            }
+            return t;
+        }();
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char ch : data)
+            crc = table[int((crc ^ quint8(ch)) & 0xFF)] ^ (crc >> 8);
+        return crc ^ 0xFFFFFFFFu;
     }
     void Reset()
     {
@@ -902,6 +982,36 @@ int TXlsxTemplate::FillRows(const QString& prefix, const QStringList& fields, co
     return n;
 }
 
+int TXlsxTemplate::MarkerRow(const QString& prefix) const
+{
+    const QString start = QStringLiteral("{") + prefix.trimmed() + QStringLiteral(".");
+    for (xmlNode* r : Children(D->SheetData(D->Current), "row"))
+        for (xmlNode* c : Children(r, "c"))
+            if (D->CellText(c).contains(start, Qt::CaseInsensitive))
+                return Attr(r, "r").toInt();
+    return 0;
+}
+
+double TXlsxTemplate::ColumnWidth(int col) const
+{
+    xmlDocPtr doc = D->SheetDoc(D->Current);
+    for (xmlNode* c : Children(Child(doc ? xmlDocGetRootElement(doc) : nullptr, "cols"), "col"))
+        if (Attr(c, "min").toInt() <= col && col <= Attr(c, "max").toInt())
+            return Attr(c, "width").toDouble();
+    return 0;
+}
+
+bool TXlsxTemplate::SetRowHeight(int row, double points)
+{
+    for (xmlNode* r : Children(D->SheetData(D->Current), "row"))
+        if (Attr(r, "r").toInt() == row) {
+            SetAttr(r, "ht", QString::number(points, 'f', 2));
+            SetAttr(r, "customHeight", QStringLiteral("1"));
+            return true;
+        }
+    return false;
+}
+
 QStringList TXlsxTemplate::Markers() const
 {
     QStringList r;
@@ -983,33 +1093,7 @@ bool TXlsxTemplate::SaveAs(const QString& fileName)
     }
     // The zip is made in memory and written under a temporary name that is
     // renamed over the target only when it is complete.
-    QByteArray zip;
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_set_options(a, "zip:compression=deflate");
-    bool ok = archive_write_open(a, &zip, nullptr, &TImpl::WriteToBuffer, nullptr) == ARCHIVE_OK;
-    const time_t now = QDateTime::currentSecsSinceEpoch();
-    for (int i = 0; ok && i < order.size(); ++i) {
-        const QByteArray& data = parts[order.at(i)];
-        archive_entry* e = archive_entry_new();
-        const QByteArray name = order.at(i).toUtf8();
-        archive_entry_set_pathname_utf8(e, name.constData());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, data.size());
-        archive_entry_set_mtime(e, now, 0);
-        ok = archive_write_header(a, e) == ARCHIVE_OK &&
-             (data.isEmpty() || archive_write_data(a, data.constData(), size_t(data.size())) == data.size());
-        archive_entry_free(e);
-    }
-    if (!ok)
-        Errors().Add(QStringLiteral("Не удалось записать книгу ") + fileName + QStringLiteral(": ") +
-                     QString::fromUtf8(archive_error_string(a) ? archive_error_string(a) : ""));
-    if (archive_write_close(a) != ARCHIVE_OK)
-        ok = false;
-    archive_write_free(a);
-    if (!ok)
-        return false;
+    const QByteArray zip = TImpl::Zip(order, parts);
     QString error;
     if (!TClassCFFile::WriteFileAtomic(fileName, zip, &error)) {
         Errors().Add(QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") + error);

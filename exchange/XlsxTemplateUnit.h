@@ -62,6 +62,13 @@ public:
     // written, or -1 when the sheet has no such band.
     int FillRows(const QString& prefix, TDataSet* dataSet);
     int FillRows(const QString& prefix, const QStringList& fields, const QList<QVariantList>& rows);
+    // The first row holding a "{prefix.…}" marker (the band FillRows
+    // copies), 0 when none.
+    int MarkerRow(const QString& prefix) const;
+    // The width of a column in characters as the sheet gives it (0: none given).
+    double ColumnWidth(int col) const;
+    // A fixed height of a row in points.
+    bool SetRowHeight(int row, double points);
     // Markers still left in the sheet ("{…}"), e.g. to blank them.
     QStringList Markers() const;
     // Removes every marker still left (after filling).

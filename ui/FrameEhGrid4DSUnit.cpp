@@ -1083,7 +1083,8 @@ void TFrameEhGrid4DS::SetToolPanel(QWidget* panel)
     if (!panel)
         return;
     PanelToolEx->show();
-    PanelToolEx->setFixedWidth(panel->width());
+    // The owner's buttons are never cut: at least the width their texts need.
+    PanelToolEx->setFixedWidth(qMax(panel->width(), panel->sizeHint().width()));
     panel->setParent(PanelToolEx);
     PanelToolEx->layout()->addWidget(panel);
     panel->show();

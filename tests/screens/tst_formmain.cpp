@@ -4,6 +4,9 @@
 #include "ClassMainSettingsUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FormMainUnit.h"
+#include "FormSettingsUnit.h"
+#include "FormFrameArrayUnit.h"
+#include "FrameBaseEditUnit.h"
 #include "MainHelpUnit.h"
 #include "ProgressLogUnit.h"
 #include "ScriptedServicesUnit.h"
@@ -82,6 +85,26 @@ QString ModalOpenedBy(const std::function<void()>& trigger)
     trigger();
     timer.stop();
     return seen;
+}
+
+// Acts on the next modal window once it is open; a window the action leaves
+// open is closed, so a failing check never leaves the test waiting.
+void WhenModal(const std::function<void(QWidget*)>& act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+        if (w->isVisible())
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+    });
+    timer->start();
 }
 
 QString ActionText(QAction* a)
@@ -369,6 +392,59 @@ private slots:
             QVERIFY2(!dialogs.Boxes.isEmpty(), qPrintable(opened));
             QVERIFY2(dialogs.Boxes.first().Text.startsWith(expected.mid(4)), qPrintable(dialogs.AllText()));
         }
+    }
+
+    void backUpDaysText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("negative") << "-30" << 30;
+        QTest::newRow("empty") << "" << 45;
+        QTest::newRow("off") << "0" << 0;
+        QTest::newRow("plain") << "60" << 60;
+    }
+    void backUpDaysText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        QCOMPARE(BackUpDaysFromText(typed), stored);
+    }
+
+    // "Настройки": what is typed is stored at once and read by the program
+    // without a restart.
+    void settingsDialogStores()
+    {
+        QTemporaryDir dir;
+        TScriptedDialogService dialogs;
+        TClassMainSettings settings(dir.path());
+        WhenModal([](QWidget* w) {
+            auto* dlg = qobject_cast<TFormFrameArray*>(w);
+            QVERIFY(dlg);
+            const auto frames = dlg->FrArray->Frames();
+            QCOMPARE(frames.size(), 5);
+            QCOMPARE(qobject_cast<TFrameBaseEdit*>(frames[0])->GetText(), QStringLiteral("45"));
+            qobject_cast<TFrameBaseEdit*>(frames[0])->SetText(QStringLiteral("-30"));
+            qobject_cast<TFrameBaseEdit*>(frames[1])->SetText(QStringLiteral("60"));
+            dlg->BBOK->click();
+        });
+        QVERIFY(ShowSettingsDialog(nullptr, &settings));
+        QCOMPARE(settings.GetParam(QStringLiteral("BackUpDays")), QStringLiteral("30"));
+        QCOMPARE(settings.HomeRegion(), QStringLiteral("60"));
+        QCOMPARE(TClassMainSettings(dir.path()).HomeRegion(), QStringLiteral("60"));
+        // A region code of one digit is refused and the dialog comes back.
+        WhenModal([&dialogs](QWidget* w) {
+            auto* dlg = qobject_cast<TFormFrameArray*>(w);
+            QVERIFY(dlg);
+            qobject_cast<TFrameBaseEdit*>(dlg->FrArray->Frames()[1])->SetText(QStringLiteral("6"));
+            dlg->BBOK->click();
+            WhenModal([&dialogs](QWidget* again) {
+                QCOMPARE(dialogs.Boxes.size(), 1);
+                QVERIFY(qobject_cast<TFormFrameArray*>(again));
+            });
+        });
+        QVERIFY(!ShowSettingsDialog(nullptr, &settings));
+        QCOMPARE(dialogs.Boxes.value(0).Text, QStringLiteral("Код региона должен состоять из двух цифр!"));
+        QCOMPARE(settings.HomeRegion(), QStringLiteral("60"));
     }
 
     void lpuListOnEmptyDatabase()

@@ -37,6 +37,7 @@ TFormats MakeFormats(lxw_workbook* wb)
     f.Label = font(workbook_add_format(wb), 10);
     format_set_bold(f.Label);
     f.Value = font(workbook_add_format(wb), 10);
+    format_set_align(f.Value, LXW_ALIGN_LEFT);
     f.Head = font(workbook_add_format(wb), 9);
     format_set_bold(f.Head);
     format_set_border(f.Head, LXW_BORDER_THIN);
