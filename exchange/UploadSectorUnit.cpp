@@ -11,6 +11,7 @@
 #include "FbQueryUnit.h"
 #include "PackageCursorUnit.h"
 #include "ProgressLogUnit.h"
+#include "TransactionGuardUnit.h"
 #include "VersionInfoUnit.h"
 #include "XmlDloWriterUnit.h"
 
@@ -136,11 +137,25 @@ void TUploadSector::ClearLog()
         FLog->DeleteLine(-1);
 }
 
+void TUploadSector::Notice(TMsgKind kind, const QString& caption, const QString& text)
+{
+    FNotices.append({kind, caption, text});
+}
+
+void TUploadSector::Reset()
+{
+    FLastError.clear();
+    FDeclined = false;
+    FPackageKept = false;
+    FNotices.clear();
+    FShowLogAtEnd = false;
+}
+
 bool TUploadSector::Fail(const QString& reason)
 {
     FLastError = reason;
     FLog->AddLine(reason, 10, fsNormal, clRed);
-    TClassCFDialog::ShowError(reason, QStringLiteral("Ошибка"));
+    Notice(mkError, QStringLiteral("Ошибка"), reason);
     return false;
 }
 
@@ -154,7 +169,7 @@ bool TUploadSector::Abort(const QString& reason)
         FLastError = kAborted;
     FLog->AddLine(kAborted, 10, fsNormal, clRed);
     FLog->ResultMode(false);
-    FLog->ShowInfo(true, true);
+    FShowLogAtEnd = true;
     return false;
 }
 
@@ -181,9 +196,7 @@ bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n, qint64* se
 
 bool TUploadSector::Run(int lpunpp, int mode)
 {
-    FLastError.clear();
-    FDeclined = false;
-    FPackageKept = false;
+    Reset();
     FArchivePath.clear();
     FPackagePath.clear();
     TUploadSectorNames names;
@@ -200,12 +213,12 @@ bool TUploadSector::Run(int lpunpp, int mode)
     lpu.SetConnection(FDb);
     if (lpunpp <= 0 || !lpu.LoadByNpp(lpunpp)) {
         FLastError = QStringLiteral("Не выбрано ЛПУ!");
-        TClassCFDialog::ShowWarning(FLastError, QStringLiteral("Внимание"));
+        Notice(mkWarning, QStringLiteral("Внимание"), FLastError);
         return false;
     }
     if ((mode == usmFomsAll || mode == usmFomsAttr) && !lpu.IsFundHolder) {
         FLastError = QStringLiteral("Можно отгружать участки только для ЛПУ-фондодержателей!");
-        TClassCFDialog::ShowError(FLastError, QStringLiteral("Ошибка"));
+        Notice(mkError, QStringLiteral("Ошибка"), FLastError);
         return false;
     }
     return ExportSectors(lpu, mode);
@@ -259,15 +272,13 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         QElapsedTimer& Clock;
         ~TTotal() { Times.Total = Clock.nsecsElapsed() / 1e6; }
     } totalOnExit{FTimes, total};
-    FLastError.clear();
-    FDeclined = false;
-    FPackageKept = false;
+    Reset();
     TUploadSectorNames names;
     if (!UploadSectorNames(mode, lpu.Npp, Today, names))
         return Fail(QStringLiteral("Неизвестный режим отгрузки участков: ") + QString::number(mode));
     if (lpu.IsEmpty()) {
         FLastError = QStringLiteral("Не выбрано ЛПУ!");
-        TClassCFDialog::ShowWarning(FLastError, QStringLiteral("Внимание"));
+        Notice(mkWarning, QStringLiteral("Внимание"), FLastError);
         return false;
     }
     const int lpunpp = lpu.NppAsInteger();
@@ -276,7 +287,7 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         return Fail(FLastError);
     if (sectors == 0) {
         FLastError = QStringLiteral("Нет данных для отгрузки!\r\nНе введено ни одного участка ЛПУ.");
-        TClassCFDialog::ShowError(FLastError, QStringLiteral("Ошибка"));
+        Notice(mkError, QStringLiteral("Ошибка"), FLastError);
         return false;
     }
 
@@ -292,8 +303,10 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         return Abort(checker.Errors().JoinMessages(QStringLiteral(";")));
     if (names.WithAddresses) {
         const int crossings = checker.CrossingCount();
-        if (crossings < 0)
+        if (crossings < 0) {
+            Notice(mkError, QStringLiteral("Ошибка"), checker.LastFailure());
             return Abort(QStringLiteral("Ошибка при определении оптимизации!!!"));
+        }
         if (crossings > 0) {
             ClearLog();
             FLastError = QStringLiteral(
@@ -313,8 +326,10 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
             return Abort();
         }
         const int deleted = checker.DeletedCount();
-        if (deleted < 0)
+        if (deleted < 0) {
+            Notice(mkError, QStringLiteral("Ошибка"), checker.LastFailure());
             return Abort(QStringLiteral("Ошибка при определении оптимизации!!!"));
+        }
         if (deleted > 0) {
             ClearLog();
             FLastError = QStringLiteral(
@@ -354,7 +369,7 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         QFile::remove(FPackagePath);
         if (QFileInfo::exists(FPackagePath)) {
             FLastError = removeFailedText(FPackagePath);
-            TClassCFDialog::ShowError(FLastError, QStringLiteral("Ошибка"));
+            Notice(mkError, QStringLiteral("Ошибка"), FLastError);
             return Abort();
         }
     }
@@ -372,9 +387,8 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
     if (!zipped) {
         FPackageKept = true;
         FLastError = archiveError;
-        TClassCFDialog::ShowError(archiveError + QStringLiteral("\r\n\r\nФайл пакета сохранен:\r\n") +
-                                      native(FPackagePath),
-                                  QStringLiteral("Ошибка"));
+        Notice(mkError, QStringLiteral("Ошибка"),
+               archiveError + QStringLiteral("\r\n\r\nФайл пакета сохранен:\r\n") + native(FPackagePath));
         return Abort(archiveError);
     }
 
@@ -384,14 +398,14 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         FPackageKept = true;
         const QString reason = QStringLiteral("Не удалось отметить выгрузку участков:\r\n") + FLastError;
         FLastError = reason;
-        TClassCFDialog::ShowError(reason, QStringLiteral("Ошибка"));
+        Notice(mkError, QStringLiteral("Ошибка"), reason);
         return Abort(reason);
     }
 
     QFile::remove(FPackagePath);
     FLog->ResultMode(false);
-    TClassCFDialog::ShowInformation(QStringLiteral("Отгрузка данных прошла успешно.\r\n") + native(FArchivePath),
-                                    QStringLiteral("Операция завершена"));
+    Notice(mkInformation, QStringLiteral("Операция завершена"),
+           QStringLiteral("Отгрузка данных прошла успешно.\r\n") + native(FArchivePath));
     FLastError.clear();
     return true;
 }
@@ -520,9 +534,11 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
     FTimes.Schema = writer.SchemaMs();
     FTimes.Records = clock.nsecsElapsed() / 1e6 - FTimes.Schema - FTimes.Checksum;
     if (!finished) {
-        // Finish has shown its box; a package that failed only its schema
-        // check stays where it is.
+        // A package that failed only its schema check stays where it is.
         FPackageKept = writer.ValidationFailed();
+        Notice(mkError, QStringLiteral("Ошибка"),
+               writer.ValidationFailed() ? QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!")
+                                         : writer.LastError());
         FLastError = writer.ValidationFailed()
                          ? QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!\r\n") + writer.LastError()
                          : writer.LastError();
@@ -534,21 +550,13 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
 
 bool TUploadSector::CountExport(int lpunpp)
 {
+    TTransactionGuard guard(FConn);
     FConn->SetSQL(sql(kExportCountSql));
     FConn->SetParamValue(lpunpp, QStringLiteral("lpunpp"));
-    if (FConn->Execute() && FConn->Commit())
+    if (FConn->Execute() && guard.Commit())
         return true;
     FLastError = FConn->Errors().JoinMessages(QStringLiteral(" "));
-    FConn->Rollback();
+    if (FLastError.isEmpty())
+        FLastError = guard.LastError();
     return false;
-}
-
-bool UploadSectors(TFbDatabase* db, TClassMainSettings* settings, int lpunpp, int mode, IProgressLog* log,
-                   QString* archivePath)
-{
-    TUploadSector upload(db, settings, log);
-    const bool ok = upload.Run(lpunpp, mode);
-    if (archivePath)
-        *archivePath = ok ? upload.ArchivePath() : QString();
-    return ok;
 }

@@ -116,6 +116,11 @@ struct TEnv {
         TUploadSector upload(Db.Database(), Settings.get(), &Log);
         upload.Today = Day;
         const bool ok = upload.Run(lpu, mode);
+        // What the menu command shows (screens/SectorCommandsUnit).
+        for (const TUploadSectorNotice& n : upload.Notices())
+            TClassCFDialog::MessageBox(n.Text, n.Caption, mbOK, n.Kind);
+        if (upload.ShowLogAtEnd())
+            Log.ShowInfo(true, true);
         LastError = upload.LastError();
         PackagePath = upload.PackagePath();
         PackageKept = upload.PackageKept();

@@ -270,10 +270,18 @@ int cmdCleanup(TContext& c)
     TOpened o(c, false);
     if (!o.Ok)
         return 1;
+    if (TClassCFDialog::MessageBox(TClassSectorOptimizator::CleanupConfirmText(), QStringLiteral("Внимание"),
+                                   mbOK | mbCancel, mkConfirmation) != mbOK)
+        return 1;
     TClassSectorOptimizator checker;
     checker.SetConnection(o.DM.IBDatabase());
-    if (!checker.CleanupOrphanAddresses(false))
+    if (!checker.CleanupOrphanAddresses()) {
+        TClassCFDialog::ShowError(checker.LastFailure(), QStringLiteral("Ошибка"));
+        if (!checker.LastError().isEmpty())
+            TerminalPrint(checker.LastError());
         return 1;
+    }
+    TClassCFDialog::ShowInformation(QStringLiteral("Выполнено!"));
     TerminalPrint(QStringLiteral("Удалено записей: ") + QString::number(checker.DeletedRows()), true);
     return 0;
 }
@@ -299,10 +307,15 @@ int cmdExportSectors(TContext& c)
     if (!o.Ok)
         return 1;
     c.Log.Quiet = false;
-    QString archive;
-    if (!UploadSectors(o.DM.IBDatabase(), &o.Settings, lpu, mode, &c.Log, &archive))
+    TUploadSector upload(o.DM.IBDatabase(), &o.Settings, &c.Log);
+    const bool ok = upload.Run(lpu, mode);
+    for (const TUploadSectorNotice& n : upload.Notices())
+        TClassCFDialog::MessageBox(n.Text, n.Caption, mbOK, n.Kind);
+    if (upload.ShowLogAtEnd())
+        c.Log.ShowInfo(true, true);
+    if (!ok)
         return 1;
-    TerminalPrint(archive, true);
+    TerminalPrint(upload.ArchivePath(), true);
     return 0;
 }
 
