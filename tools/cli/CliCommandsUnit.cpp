@@ -1,6 +1,7 @@
 #include "CliCommandsUnit.h"
 
 #include "CliApplUnit.h"
+#include "CliBackupUnit.h"
 #include "CliReportUnit.h"
 
 #include "ClassCFStringUnit.h"
@@ -50,6 +51,9 @@ const char* kUsage =
     "  report r1|r2 [--lpu N] [--sector GUID] --out FILE [--yes]\n"
     "                                        отчет в .xlsx: r1 список адресов участка (--sector),\n"
     "                                        r2 неоптимизированные адреса ЛПУ (--lpu)\n"
+    "  backup [FILE]                         резервная копия БД (по умолчанию BackUp/zantrel.gbk) и\n"
+    "                                        пересоздание БД из нее; последняя строка: путь к копии\n"
+    "  restore FILE                          восстановление БД из резервной копии после ее проверки\n"
     "  package verify FILE                   структура, контрольная сумма и схема пакета или архива с ним\n"
     "  --help, --version\n";
 
@@ -490,6 +494,8 @@ int RunCli(const QStringList& input)
         {QStringLiteral("export-appl"), [](TContext& x) { return CliExportAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
         {QStringLiteral("merge-appl"), [](TContext& x) { return CliMergeAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
         {QStringLiteral("report"), [](TContext& x) { return CliReport(x.Folder, x.Args, x.Dialogs, x.Log); }},
+        {QStringLiteral("backup"), [](TContext& x) { return CliBackup(x.Folder, x.Args, x.Dialogs, x.Log); }},
+        {QStringLiteral("restore"), [](TContext& x) { return CliRestore(x.Folder, x.Args, x.Dialogs, x.Log); }},
     };
     int rc = 2;
     auto it = commands.constFind(command);
