@@ -18,6 +18,7 @@
 #include "FrameSelectSectorUnit.h"
 #include "GridModelUnit.h"
 #include "ModalDriverUnit.h"
+#include "ScreenShotUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
 
@@ -127,6 +128,7 @@ private slots:
         TFormSectorReestr form;
         openRegister(form, db);
         QCOMPARE(form.windowTitle(), QStringLiteral("Реестр участков ЛПУ"));
+        Shot(&form, QStringLiteral("sectors"));
         QCOMPARE(column(form.FrGrid, QStringLiteral("idsect")), (QStringList{"1", "7"}));
         QCOMPARE(column(form.FrGrid, QStringLiteral("cnt_addr")), (QStringList{"5", "1"}));
         QCOMPARE(column(form.FrGrid, QStringLiteral("atpname")), (QStringList{"Взр", "Дет"}));
@@ -161,6 +163,9 @@ private slots:
             d.Atp->SetItemIndex(2 - 2);
             d.Doctor->Doctor()->LoadByKey(45, QStringLiteral("11223344595"));
             d.Dept->Department()->LoadByKey(45, QStringLiteral("1"));
+            d.Doctor->RefreshText();
+            d.Dept->RefreshText();
+            Shot(f, QStringLiteral("sector_dialog"));
             d.Ok();
         });
         form.ActionAdd->trigger();
