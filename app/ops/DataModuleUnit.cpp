@@ -226,10 +226,10 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         // 5. Find the database; a first start takes the delivered empty one.
         line(QStringLiteral("Поиск базы..."));
         {
-            // The delivered empty database becomes the program folder's own one.
+            // The delivered empty database becomes the program folder's own
+            // one (whatever DBPath names, so that it is never lost).
             auto inProgram = [&programFolder](const QString& name) { return QFileInfo::exists(programFolder + name); };
-            if (!ownPath && !remote && inProgram(names->DBEmptyName) && !inProgram(names->DBUpdateName) &&
-                !inProgram(names->DBFileName))
+            if (inProgram(names->DBEmptyName) && !inProgram(names->DBUpdateName) && !inProgram(names->DBFileName))
                 QFile::rename(programFolder + names->DBEmptyName, programFolder + names->DBFileName);
             if (inProgram(names->DBEmptyName))
                 QFile::remove(programFolder + names->DBEmptyName);
