@@ -375,6 +375,32 @@ private slots:
         QCOMPARE(count(db, "select count(*) from ma_sector where dept_id is null"), 2);
     }
 
+    void deptAdd()
+    {
+        TTestDatabase db;
+        QVERIFY2(db.IsValid() && fill(db), qPrintable(db.Error()));
+        TScriptedDialogService dialogs;
+        TFormMADept form;
+        openRegister(form, db);
+        WhenModal<TFormFrameArray>([&](TFormFrameArray* f) {
+            QVERIFY(frameOf<TFrameBaseEdit>(f, 0)->GetText().isEmpty());
+            frameOf<TFrameBaseEdit>(f, 0)->SetText(QStringLiteral("05"));
+            frameOf<TFrameBaseEdit>(f, 1)->SetText(QStringLiteral("  Женская консультация "));
+            f->BBOK->click();
+        });
+        form.ActionAdd->trigger();
+        QCOMPARE(dialogs.Boxes.size(), 0);
+        QCOMPARE(count(db, "select count(*) from ma_dept where lpunpp=45 and dept_id='5' and name='Женская консультация'"), 1);
+        QCOMPARE(form.FieldByName(QStringLiteral("dept_id")).AsString(), QStringLiteral("5"));
+        // Not bound: the short question.
+        dialogs.Answers = {mbCancel};
+        form.ActionDel->trigger();
+        QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Выбрано для удаления подразделение:\r\n\"5. Женская "
+                                                          "консультация ПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
+        QCOMPARE(dialogs.Boxes.at(0).Kind, mkConfirmation);
+        QCOMPARE(count(db, "select count(*) from ma_dept"), 3);
+    }
+
     void rememberedWidthsAndFilterIndex()
     {
         TTestDatabase db;

@@ -6,6 +6,7 @@
 #include "ClassLpuUnit.h"
 #include "ClassMADeptUnit.h"
 #include "ClassMADoctorUnit.h"
+#include "ClassSectorTypeUnit.h"
 #include "ClassSectorUnit.h"
 #include "FormFrameArrayUnit.h"
 #include "FormSectorReestrUnit.h"
@@ -286,6 +287,22 @@ private slots:
         form.ActionEdit->trigger();   // no dialog opens (the driver would hang otherwise)
         QCOMPARE(dialogs.Boxes.size(), 1);
         QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Участок был удален!!!"));
+    }
+
+    void fixedTypeList()
+    {
+        TFrameSelectSecTypeM2 frame;
+        frame.FirstItemText = QStringLiteral("не выбран");
+        frame.LoadFixedTypes();
+        QCOMPARE(frame.Items(), (QStringList{"не выбран", "Терапевтический", "Педиатрический", "Врач общей практики",
+                                             "Семейный врач", "Комплексный терапевтический участок",
+                                             "Участок в другой ЛПУ"}));
+        frame.ChooseItem(2);
+        QCOMPARE(frame.SectorType()->TypeId, QStringLiteral("2"));
+        QCOMPARE(frame.SectorType()->Name, QStringLiteral("Педиатрический"));
+        frame.ResetSelection();
+        QVERIFY(frame.SectorType()->IsEmpty());
+        QCOMPARE(frame.GetItemIndex(), 0);
     }
 
     void selectionFrameOpensAtItsSector()
