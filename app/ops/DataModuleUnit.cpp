@@ -238,7 +238,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
 
         // 6. A file left by an interrupted update.
         line(QStringLiteral("Поиск дублей..."));
-        if (!remote && exists(names->DBUpdateName)) {
+        if (exists(names->DBUpdateName)) {
             if (exists(dbFileName))
                 return Fail(log, QStringLiteral("Ошибка!!!\r\nВ папке с программой обнаружены два\r\nфайла базы данных: \r\n") +
                                      dbFileName + QStringLiteral(" и ") + names->DBUpdateName + kCRLF +
