@@ -51,20 +51,24 @@ const char* const kDoctorCountSql =
 const char* const kDepartmentCountSql =
     "select count(*) from ma_dept d where d.lpunpp=:lpunpp and exists (select * from ma_sector s where "
     "s.lpunpp=d.lpunpp and s.dept_id=d.dept_id)";
-// The number of addresses, and of those whose own institution column agrees
-// with their sector's: when the two are equal the addresses can be read in
-// order from the index on (lpunpp, city_id, street_id, house). The outer join
-// makes the engine start from the sectors of the institution.
+// The number of addresses; of those whose own institution column and GUID
+// agree with their sector's, to the byte; and of the rows that name the
+// institution themselves. When the three are equal the rows naming the
+// institution are exactly the addresses of its sectors, and they can be read
+// in order from the index on (lpunpp, city_id, street_id, house) without
+// looking up a sector for each. The outer join makes the engine start from
+// the sectors of the institution.
 const char* const kAddressCountSql =
-    "select count(sa.guid), sum(iif(sa.lpunpp=s.lpunpp,1,0)) from ma_sector s left join ma_addr sa on "
+    "select count(sa.guid), sum(iif(sa.lpunpp=s.lpunpp and octet_length(sa.guid)=octet_length(s.guid),1,0)), "
+    "(select count(*) from ma_addr a where a.lpunpp=:lpunpp) from ma_sector s left join ma_addr sa on "
     "sa.guid=s.guid where s.lpunpp=:lpunpp";
-// The same rows as kAddressesSql, in the same order up to the house index,
-// which the writer puts in order among the rows of one house.
+// Then the same rows as kAddressesSql, in the same order up to the house
+// index, which the writer puts in order among the rows of one house.
 const char* const kAddressesByInstitutionSql =
-    "select 'DA' TAG_,'op=\"I\"' TAG_ATTR_, s.guid guid, sa.city_id cid, sa.street_id sid, sa.house hs, "
-    "sa.ind_house indhs, coalesce(sa.dateoper,current_timestamp) do_lpu from ma_addr sa join ma_sector s on "
-    "s.guid=sa.guid where sa.lpunpp=:lpunpp and s.lpunpp=:lpunpp order by sa.lpunpp,sa.city_id,sa.street_id,"
-    "sa.house";
+    "select 'DA' TAG_,'op=\"I\"' TAG_ATTR_, sa.guid guid, sa.city_id cid, sa.street_id sid, sa.house hs, "
+    "sa.ind_house indhs, coalesce(sa.dateoper,current_timestamp) do_lpu from ma_addr sa where sa.lpunpp=:lpunpp "
+    "order by sa.lpunpp,sa.city_id,sa.street_id,sa.house";
+
 const char* const kExportCountSql =
     "update ma_sector set numexport=coalesce(numexport,0)+1,dateexport=current_timestamp where lpunpp=:lpunpp";
 const char* const kDbGuidSql = "select val_str from dbset where upper(name)='DBGUID'";
@@ -173,7 +177,7 @@ bool TUploadSector::Abort(const QString& reason)
     return false;
 }
 
-bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n, qint64* second)
+bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n, qint64* second, qint64* third)
 {
     n = -1;
     FConn->SetSQL(text);
@@ -183,8 +187,13 @@ bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n, qint64* se
         ds->First();
         if (!ds->Eof() && ds->FieldCount() > 0)
             n = ds->Field(0).AsLargeInt();
+        auto column = [&](int i) {
+            return !ds->Eof() && ds->FieldCount() > i && !ds->Field(i).IsNull() ? ds->Field(i).AsLargeInt() : -1;
+        };
         if (second)
-            *second = !ds->Eof() && ds->FieldCount() > 1 && !ds->Field(1).IsNull() ? ds->Field(1).AsLargeInt() : -1;
+            *second = column(1);
+        if (third)
+            *third = column(2);
     }
     const QString error = FConn->Errors().JoinMessages(QStringLiteral(" "));
     FConn->Close();
@@ -519,13 +528,13 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
             return false;
     }
     if (clean < 2) {
-        qint64 n = 0, agreeing = 0;
-        if (!Count(sql(kAddressCountSql), lpunpp, n, &agreeing))
+        qint64 n = 0, agreeing = 0, own = 0;
+        if (!Count(sql(kAddressCountSql), lpunpp, n, &agreeing, &own))
             return Fail(FLastError);
         FLog->InitProgress(int(qMin<qint64>(n, INT_MAX)), 0);
         FLog->ReplaceLine(QStringLiteral("Отгрузка перечня адресов участков"), -1, fsNormal, clWindowText, 10);
         FLog->ProcessEvents();
-        if (!WriteAddresses(writer, lpunpp, agreeing == n))
+        if (!WriteAddresses(writer, lpunpp, agreeing == n && own == n))
             return false;
     }
 

@@ -105,7 +105,7 @@ private:
     void Notice(TMsgKind kind, const QString& caption, const QString& text);
     void Reset();
     void ClearLog();
-    bool Count(const QString& sql, int lpunpp, qint64& n, qint64* second = nullptr);
+    bool Count(const QString& sql, int lpunpp, qint64& n, qint64* second = nullptr, qint64* third = nullptr);
     bool WriteAddresses(class TSXmlDloWriter& writer, int lpunpp, bool inInstitutionOrder);
     bool WriteSet(class TSXmlDloWriter& writer, const QString& sql, int lpunpp, const QString& setName,
                   bool showProgress);

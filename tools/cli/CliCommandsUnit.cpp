@@ -369,16 +369,24 @@ int cmdMergeSectors(TContext& c)
         return 1;
     c.Log.Quiet = false;
     TSectorMerge merge(o.DM.IBDatabase(), &o.Settings, &c.Log);
-    merge.SummaryModal = false;
     if (!merge.SetLpu(lpu)) {
         TerminalPrint(merge.LastError());
         return 1;
     }
-    if (!merge.CreateStagingTables())
+    // A failed step is shown as the merge window shows it, on the terminal.
+    auto failed = [&merge]() {
+        const TMergeFailure& f = merge.Failure();
+        if (!f.IsEmpty())
+            TClassCFDialog::MessageBox(f.Text, f.Caption, mbOK, f.Kind);
         return 1;
+    };
+    if (!merge.CreateStagingTables()) {
+        TerminalPrint(merge.ErrorList()->Warnings.JoinMessages());
+        return failed();
+    }
     auto run = [&]() -> int {
         if (!merge.LoadArchive(archive))
-            return 1;
+            return failed();
         // The staged sectors and their marks.
         struct TRow {
             QString Guid, Name, How;
@@ -424,7 +432,7 @@ int cmdMergeSectors(TContext& c)
                 if (r.Mark == 1 && !wanted.contains(r.Guid))
                     off.append(r.Guid);
         if (!off.isEmpty() && !merge.ToggleLoad(off))
-            return 1;
+            return failed();
         int marked = 0;
         for (const TRow& r : rows) {
             const bool load = r.Mark == 1 && !off.contains(r.Guid);
@@ -442,6 +450,8 @@ int cmdMergeSectors(TContext& c)
             return 1;
         }
         const bool ok = merge.Load();
+        if (merge.Summary().Lines.isEmpty())
+            return failed();
         for (const QString& line : merge.Summary().Lines)
             TerminalPrint(line, true);
         return ok ? 0 : 1;
