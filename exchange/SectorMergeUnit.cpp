@@ -7,6 +7,7 @@
 #include "DialogServiceUnit.h"
 #include "FbDatabaseUnit.h"
 #include "ProgressLogUnit.h"
+#include "TransactionGuardUnit.h"
 #include "XmlDloReaderUnit.h"
 #include "XmlDloWriterUnit.h"
 #include "XsdCheckUnit.h"
@@ -184,12 +185,10 @@ void TSectorMerge::SetLog(IProgressLog* log)
 
 bool TSectorMerge::SetLpu(int lpunpp)
 {
-    FLastError.clear();
+    ClearFailure();
     FLpuNpp = 0;
-    if (lpunpp <= 0 || !FLpu.LoadByNpp(lpunpp)) {
-        FLastError = QStringLiteral("Не выбрано ЛПУ!");
-        return false;
-    }
+    if (lpunpp <= 0 || !FLpu.LoadByNpp(lpunpp))
+        return Fail(QStringLiteral("Не выбрано ЛПУ!"), QStringLiteral("Внимание"), mkWarning);
     FLpuNpp = FLpu.NppAsInteger();
     return true;
 }
@@ -212,22 +211,19 @@ bool TSectorMerge::Exec(const QString& text, const QVariantList& values, const Q
     return ok;
 }
 
-bool TSectorMerge::Commit()
+bool TSectorMerge::Fail(const QString& text, const QString& caption, TMsgKind kind)
 {
-    if (FConn->Commit())
-        return true;
-    const QString why = ConnError();
-    FConn->Rollback();
-    FConn->Errors().Messages = QStringList{why};
+    FLastError = text;
+    FFailure = {text, caption, kind};
+    Errors().Add(text);
     return false;
 }
 
-void TSectorMerge::Rollback()
+void TSectorMerge::ClearFailure()
 {
-    const QStringList keep = FConn->Errors().Messages;
-    FConn->Close();
-    FConn->Rollback();
-    FConn->Errors().Messages = keep;
+    FLastError.clear();
+    FFailure = TMergeFailure();
+    ErrorList()->Clear();
 }
 
 bool TSectorMerge::CountOf(const QString& text, const QVariantList& values, const QStringList& names, qint64& n)
@@ -252,21 +248,23 @@ QStringList TSectorMerge::StagingTableNames()
             QStringLiteral("tmp_ma_addr")};
 }
 
-bool TSectorMerge::CreateStagingTables(bool showBox)
+bool TSectorMerge::CreateStagingTables()
 {
-    FLastError.clear();
-    Commit();
+    ClearFailure();
     DropStagingTables();
     for (const TStagingTable& t : kStagingTables) {
-        if (Exec(sql(t.Ddl)) && Commit())
+        // Work others left pending is committed first: a table must be
+        // committed before it is used.
+        TTransactionGuard guard(FConn, TTransactionGuard::CommitFirst);
+        if (Exec(sql(t.Ddl)) && guard.Commit())
             continue;
         const QString why = ConnError();
-        Rollback();
-        FLastError = QStringLiteral("Ошибка при создании временных таблиц:\r\n") + QString::fromUtf8(t.Name) +
-                     QStringLiteral("\r\n");
-        Errors().Add(FLastError + why);
-        if (showBox)
-            TClassCFDialog::ShowError(FLastError, QStringLiteral("Ошибка"));
+        FConn->Close();
+        guard.Rollback();
+        Fail(QStringLiteral("Ошибка при создании временных таблиц:\r\n") + QString::fromUtf8(t.Name) +
+                 QStringLiteral("\r\n"),
+             QStringLiteral("Ошибка"), mkError);
+        ErrorList()->Warnings.Add(why);
         return false;
     }
     return true;
@@ -275,22 +273,23 @@ bool TSectorMerge::CreateStagingTables(bool showBox)
 void TSectorMerge::DropStagingTables()
 {
     for (const QString& t : StagingTableNames()) {
-        if (!(Exec(QStringLiteral("drop table ") + t) && Commit()))
-            Rollback();
+        TTransactionGuard guard(FConn, TTransactionGuard::CommitFirst);
+        if (Exec(QStringLiteral("drop table ") + t))
+            guard.Commit();
+        FConn->Close();
     }
-    FConn->Close();
 }
 
 bool TSectorMerge::ClearStaging()
 {
-    bool ok = true;
+    TTransactionGuard guard(FConn);
     for (const QString& t : StagingTableNames())
-        ok = Exec(QStringLiteral("delete from ") + t) && ok;
-    if (!ok || !Commit()) {
-        Rollback();
-        return false;
-    }
-    return true;
+        if (!Exec(QStringLiteral("delete from ") + t)) {
+            FConn->Close();
+            return false;
+        }
+    FConn->Close();
+    return guard.Commit();
 }
 
 // ---- staging a package ----
@@ -338,15 +337,12 @@ void TSectorMerge::ResetArchive()
 
 bool TSectorMerge::Refuse(const QString& message)
 {
-    FLastError = message;
-    Rollback();
+    FConn->Close();
     if (FSettings)
         FSettings->ClearTempFolder(false);
     ClearStaging();
     ResetArchive();
-    FLog->AddLine(message, 8, fsNormal, clRed);
-    TClassCFDialog::MessageBox(message, kOpenCaption, mbOK, mkWarning);
-    return false;
+    return Fail(message, kOpenCaption, mkWarning);
 }
 
 bool TSectorMerge::ChooseArchive()
@@ -362,7 +358,7 @@ bool TSectorMerge::ChooseArchive()
 
 bool TSectorMerge::LoadArchive(const QString& archivePath)
 {
-    FLastError.clear();
+    ClearFailure();
     FDeclined = false;
     ResetArchive();
     if (FLpu.IsEmpty())
@@ -375,11 +371,12 @@ bool TSectorMerge::LoadArchive(const QString& archivePath)
 
     if (!FSettings)
         return Refuse(QStringLiteral("Не созданы настройки программы."));
-    if (!FSettings->PrepareTempFolder(QStringLiteral("Слияние участков"))) {
-        // The settings object has shown its own message.
-        FLastError = FSettings->Errors().JoinMessages();
+    if (!FSettings->PrepareTempFolder(QStringLiteral("NOMESSAGE"))) {
         ClearStaging();
-        return false;
+        QString text = FSettings->Errors().JoinMessages();
+        if (text.startsWith(QStringLiteral("Не удалось создать временную папку")))
+            text += QStringLiteral("\r\nОперация: Слияние участков");
+        return Fail(text, QStringLiteral("Ошибка"), mkError);
     }
     const QString folder = FSettings->TempFolder();
 
@@ -455,7 +452,6 @@ bool TSectorMerge::LoadArchive(const QString& archivePath)
     }
     FArchivePath = archive;
     FPackagePath = package;
-    Commit();
     return true;
 }
 
@@ -536,6 +532,13 @@ bool TSectorMerge::StageTable(const TTableMap& map, QString& error)
     FLog->ShowProgress(reader.RecordCount());
     FLog->ProcessEvents();
 
+    // The table is staged whole or not at all.
+    TTransactionGuard guard(FConn);
+    auto failed_ = [&](const QString& text) {
+        error = text;
+        FConn->Close();
+        return false;
+    };
     FConn->Close();
     FConn->SetSQL(insert);
     int number = 0;
@@ -555,58 +558,46 @@ bool TSectorMerge::StageTable(const TTableMap& map, QString& error)
                 values.append(text);
                 break;
             case ckGuid:
-                if (!TClassCFString::IsGuid(text)) {
-                    error = failed + where + QStringLiteral(" - неверный GUID");
-                    return false;
-                }
+                if (!TClassCFString::IsGuid(text))
+                    return failed_(failed + where + QStringLiteral(" - неверный GUID"));
                 values.append(text);
                 break;
             case ckInt: {
                 bool ok = false;
                 const qlonglong v = text.toLongLong(&ok);
-                if (!ok || v < -2147483647LL - 1 || v > 2147483647LL) {
-                    error = failed + where + QStringLiteral(" - не целое число");
-                    return false;
-                }
+                if (!ok || v < -2147483647LL - 1 || v > 2147483647LL)
+                    return failed_(failed + where + QStringLiteral(" - не целое число"));
                 values.append(v);
                 break;
             }
             case ckDateTime: {
                 QDateTime v;
-                if (!ParsePackageDateTime(text, v)) {
-                    error = failed + where + QStringLiteral(" - неверная дата");
-                    return false;
-                }
+                if (!ParsePackageDateTime(text, v))
+                    return failed_(failed + where + QStringLiteral(" - неверная дата"));
                 values.append(v);
                 break;
             }
             case ckDate: {
                 QDate v;
-                if (!ParsePackageDate(text, v)) {
-                    error = failed + where + QStringLiteral(" - неверная дата");
-                    return false;
-                }
+                if (!ParsePackageDate(text, v))
+                    return failed_(failed + where + QStringLiteral(" - неверная дата"));
                 values.append(v);
                 break;
             }
             }
         }
         FConn->SetParams(values, names);
-        if (!FConn->Execute()) {
-            error = failed + QStringLiteral("\r\nЗапись ") + QString::number(number) + QStringLiteral("\r\n") +
-                    ConnError();
-            return false;
-        }
+        if (!FConn->Execute())
+            return failed_(failed + QStringLiteral("\r\nЗапись ") + QString::number(number) + QStringLiteral("\r\n") +
+                           ConnError());
         FLog->IncProgress(1);
         if (number % 200 == 0)
             FLog->ProcessEvents();
-        if (!reader.Next()) {
-            error = failed + QStringLiteral("\r\n") + reader.LastError();
-            return false;
-        }
+        if (!reader.Next())
+            return failed_(failed + QStringLiteral("\r\n") + reader.LastError());
     }
     FConn->Close();
-    if (!Commit()) {
+    if (!guard.Commit()) {
         error = failed + QStringLiteral("\r\n") + ConnError();
         return false;
     }
@@ -652,13 +643,21 @@ bool TSectorMerge::Mark(QString& error)
         error = QStringLiteral("Ошибка при разметке загружаемых участков:\r\n") + ConnError();
         return false;
     }
+    // The marks are set together or not at all.
+    TTransactionGuard guard(FConn);
     const QStringList steps{sql(kNameConflicts), sql(kMarkByNumber), sql(kMarkByGuid), sql(kPresentDoctors),
                             sql(kPresentDepartments)};
     for (const QString& step : steps) {
-        if (!Exec(step, lpu, lpuName) || !Commit()) {
+        if (!Exec(step, lpu, lpuName)) {
             error = QStringLiteral("Ошибка при разметке загружаемых участков:\r\n") + ConnError();
+            FConn->Close();
             return false;
         }
+    }
+    FConn->Close();
+    if (!guard.Commit()) {
+        error = QStringLiteral("Ошибка при разметке загружаемых участков:\r\n") + ConnError();
+        return false;
     }
     return true;
 }
@@ -666,13 +665,18 @@ bool TSectorMerge::Mark(QString& error)
 bool TSectorMerge::MarkTargets(const QString& guid, QString& error)
 {
     const QString one = sql(kOneGuid);
+    TTransactionGuard guard(FConn);
     for (const char* step : {kMarkByNumber, kMarkByGuid}) {
-        if (!Exec(sql(step) + one, {FLpuNpp, guid}, {QStringLiteral("lpunpp"), QStringLiteral("guid")}) ||
-            !Commit()) {
+        if (!Exec(sql(step) + one, {FLpuNpp, guid}, {QStringLiteral("lpunpp"), QStringLiteral("guid")})) {
             error = ConnError();
-            Rollback();
+            FConn->Close();
             return false;
         }
+    }
+    FConn->Close();
+    if (!guard.Commit()) {
+        error = ConnError();
+        return false;
     }
     return true;
 }
@@ -721,68 +725,58 @@ bool TSectorMerge::StagedMarks(const QString& guid, int& bload, QString& toguid,
 
 bool TSectorMerge::ToggleLoad(const QStringList& guids)
 {
-    FLastError.clear();
+    ClearFailure();
     if (guids.isEmpty() || StagedCount() == 0)
         return false;
     int bload = 0;
     QString toguid, toguidname;
-    if (guids.size() == 1 && StagedMarks(guids.first(), bload, toguid, toguidname) && bload == -1) {
-        FLastError = QStringLiteral("Нельзя изменить признак загрузки для данного участка!\r\nУчасток с таким "
-                                    "именем уже имеется в базе, но не \r\nсовпадают его номер или тип.");
-        TClassCFDialog::MessageBox(FLastError, QStringLiteral("Недопустимая операция"), mbOK, mkWarning);
-        return false;
-    }
-    bool ok = true;
+    if (guids.size() == 1 && StagedMarks(guids.first(), bload, toguid, toguidname) && bload == -1)
+        return Fail(QStringLiteral("Нельзя изменить признак загрузки для данного участка!\r\nУчасток с таким "
+                                   "именем уже имеется в базе, но не \r\nсовпадают его номер или тип."),
+                    QStringLiteral("Недопустимая операция"), mkWarning);
+    QString failure;
     for (const QString& guid : guids) {
         if (!StagedMarks(guid, bload, toguid, toguidname) || bload == -1)
             continue;
+        // The mark and the target of one sector change together.
+        TTransactionGuard guard(FConn);
         const int next = bload == 1 ? 0 : 1;
         const QStringList names{QStringLiteral("bload"), QStringLiteral("guid"), QStringLiteral("lpunpp")};
-        if (!Exec(QStringLiteral("update tmp_ma_sector set bload=:bload where guid=:guid and lpunpp=:lpunpp"),
-                  {next, guid, FLpuNpp}, names) ||
-            !Commit()) {
-            FLastError = ConnError();
-            Rollback();
-            ok = false;
-            continue;
-        }
         QString error;
-        if (next == 0) {
-            if (!Exec(QStringLiteral("update tmp_ma_sector set toguid='0', toguidname=:name where guid=:guid and "
+        bool ok = Exec(QStringLiteral("update tmp_ma_sector set bload=:bload where guid=:guid and lpunpp=:lpunpp"),
+                       {next, guid, FLpuNpp}, names);
+        if (ok && next == 0)
+            ok = Exec(QStringLiteral("update tmp_ma_sector set toguid='0', toguidname=:name where guid=:guid and "
                                      "lpunpp=:lpunpp"),
                       {kNotLoaded, guid, FLpuNpp},
-                      {QStringLiteral("name"), QStringLiteral("guid"), QStringLiteral("lpunpp")}) ||
-                !Commit()) {
-                FLastError = ConnError();
-                Rollback();
-                ok = false;
-            }
-        } else if (!MarkTargets(guid, error)) {
-            FLastError = error;
+                      {QStringLiteral("name"), QStringLiteral("guid"), QStringLiteral("lpunpp")});
+        if (!ok)
+            error = ConnError();
+        FConn->Close();
+        if (ok && next == 1 && !MarkTargets(guid, error))
+            ok = false;
+        if (ok && !guard.Commit()) {
+            error = ConnError();
             ok = false;
         }
+        if (!ok)
+            failure = error;
     }
-    if (!ok)
-        TClassCFDialog::ShowError(FLastError, QStringLiteral("Ошибка"));
-    return ok;
+    if (!failure.isEmpty())
+        return Fail(failure, QStringLiteral("Ошибка"), mkError);
+    return true;
 }
 
 // ---- loading ----
 
 bool TSectorMerge::Load()
 {
-    FLastError.clear();
+    ClearFailure();
     FSummary = TSectorMergeSummary();
-    if (StagedCount() == 0) {
-        FLastError = QStringLiteral("Нет данных для загрузки!\r\nВыберите файл слияния");
-        TClassCFDialog::MessageBox(FLastError, kNoDataCaption, mbOK, mkWarning);
-        return false;
-    }
-    if (MarkedCount() == 0) {
-        FLastError = QStringLiteral("Не выбрано ни одного участка для загрузки!");
-        TClassCFDialog::MessageBox(FLastError, kNoDataCaption, mbOK, mkWarning);
-        return false;
-    }
+    if (StagedCount() == 0)
+        return Fail(QStringLiteral("Нет данных для загрузки!\r\nВыберите файл слияния"), kNoDataCaption, mkWarning);
+    if (MarkedCount() == 0)
+        return Fail(QStringLiteral("Не выбрано ни одного участка для загрузки!"), kNoDataCaption, mkWarning);
 
     struct TStaged {
         QString Guid, ToGuid, Name, DoctSs, DeptId;
@@ -809,11 +803,13 @@ bool TSectorMerge::Load()
         ++FSummary.Errors;
     };
     auto removeOrphans = [this]() {
-        if (Exec(sql(kOrphanAddresses)) && Commit())
+        TTransactionGuard guard(FConn);
+        const bool ok = Exec(sql(kOrphanAddresses));
+        FConn->Close();
+        if (ok && guard.Commit())
             return;
         FLog->AddLine(QStringLiteral("- Удаление адресов удаленных участков...ошибка!!!"), 8, fsNormal, clRed);
         FLog->AddLine(ConnError(), 8, fsNormal, clRed);
-        Rollback();
         ++FSummary.Errors;
     };
 
@@ -836,16 +832,18 @@ bool TSectorMerge::Load()
             const QString line = QStringLiteral("- ДОБАВЛЕНИЕ ДАННЫХ В УЧАСТОК \"") + targetName + QStringLiteral("\"");
             FLog->AddLine(line + QStringLiteral("\r\n"));
             qint64 rows = 0;
-            const bool ok = Exec(sql(kUpdateTarget), {s.Atp, s.DoctSs, s.DeptId, target},
-                                 {QStringLiteral("atp"), QStringLiteral("doct_ss"), QStringLiteral("dept_id"),
-                                  QStringLiteral("toguid")},
-                                 &rows) &&
-                            rows == 1 && Commit();
+            TTransactionGuard guard(FConn);
+            bool ok = Exec(sql(kUpdateTarget), {s.Atp, s.DoctSs, s.DeptId, target},
+                           {QStringLiteral("atp"), QStringLiteral("doct_ss"), QStringLiteral("dept_id"),
+                            QStringLiteral("toguid")},
+                           &rows) &&
+                      rows == 1;
+            FConn->Close();
+            ok = ok && guard.Commit();
             if (!ok) {
                 if (rows == 0 && FConn->Errors().IsEmpty())
                     FConn->Errors().Add(QStringLiteral("Участок для копирования не найден в базе: ") + target);
                 failLine(line + QStringLiteral("...ошибка!!!\r\n"));
-                Rollback();
                 FLog->IncProgress(1);
                 continue;
             }
@@ -856,14 +854,16 @@ bool TSectorMerge::Load()
             FLog->ProcessEvents();
             target = TClassCFString::NewGuid();
             qint64 rows = 0;
-            const bool ok = Exec(sql(kCreateSector), {target, s.Guid, FLpuNpp},
-                                 {QStringLiteral("newguid"), QStringLiteral("guid"), lpuName}, &rows) &&
-                            rows == 1 && Commit();
+            TTransactionGuard guard(FConn);
+            bool ok = Exec(sql(kCreateSector), {target, s.Guid, FLpuNpp},
+                           {QStringLiteral("newguid"), QStringLiteral("guid"), lpuName}, &rows) &&
+                      rows == 1;
+            FConn->Close();
+            ok = ok && guard.Commit();
             if (!ok) {
                 if (rows != 1 && FConn->Errors().IsEmpty())
                     FConn->Errors().Add(QStringLiteral("Загружаемый участок не найден: ") + s.Guid);
                 failLine(line + QStringLiteral("...ошибка!!!\r\n"));
-                Rollback();
                 FLog->IncProgress(1);
                 continue;
             }
@@ -874,37 +874,46 @@ bool TSectorMerge::Load()
         FLog->AddLine(QStringLiteral("- Добавление адресов в участок...в процессе"));
         FLog->ProcessEvents();
         qint64 added = 0;
-        if (Exec(sql(kAddAddresses), {FLpuNpp, target, s.Guid},
-                 {lpuName, QStringLiteral("toguid"), QStringLiteral("guid")}, &added) &&
-            Commit()) {
-            FLog->ReplaceLine(QStringLiteral("- Добавлено новых адресов в участок - ") + QString::number(added));
-            FSummary.Addresses += int(added);
-        } else {
-            failLine(QStringLiteral("- Добавление адресов в участок...ошибка!!!"));
-            Rollback();
+        {
+            TTransactionGuard guard(FConn);
+            bool ok = Exec(sql(kAddAddresses), {FLpuNpp, target, s.Guid},
+                           {lpuName, QStringLiteral("toguid"), QStringLiteral("guid")}, &added);
+            FConn->Close();
+            ok = ok && guard.Commit();
+            if (ok) {
+                FLog->ReplaceLine(QStringLiteral("- Добавлено новых адресов в участок - ") + QString::number(added));
+                FSummary.Addresses += int(added);
+            } else {
+                failLine(QStringLiteral("- Добавление адресов в участок...ошибка!!!"));
+            }
         }
         FLog->AddLine(QStringLiteral("---------"));
         FLog->IncProgress(1);
     }
     removeOrphans();
 
+    // One guarded statement; rows gets the rows it changed.
+    auto guarded = [&](const char* text, qint64& rows) {
+        rows = 0;
+        TTransactionGuard guard(FConn);
+        const bool ok = Exec(sql(text), {FLpuNpp}, {lpuName}, &rows);
+        FConn->Close();
+        return ok && guard.Commit();
+    };
     qint64 rows = 0;
     FLog->AddLine(QString());
-    if (Exec(sql(kAddDoctors), {FLpuNpp}, {lpuName}, &rows) && Commit()) {
+    if (guarded(kAddDoctors, rows)) {
         FSummary.Doctors = int(rows);
         FLog->ReplaceLine(QStringLiteral("- ДОБАВЛЕНИЕ ДАННЫХ ПО ВРАЧАМ...OK!!!\r\n"));
     } else {
         failLine(QStringLiteral("- ДОБАВЛЕНИЕ ДАННЫХ ПО ВРАЧАМ...ошибка!!!\r\n"));
-        Rollback();
     }
-    rows = 0;
     FLog->AddLine(QString());
-    if (Exec(sql(kAddDepartments), {FLpuNpp}, {lpuName}, &rows) && Commit()) {
+    if (guarded(kAddDepartments, rows)) {
         FSummary.Departments = int(rows);
         FLog->ReplaceLine(QStringLiteral("- ДОБАВЛЕНИЕ ДАННЫХ ПО ПОДРАЗДЕЛЕНИЯМ...OK!!!\r\n"));
     } else {
         failLine(QStringLiteral("- ДОБАВЛЕНИЕ ДАННЫХ ПО ПОДРАЗДЕЛЕНИЯМ...ошибка!!!\r\n"));
-        Rollback();
     }
 
     FSummary.Lines = {QStringLiteral("ОПЕРАЦИИ ЗАВЕРШЕНЫ."),
@@ -918,18 +927,15 @@ bool TSectorMerge::Load()
         const QString l = QStringLiteral("Ошибок при выполении - ") + QString::number(FSummary.Errors);
         FSummary.Lines.append(l);
         FLog->AddLine(l, 10, fsBold, clRed);
-        FLastError = l;
+        Fail(l, QStringLiteral("Ошибка"), mkError);
     }
 
     // The package has been used: the next load needs it chosen again.
     if (FSettings)
         FSettings->ClearTempFolder(false);
     ResetArchive();
-    Commit();
     ClearStaging();
-
-    FLog->ResultMode(true);
-    FLog->ShowInfo(SummaryModal, true);
+    // The command shows the closing lines (ResultMode, ShowInfo) as it sees fit.
     return FSummary.Errors == 0;
 }
 

@@ -5,8 +5,10 @@
 // be loaded or not and told where it goes; the marked sectors are then
 // copied into the real tables with their addresses, doctors and departments.
 //
-// No widgets: boxes go through the dialog service, progress lines through the
-// progress log. The merge window (TFormSectUnion) and zantrel-cli
+// No widgets and no boxes: progress lines go to the progress log, the one
+// question (which archive) through the dialog service, and a failure is left
+// as a value (LastError, Failure(), the errors list) for the command that ran
+// the step to show or print. The merge window (TFormSectUnion) and zantrel-cli
 // merge-sectors run the same object:
 //
 //   TSectorMerge m(db, settings, log);
@@ -24,6 +26,7 @@
 // departments: bload 1 = new, -1 = already present (left unchanged).
 #include "ClassBaseUnit.h"
 #include "ClassLpuUnit.h"
+#include "DialogServiceUnit.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +47,15 @@ struct TSectorMergeSummary {
     QStringList Lines;     // the closing lines as shown
 };
 
+// A failed step as the window shows it: its text, the caption and the kind
+// of its box.
+struct TMergeFailure {
+    QString Text;
+    QString Caption;
+    TMsgKind Kind = mkError;
+    bool IsEmpty() const { return Text.isEmpty(); }
+};
+
 class TSectorMerge : public TClassBaseOne {
 public:
     // settings null: TClassMainSettings::Instance(); log null: an own memory log.
@@ -61,8 +73,9 @@ public:
     // ---- staging tables ----
     // Each table is dropped (a failure ignored) and created again. On a
     // failure: "Ошибка при создании временных таблиц:\r\n" + table + "\r\n"
-    // in LastError (shown as an error box when showBox).
-    bool CreateStagingTables(bool showBox = true);
+    // in LastError (an error, caption "Ошибка"); the engine's message among
+    // the warnings of the errors list.
+    bool CreateStagingTables();
     // Drops the four tables and commits; failures are ignored.
     void DropStagingTables();
     // Deletes every staged row and commits.
@@ -76,8 +89,8 @@ public:
     // when nothing was chosen (Declined) or the package was refused.
     bool ChooseArchive();
     // Unpacks, checks, stages and marks the archive's package. On a refusal
-    // nothing stays staged, the temporary folder is emptied and the warning
-    // box "Ошибка открытия" shows the reason (also in LastError).
+    // nothing stays staged, the temporary folder is emptied and the reason is
+    // the failure (a warning, caption "Ошибка открытия").
     bool LoadArchive(const QString& archivePath);
     // The archive's file name rule: after its second "_" six digits read as
     // yymmdd form a valid date; digits gets them.
@@ -92,9 +105,9 @@ public:
 
     // ---- marks ----
     // Switches the load mark of the staged sectors (bound by guid): 1 <-> 0;
-    // rows marked -1 are skipped. A single row marked -1 is refused with the
-    // box "Недопустимая операция" (false). A row switched on is marked again
-    // (target by type and number, then by GUID).
+    // rows marked -1 are skipped. A single row marked -1 is refused (false,
+    // a warning captioned "Недопустимая операция"). A row switched on is
+    // marked again (target by type and number, then by GUID).
     bool ToggleLoad(const QStringList& guids);
     // The staged sectors of the institution: count and how many will load.
     int StagedCount();
@@ -106,14 +119,15 @@ public:
     // Writes the marked sectors, their addresses, the new doctors and
     // departments; the closing lines go to the log and Summary(). A failed
     // step of one sector is rolled back, counted and shown in red, and the
-    // other sectors go on. False when there was nothing to load, or when
-    // some step failed (Summary().Errors > 0).
+    // other sectors go on. False when there was nothing to load (a warning
+    // captioned "Нет данных"), or when some step failed (Summary().Errors > 0).
+    // The caller shows the log's closing lines.
     bool Load();
     const TSectorMergeSummary& Summary() const { return FSummary; }
-    // Load shows its window modally at the end (off for tests and batch work).
-    bool SummaryModal = true;
 
+    // The last failure (empty after a step that went well).
     QString LastError() const { return FLastError; }
+    const TMergeFailure& Failure() const { return FFailure; }
 
     // ---- the two tables of the window (":lpunpp" bound by the caller) ----
     // Existing sectors: guid, sectypename, idsect, atpname, namesect, dlabel,
@@ -133,8 +147,8 @@ private:
     bool MarkTargets(const QString& guid, QString& error);
     bool Exec(const QString& sql, const QVariantList& values = {}, const QStringList& names = {},
               qint64* rows = nullptr);
-    bool Commit();
-    void Rollback();
+    bool Fail(const QString& text, const QString& caption, TMsgKind kind);
+    void ClearFailure();
     bool CountOf(const QString& sql, const QVariantList& values, const QStringList& names, qint64& n);
     QString ConnError() const;
     void ResetArchive();
@@ -149,6 +163,7 @@ private:
     QString FArchivePath;
     QString FPackagePath;
     QString FLastError;
+    TMergeFailure FFailure;
     bool FDeclined = false;
     TSectorMergeSummary FSummary;
 };

@@ -11,6 +11,7 @@
 #include "FbQueryUnit.h"
 #include "PackageCursorUnit.h"
 #include "ProgressLogUnit.h"
+#include "TransactionGuardUnit.h"
 #include "VersionInfoUnit.h"
 #include "XmlDloWriterUnit.h"
 
@@ -50,20 +51,24 @@ const char* const kDoctorCountSql =
 const char* const kDepartmentCountSql =
     "select count(*) from ma_dept d where d.lpunpp=:lpunpp and exists (select * from ma_sector s where "
     "s.lpunpp=d.lpunpp and s.dept_id=d.dept_id)";
-// The number of addresses, and of those whose own institution column agrees
-// with their sector's: when the two are equal the addresses can be read in
-// order from the index on (lpunpp, city_id, street_id, house). The outer join
-// makes the engine start from the sectors of the institution.
+// The number of addresses; of those whose own institution column and GUID
+// agree with their sector's, to the byte; and of the rows that name the
+// institution themselves. When the three are equal the rows naming the
+// institution are exactly the addresses of its sectors, and they can be read
+// in order from the index on (lpunpp, city_id, street_id, house) without
+// looking up a sector for each. The outer join makes the engine start from
+// the sectors of the institution.
 const char* const kAddressCountSql =
-    "select count(sa.guid), sum(iif(sa.lpunpp=s.lpunpp,1,0)) from ma_sector s left join ma_addr sa on "
+    "select count(sa.guid), sum(iif(sa.lpunpp=s.lpunpp and octet_length(sa.guid)=octet_length(s.guid),1,0)), "
+    "(select count(*) from ma_addr a where a.lpunpp=:lpunpp) from ma_sector s left join ma_addr sa on "
     "sa.guid=s.guid where s.lpunpp=:lpunpp";
-// The same rows as kAddressesSql, in the same order up to the house index,
-// which the writer puts in order among the rows of one house.
+// Then the same rows as kAddressesSql, in the same order up to the house
+// index, which the writer puts in order among the rows of one house.
 const char* const kAddressesByInstitutionSql =
-    "select 'DA' TAG_,'op=\"I\"' TAG_ATTR_, s.guid guid, sa.city_id cid, sa.street_id sid, sa.house hs, "
-    "sa.ind_house indhs, coalesce(sa.dateoper,current_timestamp) do_lpu from ma_addr sa join ma_sector s on "
-    "s.guid=sa.guid where sa.lpunpp=:lpunpp and s.lpunpp=:lpunpp order by sa.lpunpp,sa.city_id,sa.street_id,"
-    "sa.house";
+    "select 'DA' TAG_,'op=\"I\"' TAG_ATTR_, sa.guid guid, sa.city_id cid, sa.street_id sid, sa.house hs, "
+    "sa.ind_house indhs, coalesce(sa.dateoper,current_timestamp) do_lpu from ma_addr sa where sa.lpunpp=:lpunpp "
+    "order by sa.lpunpp,sa.city_id,sa.street_id,sa.house";
+
 const char* const kExportCountSql =
     "update ma_sector set numexport=coalesce(numexport,0)+1,dateexport=current_timestamp where lpunpp=:lpunpp";
 const char* const kDbGuidSql = "select val_str from dbset where upper(name)='DBGUID'";
@@ -136,11 +141,25 @@ void TUploadSector::ClearLog()
         FLog->DeleteLine(-1);
 }
 
+void TUploadSector::Notice(TMsgKind kind, const QString& caption, const QString& text)
+{
+    FNotices.append({kind, caption, text});
+}
+
+void TUploadSector::Reset()
+{
+    FLastError.clear();
+    FDeclined = false;
+    FPackageKept = false;
+    FNotices.clear();
+    FShowLogAtEnd = false;
+}
+
 bool TUploadSector::Fail(const QString& reason)
 {
     FLastError = reason;
     FLog->AddLine(reason, 10, fsNormal, clRed);
-    TClassCFDialog::ShowError(reason, QStringLiteral("Ошибка"));
+    Notice(mkError, QStringLiteral("Ошибка"), reason);
     return false;
 }
 
@@ -154,11 +173,11 @@ bool TUploadSector::Abort(const QString& reason)
         FLastError = kAborted;
     FLog->AddLine(kAborted, 10, fsNormal, clRed);
     FLog->ResultMode(false);
-    FLog->ShowInfo(true, true);
+    FShowLogAtEnd = true;
     return false;
 }
 
-bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n, qint64* second)
+bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n, qint64* second, qint64* third)
 {
     n = -1;
     FConn->SetSQL(text);
@@ -168,8 +187,13 @@ bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n, qint64* se
         ds->First();
         if (!ds->Eof() && ds->FieldCount() > 0)
             n = ds->Field(0).AsLargeInt();
+        auto column = [&](int i) {
+            return !ds->Eof() && ds->FieldCount() > i && !ds->Field(i).IsNull() ? ds->Field(i).AsLargeInt() : -1;
+        };
         if (second)
-            *second = !ds->Eof() && ds->FieldCount() > 1 && !ds->Field(1).IsNull() ? ds->Field(1).AsLargeInt() : -1;
+            *second = column(1);
+        if (third)
+            *third = column(2);
     }
     const QString error = FConn->Errors().JoinMessages(QStringLiteral(" "));
     FConn->Close();
@@ -181,9 +205,7 @@ bool TUploadSector::Count(const QString& text, int lpunpp, qint64& n, qint64* se
 
 bool TUploadSector::Run(int lpunpp, int mode)
 {
-    FLastError.clear();
-    FDeclined = false;
-    FPackageKept = false;
+    Reset();
     FArchivePath.clear();
     FPackagePath.clear();
     TUploadSectorNames names;
@@ -200,12 +222,12 @@ bool TUploadSector::Run(int lpunpp, int mode)
     lpu.SetConnection(FDb);
     if (lpunpp <= 0 || !lpu.LoadByNpp(lpunpp)) {
         FLastError = QStringLiteral("Не выбрано ЛПУ!");
-        TClassCFDialog::ShowWarning(FLastError, QStringLiteral("Внимание"));
+        Notice(mkWarning, QStringLiteral("Внимание"), FLastError);
         return false;
     }
     if ((mode == usmFomsAll || mode == usmFomsAttr) && !lpu.IsFundHolder) {
         FLastError = QStringLiteral("Можно отгружать участки только для ЛПУ-фондодержателей!");
-        TClassCFDialog::ShowError(FLastError, QStringLiteral("Ошибка"));
+        Notice(mkError, QStringLiteral("Ошибка"), FLastError);
         return false;
     }
     return ExportSectors(lpu, mode);
@@ -259,15 +281,13 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         QElapsedTimer& Clock;
         ~TTotal() { Times.Total = Clock.nsecsElapsed() / 1e6; }
     } totalOnExit{FTimes, total};
-    FLastError.clear();
-    FDeclined = false;
-    FPackageKept = false;
+    Reset();
     TUploadSectorNames names;
     if (!UploadSectorNames(mode, lpu.Npp, Today, names))
         return Fail(QStringLiteral("Неизвестный режим отгрузки участков: ") + QString::number(mode));
     if (lpu.IsEmpty()) {
         FLastError = QStringLiteral("Не выбрано ЛПУ!");
-        TClassCFDialog::ShowWarning(FLastError, QStringLiteral("Внимание"));
+        Notice(mkWarning, QStringLiteral("Внимание"), FLastError);
         return false;
     }
     const int lpunpp = lpu.NppAsInteger();
@@ -276,7 +296,7 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         return Fail(FLastError);
     if (sectors == 0) {
         FLastError = QStringLiteral("Нет данных для отгрузки!\r\nНе введено ни одного участка ЛПУ.");
-        TClassCFDialog::ShowError(FLastError, QStringLiteral("Ошибка"));
+        Notice(mkError, QStringLiteral("Ошибка"), FLastError);
         return false;
     }
 
@@ -292,8 +312,10 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         return Abort(checker.Errors().JoinMessages(QStringLiteral(";")));
     if (names.WithAddresses) {
         const int crossings = checker.CrossingCount();
-        if (crossings < 0)
+        if (crossings < 0) {
+            Notice(mkError, QStringLiteral("Ошибка"), checker.LastFailure());
             return Abort(QStringLiteral("Ошибка при определении оптимизации!!!"));
+        }
         if (crossings > 0) {
             ClearLog();
             FLastError = QStringLiteral(
@@ -313,8 +335,10 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
             return Abort();
         }
         const int deleted = checker.DeletedCount();
-        if (deleted < 0)
+        if (deleted < 0) {
+            Notice(mkError, QStringLiteral("Ошибка"), checker.LastFailure());
             return Abort(QStringLiteral("Ошибка при определении оптимизации!!!"));
+        }
         if (deleted > 0) {
             ClearLog();
             FLastError = QStringLiteral(
@@ -354,7 +378,7 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         QFile::remove(FPackagePath);
         if (QFileInfo::exists(FPackagePath)) {
             FLastError = removeFailedText(FPackagePath);
-            TClassCFDialog::ShowError(FLastError, QStringLiteral("Ошибка"));
+            Notice(mkError, QStringLiteral("Ошибка"), FLastError);
             return Abort();
         }
     }
@@ -372,9 +396,8 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
     if (!zipped) {
         FPackageKept = true;
         FLastError = archiveError;
-        TClassCFDialog::ShowError(archiveError + QStringLiteral("\r\n\r\nФайл пакета сохранен:\r\n") +
-                                      native(FPackagePath),
-                                  QStringLiteral("Ошибка"));
+        Notice(mkError, QStringLiteral("Ошибка"),
+               archiveError + QStringLiteral("\r\n\r\nФайл пакета сохранен:\r\n") + native(FPackagePath));
         return Abort(archiveError);
     }
 
@@ -384,14 +407,14 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         FPackageKept = true;
         const QString reason = QStringLiteral("Не удалось отметить выгрузку участков:\r\n") + FLastError;
         FLastError = reason;
-        TClassCFDialog::ShowError(reason, QStringLiteral("Ошибка"));
+        Notice(mkError, QStringLiteral("Ошибка"), reason);
         return Abort(reason);
     }
 
     QFile::remove(FPackagePath);
     FLog->ResultMode(false);
-    TClassCFDialog::ShowInformation(QStringLiteral("Отгрузка данных прошла успешно.\r\n") + native(FArchivePath),
-                                    QStringLiteral("Операция завершена"));
+    Notice(mkInformation, QStringLiteral("Операция завершена"),
+           QStringLiteral("Отгрузка данных прошла успешно.\r\n") + native(FArchivePath));
     FLastError.clear();
     return true;
 }
@@ -505,13 +528,13 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
             return false;
     }
     if (clean < 2) {
-        qint64 n = 0, agreeing = 0;
-        if (!Count(sql(kAddressCountSql), lpunpp, n, &agreeing))
+        qint64 n = 0, agreeing = 0, own = 0;
+        if (!Count(sql(kAddressCountSql), lpunpp, n, &agreeing, &own))
             return Fail(FLastError);
         FLog->InitProgress(int(qMin<qint64>(n, INT_MAX)), 0);
         FLog->ReplaceLine(QStringLiteral("Отгрузка перечня адресов участков"), -1, fsNormal, clWindowText, 10);
         FLog->ProcessEvents();
-        if (!WriteAddresses(writer, lpunpp, agreeing == n))
+        if (!WriteAddresses(writer, lpunpp, agreeing == n && own == n))
             return false;
     }
 
@@ -520,9 +543,11 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
     FTimes.Schema = writer.SchemaMs();
     FTimes.Records = clock.nsecsElapsed() / 1e6 - FTimes.Schema - FTimes.Checksum;
     if (!finished) {
-        // Finish has shown its box; a package that failed only its schema
-        // check stays where it is.
+        // A package that failed only its schema check stays where it is.
         FPackageKept = writer.ValidationFailed();
+        Notice(mkError, QStringLiteral("Ошибка"),
+               writer.ValidationFailed() ? QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!")
+                                         : writer.LastError());
         FLastError = writer.ValidationFailed()
                          ? QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!\r\n") + writer.LastError()
                          : writer.LastError();
@@ -534,21 +559,13 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
 
 bool TUploadSector::CountExport(int lpunpp)
 {
+    TTransactionGuard guard(FConn);
     FConn->SetSQL(sql(kExportCountSql));
     FConn->SetParamValue(lpunpp, QStringLiteral("lpunpp"));
-    if (FConn->Execute() && FConn->Commit())
+    if (FConn->Execute() && guard.Commit())
         return true;
     FLastError = FConn->Errors().JoinMessages(QStringLiteral(" "));
-    FConn->Rollback();
+    if (FLastError.isEmpty())
+        FLastError = guard.LastError();
     return false;
-}
-
-bool UploadSectors(TFbDatabase* db, TClassMainSettings* settings, int lpunpp, int mode, IProgressLog* log,
-                   QString* archivePath)
-{
-    TUploadSector upload(db, settings, log);
-    const bool ok = upload.Run(lpunpp, mode);
-    if (archivePath)
-        *archivePath = ok ? upload.ArchivePath() : QString();
-    return ok;
 }

@@ -8,12 +8,16 @@
 //           export is counted in ma_sector once the archive exists)
 //   mode 3  update of doctors and departments for the fund (CLEAN "2")
 //
-// Boxes and questions go through the dialog service, progress lines through
-// the progress log. The menu command and zantrel-cli export-sectors both call
-// UploadSectors.
+// The two questions of the dialogue (the confirmation, asked in the
+// progress window, and the archive's name) go through the progress log and
+// the dialog service, and the progress lines through the progress log; every
+// other message is left in Notices() for the command that started the export
+// to show (the menu command, zantrel-cli).
+#include "DialogServiceUnit.h"
 #include "ProgressLogUnit.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 class IProgressLog;
@@ -47,6 +51,14 @@ struct TUploadSectorTimes {
     double Total = 0;      // the whole export dialogue
 };
 
+// A message for the command to show once the export has returned, in order:
+// a box of that kind with that caption.
+struct TUploadSectorNotice {
+    TMsgKind Kind = mkError;
+    QString Caption;
+    QString Text;
+};
+
 class TUploadSector {
 public:
     // settings null: TClassMainSettings::Instance(); log null: lines are kept
@@ -56,8 +68,8 @@ public:
     TUploadSector(const TUploadSector&) = delete;
     TUploadSector& operator=(const TUploadSector&) = delete;
 
-    // The menu command: archive library check, an institution chosen, a fund
-    // holder for modes 2 and 3, then ExportSectors.
+    // The checks of the menu command: archive library, an institution chosen,
+    // a fund holder for modes 2 and 3; then ExportSectors.
     bool Run(int lpunpp, int mode);
     // The export dialogue: sectors present, the checks, the confirmation, the
     // archive's name, the package, the archive, the export count (mode 2).
@@ -76,6 +88,12 @@ public:
     bool Declined() const { return FDeclined; }
     // The package was kept after a failure (schema check or archive failed).
     bool PackageKept() const { return FPackageKept; }
+    // What the command shows after Run or ExportSectors: the boxes, in order
+    // (the success box included) ...
+    const QList<TUploadSectorNotice>& Notices() const { return FNotices; }
+    // ... and then, when set, the progress window with the reason and
+    // "Операция прервана.", modally until the user closes it.
+    bool ShowLogAtEnd() const { return FShowLogAtEnd; }
 
     // The day the names are made from (default today).
     QDate Today;
@@ -84,8 +102,10 @@ public:
 private:
     bool Abort(const QString& reason = QString());
     bool Fail(const QString& reason);
+    void Notice(TMsgKind kind, const QString& caption, const QString& text);
+    void Reset();
     void ClearLog();
-    bool Count(const QString& sql, int lpunpp, qint64& n, qint64* second = nullptr);
+    bool Count(const QString& sql, int lpunpp, qint64& n, qint64* second = nullptr, qint64* third = nullptr);
     bool WriteAddresses(class TSXmlDloWriter& writer, int lpunpp, bool inInstitutionOrder);
     bool WriteSet(class TSXmlDloWriter& writer, const QString& sql, int lpunpp, const QString& setName,
                   bool showProgress);
@@ -105,9 +125,7 @@ private:
     bool FDeclined = false;
     bool FPackageKept = false;
     TUploadSectorTimes FTimes;
+    QList<TUploadSectorNotice> FNotices;
+    bool FShowLogAtEnd = false;
 };
 
-// The menu command's entry point (see TUploadSector::Run); archivePath gets
-// the archive written.
-bool UploadSectors(TFbDatabase* db, TClassMainSettings* settings, int lpunpp, int mode, IProgressLog* log,
-                   QString* archivePath = nullptr);

@@ -1,7 +1,6 @@
 #include "XmlDloWriterUnit.h"
 
 #include "ClassMainSettingsUnit.h"
-#include "DialogServiceUnit.h"
 #include "PackageCursorUnit.h"
 #include "ProgressLogUnit.h"
 #include "SecHashUnit.h"
@@ -365,24 +364,12 @@ void TSXmlDloWriter::WriteFooter()
 
 bool TSXmlDloWriter::Finish()
 {
-    return DoFinish(true);
-}
-
-bool TSXmlDloWriter::FinishQuiet()
-{
-    return DoFinish(false);
-}
-
-bool TSXmlDloWriter::DoFinish(bool showBoxes)
-{
     if (FFinished)
         return false;
     FValidationFailed = false;
     auto failWrite = [&]() {
         Discard();
         FFinished = true;
-        if (showBoxes)
-            TClassCFDialog::ShowError(LastError());
         return false;
     };
     if (!IsOpen()) {
@@ -420,8 +407,6 @@ bool TSXmlDloWriter::DoFinish(bool showBoxes)
     if (!valid) {
         FValidationFailed = true;
         SetError(error);
-        if (showBoxes)
-            TClassCFDialog::ShowError(QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!"));
         return false;
     }
     return true;

@@ -107,13 +107,14 @@ public:
     // Closes DOCUMENTS, DATAMAIN and MAIN.
     void WriteFooter();
     // Footer, close, checksum stamped (also into Header.chsm), the file moved
-    // into place, the XSD check of Header.PROTOCOL. On a failed check the box
-    // "В XML-файле обнаружены несоответствия XSD-схеме!" is shown and the
-    // stamped file stays; on a write failure the box tells what failed and no
-    // file is left. LastError() holds the reason in both cases.
+    // into place, the XSD check of Header.PROTOCOL. On a failed check the
+    // stamped file stays and ValidationFailed() is set; on a write failure no
+    // file is left. LastError() holds the reason in both cases; the caller
+    // shows it ("В XML-файле обнаружены несоответствия XSD-схеме!" for a
+    // failed check).
     bool Finish();
-    // As Finish, but without any box (zantrel-cli, callers that report themselves).
-    bool FinishQuiet();
+    // The same as Finish (the name callers written before used).
+    bool FinishQuiet() { return Finish(); }
 
     QString RecordSetName() const { return FRecordSetName; }
     int WrittenCount() const { return FWrittenCount; }
@@ -141,7 +142,6 @@ protected:
 private:
     struct TColumnPlan;
     void WriteRow(TDataSet& dataSet, const TColumnPlan& plan);
-    bool DoFinish(bool showBoxes);
 
     QString FRecordSetName;
     int FWrittenCount = 0;

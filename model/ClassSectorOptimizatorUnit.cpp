@@ -3,7 +3,6 @@
 #include "ClassConnectionBaseUnit.h"
 #include "ClassLpuUnit.h"
 #include "DataSetUnit.h"
-#include "DialogServiceUnit.h"
 #include "TransactionGuardUnit.h"
 
 #include <climits>
@@ -67,6 +66,7 @@ void TClassSectorOptimizator::Clear()
     TClassBaseDB::Clear();
     ErrorList()->Clear();
     FLastError.clear();
+    FLastFailure.clear();
     FDeletedRows = 0;
 }
 
@@ -121,9 +121,10 @@ bool TClassSectorOptimizator::CheckRegisters()
 int TClassSectorOptimizator::CrossingCount()
 {
     FLastError.clear();
+    FLastFailure.clear();
     const qint64 n = FLpu->IsEmpty() ? -1 : CountFor(QString::fromLatin1(kCrossingSql));
     if (n < 0) {
-        TClassCFDialog::ShowError(QStringLiteral("Не удалось вычислить пересечения адресов!"), QStringLiteral("Ошибка"));
+        FLastFailure = QStringLiteral("Не удалось вычислить пересечения адресов!");
         return -1;
     }
     return int(qMin<qint64>(n, INT_MAX));
@@ -132,10 +133,10 @@ int TClassSectorOptimizator::CrossingCount()
 int TClassSectorOptimizator::DeletedCount()
 {
     FLastError.clear();
+    FLastFailure.clear();
     const qint64 n = FLpu->IsEmpty() ? -1 : CountFor(QString::fromLatin1(kDeletedSql));
     if (n < 0) {
-        TClassCFDialog::ShowError(QStringLiteral("Не удалось вычислить удаленные н.п.\\улицы!"),
-                                  QStringLiteral("Ошибка"));
+        FLastFailure = QStringLiteral("Не удалось вычислить удаленные н.п.\\улицы!");
         return -1;
     }
     return int(qMin<qint64>(n, INT_MAX));
@@ -147,17 +148,11 @@ QString TClassSectorOptimizator::CleanupConfirmText()
                           "адреса\r\nПРОДОЛЖИТЬ ОПЕРАЦИЮ?");
 }
 
-bool TClassSectorOptimizator::CleanupOrphanAddresses(bool requireLpu)
+bool TClassSectorOptimizator::CleanupOrphanAddresses()
 {
     FDeletedRows = 0;
     FLastError.clear();
-    if (requireLpu && FLpu->IsEmpty()) {
-        TClassCFDialog::ShowWarning(QStringLiteral("Не выбрано ЛПУ!"), QStringLiteral("Внимание"));
-        return false;
-    }
-    if (TClassCFDialog::MessageBox(CleanupConfirmText(), QStringLiteral("Внимание"), mbOK | mbCancel,
-                                   mkConfirmation) != mbOK)
-        return false;
+    FLastFailure.clear();
     bool ok = FConnection != nullptr;
     if (ok) {
         TTransactionGuard guard(FConnection);
@@ -167,12 +162,13 @@ bool TClassSectorOptimizator::CleanupOrphanAddresses(bool requireLpu)
         ok = ok && guard.Commit();
         if (!ok)
             FLastError = FConnection->Errors().JoinMessages(QStringLiteral(" "));
+    } else {
+        FLastError = QStringLiteral("Нет подключения к базе данных.");
     }
     if (!ok) {
         FDeletedRows = 0;
-        TClassCFDialog::ShowError(QStringLiteral("Ошибка при оптимизации ЛПУ!"), QStringLiteral("Ошибка"));
+        FLastFailure = QStringLiteral("Ошибка при оптимизации ЛПУ!");
         return false;
     }
-    TClassCFDialog::ShowInformation(QStringLiteral("Выполнено!"));
     return true;
 }

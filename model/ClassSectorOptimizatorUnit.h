@@ -26,22 +26,23 @@ public:
     // Errors(). A count that cannot be computed is itself a critical finding,
     // so that nothing is exported unchecked. True when the list stays empty.
     bool CheckRegisters();
-    // Overlap rows of the institution in ma_cscross_v; -1 (with the error box)
-    // on failure or without an institution.
+    // Overlap rows of the institution in ma_cscross_v; -1 on failure or
+    // without an institution (LastFailure() then holds the message to show).
     int CrossingCount();
-    // Rows of the institution in ma_csdel_v; -1 (with the error box) on failure.
+    // Rows of the institution in ma_csdel_v; -1 on failure (LastFailure()).
     int DeletedCount();
 
-    // The clean-up command: with requireLpu the institution must be chosen
-    // ("Не выбрано ЛПУ!"); the confirmation; the delete of every orphan address
-    // row (of all institutions) and commit; "Выполнено!". On failure the work
-    // is rolled back and "Ошибка при оптимизации ЛПУ!" shown. False when the
-    // clean-up did not run (refused, cancelled or failed).
-    bool CleanupOrphanAddresses(bool requireLpu = true);
+    // The clean-up: the delete of every orphan address row (of all
+    // institutions) and commit. On failure the work is rolled back and
+    // LastFailure() holds "Ошибка при оптимизации ЛПУ!" (LastError() the
+    // database's message). The command asks CleanupConfirmText() first.
+    bool CleanupOrphanAddresses();
     // Rows removed by the last clean-up.
     qint64 DeletedRows() const { return FDeletedRows; }
     // The database's message of the last failed query (empty when none).
     QString LastError() const { return FLastError; }
+    // The message the command shows for the last failed count or clean-up.
+    QString LastFailure() const { return FLastFailure; }
 
     static QString CleanupConfirmText();
 
@@ -52,4 +53,5 @@ private:
     TClassLpu* FLpu;
     qint64 FDeletedRows = 0;
     QString FLastError;
+    QString FLastFailure;
 };

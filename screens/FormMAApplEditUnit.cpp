@@ -12,6 +12,7 @@
 #include "FbDatabaseUnit.h"
 #include "FrameBaseUnit.h"
 #include "FrameFomsPolicyUnit.h"
+#include "FrameSelectSectorUnit.h"
 #include "WindowPlacementUnit.h"
 
 #include <QAction>
@@ -78,10 +79,11 @@ TFormMAApplEdit::TFormMAApplEdit(QWidget* parent) : TFormBase(parent), Today(QDa
 
     auto* grid = new QGridLayout;
     int r = 0;
-    CBSector = new QComboBox(this);
-    CBSector->setObjectName(QStringLiteral("CBSector"));
-    grid->addWidget(label(QStringLiteral("Участок:"), this), r, 0);
-    grid->addWidget(CBSector, r++, 1, 1, 3);
+    FrSector = new TFrameSelectSector(this);
+    FrSector->setObjectName(QStringLiteral("FrSector"));
+    // Chosen here, not changed: the register of sectors opens for picking.
+    FrSector->AddAllowed = FrSector->ChangeAllowed = FrSector->DeleteAllowed = false;
+    grid->addWidget(FrSector, r++, 0, 1, 4);
     CBType = new QComboBox(this);
     CBType->setObjectName(QStringLiteral("CBType"));
     CBType->addItems({QStringLiteral("Заявка о прикреплении"), QStringLiteral("Заявка об ОТКРЕПЛЕНИИ")});
@@ -149,7 +151,7 @@ TFormMAApplEdit::TFormMAApplEdit(QWidget* parent) : TFormBase(parent), Today(QDa
     main->addLayout(bottom);
     resize(560, 380);
 
-    for (QComboBox* c : {CBSector, CBType, CBSex})
+    for (QComboBox* c : {CBType, CBSex})
         AttachKeyDown(c, kdCombo);
     for (QLineEdit* e : {EditNAt, EditDAt, EditFam, EditIm, EditOt, EditDR, EditCmt})
         AttachKeyDown(e);
@@ -168,6 +170,7 @@ void TFormMAApplEdit::SetConnection(TComponent* connection)
 {
     TFormBase::SetConnection(connection);
     FDb = dynamic_cast<TFbDatabase*>(connection);
+    FrSector->SetConnection(connection);
 }
 
 QDate TFormMAApplEdit::DateOf(const QLineEdit* e)
@@ -201,44 +204,25 @@ int TFormMAApplEdit::NextNumber(const QDate& day)
     return int(best + 1);
 }
 
-bool TFormMAApplEdit::LoadSectors()
-{
-    CBSector->clear();
-    CBSector->addItem(QString(), QString());
-    TClassConnectionIB q(FDb);
-    q.SetSQL(QStringLiteral("select s.guid, coalesce(st.name,''), s.idsect, s.atp, s.namesect from ma_sector s "
-                            "left join ma_sectype st on st.sectype_id=s.sectype_id where s.lpunpp=:lpunpp "
-                            "order by s.sectype_id, s.idsect"));
-    q.SetParamValue(Lpunpp, QStringLiteral("lpunpp"));
-    if (!q.Execute())
-        return false;
-    TDataSet* ds = q.DataSet();
-    for (ds->First(); !ds->Eof(); ds->Next())
-        CBSector->addItem(ds->Field(1).AsString() + QStringLiteral(" № ") + ds->Field(2).AsString() +
-                              QStringLiteral(" (ВК:") + TClassSector::AgeCategoryName(ds->Field(3).AsInteger()) +
-                              QStringLiteral(") ") + ds->Field(4).AsString(),
-                          ds->Field(0).AsString());
-    q.Close();
-    return true;
-}
-
 QString TFormMAApplEdit::SectorGuid() const
 {
-    return CBSector->currentData().toString();
+    return FrSector->GetKey();
 }
 
+// Only a sector of the institution is taken.
 bool TFormMAApplEdit::SetSectorGuid(const QString& guid)
 {
-    const int i = guid.isEmpty() ? 0 : CBSector->findData(guid);
-    CBSector->setCurrentIndex(i < 0 ? 0 : i);
-    return i > 0;
+    if (!guid.isEmpty() && FrSector->SetKey(guid) &&
+        FrSector->Sector()->Institution()->NppAsInteger() == Lpunpp)
+        return true;
+    FrSector->Clear();
+    FrSector->SetLpu(Lpunpp);
+    return false;
 }
 
 int TFormMAApplEdit::SectorAtp() const
 {
-    TClassSector s;
-    s.SetConnection(FDb);
-    return SectorGuid().isEmpty() || !s.LoadByGuid(SectorGuid()) ? -1 : s.AgeCategory;
+    return SectorGuid().isEmpty() ? -1 : FrSector->Sector()->AgeCategory;
 }
 
 void TFormMAApplEdit::FormShow()
@@ -268,7 +252,7 @@ void TFormMAApplEdit::FormShow()
     const QString parentName = !lpu.NppPrev.isEmpty() && parent.LoadByNpp(lpu.NppPrev) ? parent.Name : QString();
     LabelLpu->setText(QStringLiteral("ЛПУ: [") + FLpuCode + QStringLiteral("] ") + parentName +
                       QStringLiteral(", ") + lpu.Name);
-    LoadSectors();
+    FrSector->SetLpu(Lpunpp);
 
     if (!ApplGuid.isEmpty()) {
         LoadRow();
@@ -346,8 +330,9 @@ void TFormMAApplEdit::SetInputsReadOnly(bool flag)
         e->setReadOnly(flag);
         TFrameBase::PaintInput(e, flag ? palette().color(QPalette::Button) : TFrameBase::WindowColor());
     }
-    for (QComboBox* c : {CBSector, CBType, CBSex})
+    for (QComboBox* c : {CBType, CBSex})
         c->setEnabled(!flag);
+    FrSector->SetReadOnly(flag);
     FrPolicy->SetReadOnly(flag);
 }
 

@@ -21,6 +21,7 @@ class TClassErrorList;
 class TClassMainSettings;
 class TFbDatabase;
 class TFrameFomsPolicy;
+class TFrameSelectSector;
 
 class TFormMAApplEdit : public TFormBase {
     Q_OBJECT
@@ -57,7 +58,7 @@ public:
 
     // ---- widgets ----
     QLabel* LabelLpu = nullptr;         // "ЛПУ: [045] ..."
-    QComboBox* CBSector = nullptr;      // the institution's sectors
+    TFrameSelectSector* FrSector = nullptr;   // "Участок:"
     QComboBox* CBType = nullptr;        // "Тип заявки:"
     QLineEdit* EditNAt = nullptr;       // "№ заявл-я:"
     QLineEdit* EditDAt = nullptr;       // "Дата заявл-я:"
@@ -77,7 +78,6 @@ public:
     static void SetDate(QLineEdit* edit, const QDate& date);
 
 private:
-    bool LoadSectors();
     bool LoadRow();
     void SetInputsReadOnly(bool flag);
     bool Duplicates();

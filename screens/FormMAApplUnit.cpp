@@ -11,13 +11,14 @@
 #include "FormApplUnionUnit.h"
 #include "FormInfoViewUnit.h"
 #include "FormMAApplEditUnit.h"
+#include "FormSectorReestrUnit.h"
+#include "FormSelectPeriodUnit.h"
+#include "FrameSelectSecTypeUnit.h"
 #include "TransactionGuardUnit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 const QString kSection = QStringLiteral("Forms");
@@ -273,18 +275,10 @@ void TFormMAAppl::BuildFilterPanel()
         EditFile->setText(t.toUpper());
         EditFile->setCursorPosition(pos);
     });
-    CBPeriod = new QCheckBox(QStringLiteral("Дата заявл-я:"), panel);
-    CBPeriod->setObjectName(QStringLiteral("CBPeriod"));
-    EditDateFrom = new QLineEdit(panel);
-    EditDateFrom->setObjectName(QStringLiteral("EditDateFrom"));
-    EditDateTo = new QLineEdit(panel);
-    EditDateTo->setObjectName(QStringLiteral("EditDateTo"));
-    for (QLineEdit* e : {EditDateFrom, EditDateTo}) {
-        e->setInputMask(QStringLiteral("00.00.0000;_"));
-        e->setFixedWidth(84);
-    }
-    CBSecType = new QComboBox(panel);
-    CBSecType->setObjectName(QStringLiteral("CBSecType"));
+    FrDAt = new TFrameSelectDatePeriod(panel);
+    FrDAt->setObjectName(QStringLiteral("FrDAt"));
+    FrSecType = new TFrameSelectSecType(panel);
+    FrSecType->setObjectName(QStringLiteral("FrSecType"));
     EditIdSect = new QLineEdit(panel);
     EditIdSect->setObjectName(QStringLiteral("EditIdSect"));
     EditIdSect->setMaxLength(3);
@@ -307,7 +301,8 @@ void TFormMAAppl::BuildFilterPanel()
         s.SetConnection(FDb);
         if (guid.isEmpty() || !s.LoadByGuid(guid))
             return;
-        CBSecType->setCurrentIndex(qMax(0, CBSecType->findData(s.SectorType()->TypeIdAsInteger())));
+        FrSecType->SectorType()->Assign(s.SectorType());
+        FrSecType->ShowCurrent();
         EditIdSect->setText(QString::number(s.Number));
     });
     EditCmt = new QLineEdit(panel);
@@ -323,15 +318,10 @@ void TFormMAAppl::BuildFilterPanel()
     g->addWidget(CBRType, 0, 3);
     g->addWidget(label(QStringLiteral("Файл:")), 0, 4);
     g->addWidget(EditFile, 0, 5);
-    g->addWidget(CBPeriod, 0, 6);
-    auto* period = new QHBoxLayout;
-    period->addWidget(EditDateFrom);
-    period->addWidget(label(QStringLiteral("по")));
-    period->addWidget(EditDateTo);
-    period->addStretch(1);
-    g->addLayout(period, 0, 7);
-    g->addWidget(label(QStringLiteral("Тип участка:")), 1, 0);
-    g->addWidget(CBSecType, 1, 1);
+    FrDAt->SetLabel(QStringLiteral("Дата заявл-я:"));
+    g->addWidget(FrDAt, 0, 6, 1, 2);
+    FrSecType->SetLabel(QStringLiteral("Тип участка:"));
+    g->addWidget(FrSecType, 1, 0, 1, 2);
     g->addWidget(label(QStringLiteral("№ участка:")), 1, 2);
     auto* sect = new QHBoxLayout;
     sect->addWidget(EditIdSect);
@@ -392,15 +382,8 @@ void TFormMAAppl::SetupGrid()
     }
     FrGrid->SetColumnWidths(widths);
 
-    CBSecType->clear();
-    CBSecType->addItem(QString(), QVariant());
-    TClassConnectionIB q(FDb);
-    if (q.Execute(QStringLiteral("select sectype_id, name from ma_sectype order by sectype_id"))) {
-        TDataSet* ds = q.DataSet();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            CBSecType->addItem(ds->Field(1).AsString(), ds->Field(0).AsInteger());
-    }
-    q.Close();
+    FrSecType->SetConnection(FDb);
+    FrSecType->LoadTypes();
 }
 
 void TFormMAAppl::FormShow()
@@ -432,15 +415,11 @@ void TFormMAAppl::ApplyFilters()
     EditFile->setText(EditFile->text().trimmed().toUpper());
     slot(2, EditFile->text().isEmpty() ? QString() : QStringLiteral(" and upper(t.filename)=:ffile"),
          {EditFile->text()}, {QStringLiteral("ffile")});
-    const QDate from = TFormMAApplEdit::DateOf(EditDateFrom);
-    const QDate to = TFormMAApplEdit::DateOf(EditDateTo);
-    // The period ends after its last day.
-    slot(3, CBPeriod->isChecked() && from.isValid() && to.isValid()
-                ? QStringLiteral(" and t.d_at>=:fdfrom and t.d_at<:fdto")
-                : QString(),
-         {from, to.addDays(1)}, {QStringLiteral("fdfrom"), QStringLiteral("fdto")});
-    const QVariant type = CBSecType->currentData();
-    slot(4, type.isValid() ? QStringLiteral(" and t.sectype_id=:fsectype") : QString(), {type},
+    // The period ends before the day after its last day.
+    slot(3, FrDAt->IsEmpty() ? QString() : QStringLiteral(" and t.d_at>=:fdfrom and t.d_at<:fdto"),
+         {FrDAt->Start, FrDAt->EndExclusive}, {QStringLiteral("fdfrom"), QStringLiteral("fdto")});
+    const int type = FrSecType->SelectedTypeId();
+    slot(4, type > 0 ? QStringLiteral(" and t.sectype_id=:fsectype") : QString(), {type},
          {QStringLiteral("fsectype")});
     bool numOk = false;
     const int idsect = EditIdSect->text().toInt(&numOk);
@@ -463,10 +442,8 @@ void TFormMAAppl::ClearFilters()
     CBStatus->setCurrentIndex(0);
     CBRType->setCurrentIndex(0);
     EditFile->clear();
-    CBPeriod->setChecked(false);
-    EditDateFrom->clear();
-    EditDateTo->clear();
-    CBSecType->setCurrentIndex(0);
+    FrDAt->Clear();
+    FrSecType->ResetSelection();
     EditIdSect->clear();
     EditCmt->clear();
     CBSectPresence->setCurrentIndex(0);
@@ -705,45 +682,16 @@ void TFormMAAppl::ActionHelpExecute()
 
 QString TFormMAAppl::PickSectorFromRegister()
 {
-    TFormGridView form(this);
-    form.SetConnection(FDb);
-    form.setWindowTitle(QStringLiteral("Выбор участка"));
-    form.FrFilter->SetCaptions({QStringLiteral("По названию"), QStringLiteral("По номеру")});
-    form.FrFilter->SetFieldEntries({QStringLiteral("s.namesect"), QStringLiteral("s.idsect")});
-    form.FrFilter->SetModes({QStringLiteral("LIKE"), QStringLiteral("EQUAL")});
-    form.FrGrid->SetQueryText(QStringLiteral("select s.guid, st.name sectypename, s.idsect, case s.atp when 0 then "
-                                             "'Взр' when 1 then 'Дет' when 2 then 'Взр и дет' end atpname, "
-                                             "s.namesect from ma_sector s left join ma_sectype st on "
-                                             "st.sectype_id=s.sectype_id where s.lpunpp=:lpunpp"));
-    form.FrGrid->SetQueryParam(QStringLiteral("lpunpp"), FLpunpp);
-    form.FrGrid->SetOrderBy(QStringLiteral("s.sectype_id, s.idsect"));
-    form.FrGrid->SetColumns({QStringLiteral("sectypename"), QStringLiteral("idsect"), QStringLiteral("atpname"),
-                             QStringLiteral("namesect")});
-    form.FrGrid->SetColumnTitles({QStringLiteral("Тип участка"), QStringLiteral("№"), QStringLiteral("ВК"),
-                                  QStringLiteral("Название")});
-    form.FrGrid->SetColumnWidths({200, 50, 80, 250});
-    if (form.ShowModal() != QDialog::Accepted)
-        return QString();
-    return form.FieldByName(QStringLiteral("guid")).AsString();
+    std::unique_ptr<TClassSector> s(OpenSectorRegister(FDb, FLpu, QString(), false));
+    return s ? s->Guid() : QString();
 }
 
 QDate TFormMAAppl::AskDateDialog()
 {
-    QDialog d(this);
-    d.setWindowTitle(QStringLiteral("Выбор даты"));
-    auto* l = new QVBoxLayout(&d);
-    auto* e = new QDateEdit(QDate::currentDate(), &d);
-    e->setObjectName(QStringLiteral("EditDate"));
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    l->addWidget(new QLabel(QStringLiteral("Новая дата заявления:"), &d));
-    l->addWidget(e);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    l->addWidget(box);
-    return d.exec() == QDialog::Accepted ? e->date() : QDate();
+    QString start = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), end, endExclusive;
+    if (!RunPeriodDialog(QStringLiteral("d"), start, end, endExclusive, this))
+        return QDate();
+    return QDate::fromString(start, QStringLiteral("dd.MM.yyyy"));
 }
 
 void TFormMAAppl::SaveSettings()

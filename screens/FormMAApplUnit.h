@@ -25,6 +25,8 @@ class QPushButton;
 class TClassLpu;
 class TClassMainSettings;
 class TFbDatabase;
+class TFrameSelectDatePeriod;
+class TFrameSelectSecType;
 
 class TFormMAAppl : public TFormGridView {
     Q_OBJECT
@@ -79,10 +81,8 @@ public:
     QComboBox* CBStatus = nullptr;
     QComboBox* CBRType = nullptr;
     QLineEdit* EditFile = nullptr;
-    QCheckBox* CBPeriod = nullptr;
-    QLineEdit* EditDateFrom = nullptr;
-    QLineEdit* EditDateTo = nullptr;
-    QComboBox* CBSecType = nullptr;
+    TFrameSelectDatePeriod* FrDAt = nullptr;   // "Дата заявл-я:"
+    TFrameSelectSecType* FrSecType = nullptr;  // "Тип участка:"
     QLineEdit* EditIdSect = nullptr;
     QPushButton* BBPickSector = nullptr;   // "..."
     QLineEdit* EditCmt = nullptr;

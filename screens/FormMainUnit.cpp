@@ -28,7 +28,7 @@
 #include "MainMenuUnit.h"
 #include "OutsideProgramsUnit.h"
 #include "ProgramStartUnit.h"
-#include "UploadSectorUnit.h"
+#include "SectorCommandsUnit.h"
 #include "WindowPlacementUnit.h"
 
 #include <QAction>
@@ -577,7 +577,7 @@ void TFormMain::NOperUpLoadClick(int tag)
         return;
     }
     TFormInfoView info(this);
-    UploadSectors(FDatabase, FSettings, LpuNpp(), tag, &info, nullptr);
+    ::NOperUpLoadClick(FDatabase, FSettings, LpuNpp(), tag, &info);
     RefreshViews();
 }
 
@@ -608,11 +608,7 @@ void TFormMain::NServiceClearClick()
 {
     if (!FDatabase)
         return;
-    TClassSectorOptimizator checker;
-    checker.SetConnection(FDatabase);
-    if (LpuNpp() > 0)
-        checker.Lpu()->LoadByNpp(LpuNpp());
-    checker.CleanupOrphanAddresses(true);
+    ::NServiceCleanupClick(FDatabase, LpuNpp());
     RefreshViews();
 }
 

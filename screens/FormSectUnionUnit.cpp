@@ -170,8 +170,8 @@ void TFormSectUnion::FormShow()
     TFormBase::FormShow();
     if (FStagingReady || !FMerge)
         return;
-    if (!FMerge->CreateStagingTables(true)) {
-        // The box has told which table failed.
+    if (!FMerge->CreateStagingTables()) {
+        ShowMergeFailure();
         metaObject()->invokeMethod(this, [this] { SetModalResult(QDialog::Rejected); }, Qt::QueuedConnection);
         return;
     }
@@ -212,6 +212,10 @@ bool TFormSectUnion::LoadArchive(const QString& archivePath)
         FMerge->SetLog(&info);
         ok = FMerge->LoadArchive(archivePath);
         FMerge->SetLog(nullptr);
+        if (!ok) {
+            info.AddLine(FMerge->LastError(), 8, fsNormal, clRed);
+            ShowMergeFailure();
+        }
     }
     EditXMLFile->setText(ok ? FMerge->ArchivePath() : QString());
     RefreshTables();
@@ -234,6 +238,8 @@ void TFormSectUnion::FrGridXmlFrameGridDblClick()
     bool hadMarks = false;
     const QStringList guids = ConcernedGuids(hadMarks);
     const bool ok = FMerge->ToggleLoad(guids);
+    if (!ok)
+        ShowMergeFailure();
     if (!ok || !hadMarks)
         FrGridXml->ClearSelection();
     RefreshTables();
@@ -251,10 +257,24 @@ void TFormSectUnion::BitBtnStartClick()
         FMerge->SetLog(&info);
         FMerge->Load();
         FMerge->SetLog(nullptr);
+        if (FMerge->Summary().Lines.isEmpty()) {
+            // Nothing was loaded: only the reason is shown.
+            ShowMergeFailure();
+        } else {
+            info.ResultMode(true);
+            info.ShowInfo(true, true);
+        }
     }
     if (FMerge->ArchivePath().isEmpty())
         EditXMLFile->clear();
     RefreshTables();
+}
+
+void TFormSectUnion::ShowMergeFailure()
+{
+    const TMergeFailure& f = FMerge->Failure();
+    if (!f.IsEmpty())
+        TClassCFDialog::MessageBox(f.Text, f.Caption, mbOK, f.Kind);
 }
 
 void TFormSectUnion::ReleaseStaging()

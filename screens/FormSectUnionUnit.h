@@ -56,6 +56,8 @@ public:
 
     // Drops the staging tables (once; also done when the window closes).
     void ReleaseStaging();
+    // The box of the merge step that failed (its text, caption and kind).
+    void ShowMergeFailure();
 
     // The texts of the window.
     static QString HintText();

@@ -227,7 +227,8 @@ TClassSector* EditSector(QWidget* owner, TClassSector* sector, const QString& op
                                   QStringLiteral("Возр. катег."), QStringLiteral("Описание"), QStringLiteral("Врач"),
                                   QStringLiteral("Подразд-е")};
     const QList<TFrameBase*> frames = {type, number, name, atp, description, doctor, dept};
-    const int width = atp->SetLabel(captions.at(3));
+    // One width for all labels: that of the bold "Возр. катег.".
+    const int width = atp->SetLabelColored(captions.at(3), QColor(0, 0, 128), false, 0, fsBold);
     for (int i = 0; i < frames.size(); ++i) {
         auto* f = static_cast<TFrameBaseLabel*>(frames.at(i));
         if (i == 4)

@@ -317,9 +317,9 @@ void TestPackageSchema::invalidValues()
     TSectorSets sets(column, value);
     QString error;
     QVERIFY(!writeSectors(path, sets, &error, true, whileWriting));
-    QCOMPARE(dialogs.Boxes.size(), 1);
-    QCOMPARE(dialogs.Boxes.first().Text, QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!"));
-    QCOMPARE(dialogs.Boxes.first().Kind, mkError);
+    // No box from the writer: the export shows "В XML-файле обнаружены
+    // несоответствия XSD-схеме!" (tests of the export).
+    QVERIFY(dialogs.Boxes.isEmpty());
 
     // The stamped package stays for inspection.
     const QByteArray file = readAll(path);
@@ -375,8 +375,7 @@ void TestPackageSchema::missingSchema()
     QVERIFY(!w.Finish());
     QVERIFY(w.ValidationFailed());
     QCOMPARE(w.LastError(), message);
-    QCOMPARE(dialogs.Boxes.size(), 1);
-    QCOMPARE(dialogs.Boxes.first().Text, QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!"));
+    QVERIFY(dialogs.Boxes.isEmpty());
     QVERIFY(QFile::exists(path));
 }
 

@@ -425,9 +425,9 @@ void TestPackageWriter::unwritableFolderIsReported()
     w.WriteHeader();
     QVERIFY(!w.Finish());
     QVERIFY(!w.ValidationFailed());
-    QCOMPARE(dialogs.Boxes.size(), 1);
-    QVERIFY2(dialogs.Boxes.first().Text.contains(QStringLiteral("Не удалось создать файл")),
-             qPrintable(dialogs.Boxes.first().Text));
+    // The reason is the writer's value; the caller shows it.
+    QVERIFY(dialogs.Boxes.isEmpty());
+    QVERIFY2(w.LastError().contains(QStringLiteral("Не удалось создать файл")), qPrintable(w.LastError()));
     QVERIFY(!QFile::exists(path));
 }
 

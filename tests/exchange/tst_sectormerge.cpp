@@ -48,12 +48,11 @@ struct TSites {
         if (!fillSending(From, Error) || !fillReceiving(To, Error))
             return false;
         Merge = std::make_unique<TSectorMerge>(To.Database(), Settings.get(), &Log);
-        Merge->SummaryModal = false;
         if (!Merge->SetLpu(45)) {
             Error = Merge->LastError();
             return false;
         }
-        if (!Merge->CreateStagingTables(false)) {
+        if (!Merge->CreateStagingTables()) {
             Error = Merge->Errors().JoinMessages();
             return false;
         }
@@ -225,7 +224,7 @@ private slots:
         // Opening again drops and re-creates them: the row is gone. (A table
         // cannot be dropped while a statement of this attachment still uses it.)
         QVERIFY(s.To.Exec(QStringLiteral("update rdb$database set rdb$description=rdb$description where 1=0")));
-        QVERIFY2(s.Merge->CreateStagingTables(false), qPrintable(s.Merge->Errors().JoinMessages()));
+        QVERIFY2(s.Merge->CreateStagingTables(), qPrintable(s.Merge->Errors().JoinMessages()));
         QCOMPARE(s.Count(s.To, QStringLiteral("select count(*) from tmp_ma_sector")), 0);
         s.Merge->DropStagingTables();
         QCOMPARE(s.Count(s.To, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name "
@@ -441,11 +440,13 @@ private slots:
         QVERIFY(s.Merge->StagedCount() > 0);
 
         QVERIFY(!s.Merge->LoadArchive(archive));
-        QCOMPARE(s.Dialogs.Boxes.size(), 1);
-        QCOMPARE(s.Dialogs.Boxes.first().Caption, QStringLiteral("Ошибка открытия"));
-        QCOMPARE(s.Dialogs.Boxes.first().Kind, mkWarning);
-        QVERIFY2(s.Dialogs.Boxes.first().Text.startsWith(message), qPrintable(s.Dialogs.Boxes.first().Text));
-        QCOMPARE(s.Merge->LastError(), s.Dialogs.Boxes.first().Text);
+        // The refusal is a value; the window or the command shows it.
+        QVERIFY(s.Dialogs.Boxes.isEmpty());
+        const TMergeFailure f = s.Merge->Failure();
+        QCOMPARE(f.Caption, QStringLiteral("Ошибка открытия"));
+        QCOMPARE(f.Kind, mkWarning);
+        QVERIFY2(f.Text.startsWith(message), qPrintable(f.Text));
+        QCOMPARE(s.Merge->LastError(), f.Text);
         QCOMPARE(s.Count(s.To, QStringLiteral("select count(*) from tmp_ma_sector")), 0);
         QCOMPARE(s.Count(s.To, QStringLiteral("select count(*) from tmp_ma_addr")), 0);
         QCOMPARE(s.Count(s.To, QStringLiteral("select count(*) from tmp_ma_doct")), 0);
@@ -488,8 +489,8 @@ private slots:
         const QString archive = s.Dir.filePath(QStringLiteral("SectUni_045_240305.zip"));
         QVERIFY(writeZipWithEntry(archive, entry, f.readAll()));
         QVERIFY(!s.Merge->LoadArchive(archive));
-        QCOMPARE(s.Dialogs.Boxes.size(), 1);
-        const QString text = s.Dialogs.Boxes.first().Text;
+        QVERIFY(s.Dialogs.Boxes.isEmpty());
+        const QString text = s.Merge->Failure().Text;
         QVERIFY2(text.startsWith(QStringLiteral("Не удалось распаковать архив:")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Архив содержит недопустимое имя файла:")), qPrintable(text));
         // Nothing was written beside the temporary folder.
@@ -517,13 +518,14 @@ private slots:
 
         // The name conflict alone is refused; among others it is skipped.
         QVERIFY(!s.Merge->ToggleLoad({S4}));
-        QCOMPARE(s.Dialogs.Boxes.size(), 1);
-        QCOMPARE(s.Dialogs.Boxes.first().Caption, QStringLiteral("Недопустимая операция"));
-        QCOMPARE(s.Dialogs.Boxes.first().Text,
+        QCOMPARE(s.Merge->Failure().Caption, QStringLiteral("Недопустимая операция"));
+        QCOMPARE(s.Merge->Failure().Kind, mkWarning);
+        QCOMPARE(s.Merge->Failure().Text,
                  QStringLiteral("Нельзя изменить признак загрузки для данного участка!\r\nУчасток с таким именем уже "
                                 "имеется в базе, но не \r\nсовпадают его номер или тип."));
         QVERIFY(s.Merge->ToggleLoad({S1, S4, S3}));
-        QCOMPARE(s.Dialogs.Boxes.size(), 1);
+        QVERIFY(s.Merge->Failure().IsEmpty());
+        QVERIFY(s.Dialogs.Boxes.isEmpty());
         QCOMPARE(s.Marks(S4), QStringList({"-1", "0", "Не будет загружен"}));
         QCOMPARE(s.Marks(S3), QStringList({"0", "0", "Не будет загружен"}));
         QCOMPARE(s.Merge->MarkedCount(), 1);
@@ -540,12 +542,13 @@ private slots:
 
         // Nothing staged / nothing marked.
         QVERIFY(!s.Merge->Load());
-        QCOMPARE(s.Dialogs.Boxes.last().Text, QStringLiteral("Нет данных для загрузки!\r\nВыберите файл слияния"));
+        QCOMPARE(s.Merge->Failure().Text, QStringLiteral("Нет данных для загрузки!\r\nВыберите файл слияния"));
         QVERIFY(s.Merge->LoadArchive(archive));
         QVERIFY(s.Merge->ToggleLoad({S1, S2, S3}));
         QVERIFY(!s.Merge->Load());
-        QCOMPARE(s.Dialogs.Boxes.last().Text, QStringLiteral("Не выбрано ни одного участка для загрузки!"));
-        QCOMPARE(s.Dialogs.Boxes.last().Caption, QStringLiteral("Нет данных"));
+        QCOMPARE(s.Merge->Failure().Text, QStringLiteral("Не выбрано ни одного участка для загрузки!"));
+        QCOMPARE(s.Merge->Failure().Caption, QStringLiteral("Нет данных"));
+        QVERIFY(s.Dialogs.Boxes.isEmpty());
     }
 
     // The user removed sector X to have it replaced by the incoming one; its

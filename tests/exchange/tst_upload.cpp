@@ -116,6 +116,11 @@ struct TEnv {
         TUploadSector upload(Db.Database(), Settings.get(), &Log);
         upload.Today = Day;
         const bool ok = upload.Run(lpu, mode);
+        // What the menu command shows (screens/SectorCommandsUnit).
+        for (const TUploadSectorNotice& n : upload.Notices())
+            TClassCFDialog::MessageBox(n.Text, n.Caption, mbOK, n.Kind);
+        if (upload.ShowLogAtEnd())
+            Log.ShowInfo(true, true);
         LastError = upload.LastError();
         PackagePath = upload.PackagePath();
         PackageKept = upload.PackageKept();
@@ -649,6 +654,12 @@ void TestUpload::addressesAsTheQueryOfTheFormatGivesThem_data()
     QTest::newRow("indexes of one house, one house in two sectors") << houses;
     QTest::newRow("an address row of another institution than its sector")
         << (QStringList(houses) << QStringLiteral("update ma_addr set lpunpp=46 where house=3 and ind_house='А'"));
+    QTest::newRow("a row naming the institution without a sector of it")
+        << (QStringList(houses)
+            << QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateoper) values "
+                              "('{DEAD0000-0000-0000-0000-000000000000}',45,'60000001000','0001',20,'В',"
+                              "'2024-02-01 10:00:00')")
+            << QStringLiteral("update ma_addr set lpunpp=45 where guid='") + S9 + QStringLiteral("'"));
 }
 
 void TestUpload::addressesAsTheQueryOfTheFormatGivesThem()

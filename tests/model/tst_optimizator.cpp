@@ -65,9 +65,8 @@ private slots:
     void noInstitution();
     void failedCountIsCritical();
     void overlapAndDeletedCounts();
-    void failedViewCountsShowTheirBox();
+    void failedViewCountsTellWhy();
     void cleanupRemovesOnlyOrphans();
-    void cleanupRefusals();
     void cleanupFailureRollsBack();
 };
 
@@ -132,14 +131,12 @@ void TestOptimizator::noInstitution()
     QVERIFY(!opt.CheckRegisters());
     QCOMPARE(opt.Errors().Messages, QStringList{"[DD].[C1].[Не указан код ЛПУ.]"});
     QVERIFY(dialogs.Boxes.isEmpty());
+    // The counts fail with the message their caller shows; no box of their own.
     QCOMPARE(opt.CrossingCount(), -1);
-    QCOMPARE(dialogs.Boxes.size(), 1);
-    QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Не удалось вычислить пересечения адресов!"));
-    QCOMPARE(dialogs.Boxes.at(0).Caption, QStringLiteral("Ошибка"));
-    QCOMPARE(dialogs.Boxes.at(0).Kind, mkError);
+    QCOMPARE(opt.LastFailure(), QStringLiteral("Не удалось вычислить пересечения адресов!"));
     QCOMPARE(opt.DeletedCount(), -1);
-    QCOMPARE(dialogs.Boxes.size(), 2);
-    QCOMPARE(dialogs.Boxes.at(1).Text, QStringLiteral("Не удалось вычислить удаленные н.п.\\улицы!"));
+    QCOMPARE(opt.LastFailure(), QStringLiteral("Не удалось вычислить удаленные н.п.\\улицы!"));
+    QVERIFY(dialogs.Boxes.isEmpty());
 }
 
 void TestOptimizator::failedCountIsCritical()
@@ -204,7 +201,7 @@ void TestOptimizator::overlapAndDeletedCounts()
     QCOMPARE(count(db, "select count(*) from ma_addr"), 8);
 }
 
-void TestOptimizator::failedViewCountsShowTheirBox()
+void TestOptimizator::failedViewCountsTellWhy()
 {
     TTestDatabase db;
     QVERIFY2(db.IsValid(), qPrintable(db.Error()));
@@ -217,10 +214,15 @@ void TestOptimizator::failedViewCountsShowTheirBox()
     QVERIFY(opt.Lpu()->LoadByNpp(45));
     QCOMPARE(opt.CrossingCount(), -1);
     QVERIFY(!opt.LastError().isEmpty());
+    QCOMPARE(opt.LastFailure(), QStringLiteral("Не удалось вычислить пересечения адресов!"));
     QCOMPARE(opt.DeletedCount(), -1);
-    QCOMPARE(dialogs.AllText(), QStringLiteral("Не удалось вычислить пересечения адресов!\n"
-                                               "Не удалось вычислить удаленные н.п.\\улицы!"));
-    QCOMPARE(dialogs.CountKind(mkError), 2);
+    QVERIFY2(opt.LastError().contains(QStringLiteral("MA_CSDEL_V")), qPrintable(opt.LastError()));
+    QCOMPARE(opt.LastFailure(), QStringLiteral("Не удалось вычислить удаленные н.п.\\улицы!"));
+    QVERIFY(dialogs.Boxes.isEmpty());
+    // A count that works again clears the failure.
+    QVERIFY(db.Exec(QStringLiteral("create view ma_csdel_v (lpunpp) as select lpunpp from ma_sector")));
+    QCOMPARE(opt.DeletedCount(), 0);
+    QVERIFY(opt.LastFailure().isEmpty());
 }
 
 void TestOptimizator::cleanupRemovesOnlyOrphans()
@@ -238,19 +240,15 @@ void TestOptimizator::cleanupRemovesOnlyOrphans()
     QVERIFY(address(db, Orphan, 46, city, "0001", 4, QStringLiteral("А")));
 
     TScriptedDialogService dialogs;
-    dialogs.Answers = {mbOK};
     TClassSectorOptimizator opt;
     opt.SetConnection(db.Database());
-    QVERIFY(opt.Lpu()->LoadByNpp(45));
     QVERIFY(opt.CleanupOrphanAddresses());
     QCOMPARE(opt.DeletedRows(), 2);
-    QCOMPARE(dialogs.Boxes.size(), 2);
-    QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Будет выполнена оптимизация участков для ЛПУ:\r\n- Очищены "
-                                                      "непривязанные к участкам адреса\r\nПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
-    QCOMPARE(dialogs.Boxes.at(0).Caption, QStringLiteral("Внимание"));
-    QCOMPARE(dialogs.Boxes.at(0).Buttons, int(mbOK | mbCancel));
-    QCOMPARE(dialogs.Boxes.at(1).Text, QStringLiteral("Выполнено!"));
-    QCOMPARE(dialogs.Boxes.at(1).Kind, mkInformation);
+    // The question and the result box are the command's (screens tests).
+    QVERIFY(dialogs.Boxes.isEmpty());
+    QCOMPARE(TClassSectorOptimizator::CleanupConfirmText(),
+             QStringLiteral("Будет выполнена оптимизация участков для ЛПУ:\r\n- Очищены "
+                            "непривязанные к участкам адреса\r\nПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
     // Committed: another attachment sees it.
     db.Detach();
     QVERIFY(db.Reattach());
@@ -260,36 +258,9 @@ void TestOptimizator::cleanupRemovesOnlyOrphans()
     // Nothing left to remove: still done.
     TClassSectorOptimizator again;
     again.SetConnection(db.Database());
-    QVERIFY(again.Lpu()->LoadByNpp(45));
-    dialogs.Boxes.clear();
-    dialogs.Answers = {mbOK};
     QVERIFY(again.CleanupOrphanAddresses());
     QCOMPARE(again.DeletedRows(), 0);
-    QCOMPARE(dialogs.Boxes.last().Text, QStringLiteral("Выполнено!"));
-}
-
-void TestOptimizator::cleanupRefusals()
-{
-    TTestDatabase db;
-    QVERIFY2(db.IsValid(), qPrintable(db.Error()));
-    QVERIFY2(baseRows(db), qPrintable(db.Error()));
-    QVERIFY(address(db, Orphan, 45, "60000001000", "0001", 3));
-    TScriptedDialogService dialogs;
-    TClassSectorOptimizator opt;
-    opt.SetConnection(db.Database());
-    // No institution chosen.
-    QVERIFY(!opt.CleanupOrphanAddresses());
-    QCOMPARE(dialogs.Boxes.size(), 1);
-    QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Не выбрано ЛПУ!"));
-    QCOMPARE(dialogs.Boxes.at(0).Caption, QStringLiteral("Внимание"));
-    QCOMPARE(dialogs.Boxes.at(0).Kind, mkWarning);
-    // Cancelled.
-    QVERIFY(opt.Lpu()->LoadByNpp(45));
-    dialogs.Boxes.clear();
-    dialogs.Answers = {mbCancel};
-    QVERIFY(!opt.CleanupOrphanAddresses());
-    QCOMPARE(dialogs.Boxes.size(), 1);
-    QCOMPARE(count(db, "select count(*) from ma_addr"), 1);
+    QVERIFY(again.LastFailure().isEmpty());
 }
 
 void TestOptimizator::cleanupFailureRollsBack()
@@ -299,15 +270,13 @@ void TestOptimizator::cleanupFailureRollsBack()
     QVERIFY2(baseRows(db), qPrintable(db.Error()));
     QVERIFY(address(db, Orphan, 45, "60000001000", "0001", 3));
     TScriptedDialogService dialogs;
-    dialogs.Answers = {mbOK};
     TClassSectorOptimizator opt;
     opt.SetConnection(db.Database());
-    QVERIFY(opt.Lpu()->LoadByNpp(45));
     db.Detach();
-    QVERIFY(!opt.CleanupOrphanAddresses(false));
-    QCOMPARE(dialogs.Boxes.size(), 2);
-    QCOMPARE(dialogs.Boxes.at(1).Text, QStringLiteral("Ошибка при оптимизации ЛПУ!"));
-    QCOMPARE(dialogs.Boxes.at(1).Caption, QStringLiteral("Ошибка"));
+    QVERIFY(!opt.CleanupOrphanAddresses());
+    QCOMPARE(opt.LastFailure(), QStringLiteral("Ошибка при оптимизации ЛПУ!"));
+    QVERIFY(!opt.LastError().isEmpty());
+    QVERIFY(dialogs.Boxes.isEmpty());
     QCOMPARE(opt.DeletedRows(), 0);
     QVERIFY(db.Reattach());
     QCOMPARE(count(db, "select count(*) from ma_addr"), 1);

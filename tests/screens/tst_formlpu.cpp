@@ -8,6 +8,7 @@
 #include "FrameSelectLpuUnit.h"
 #include "GridModelUnit.h"
 #include "ModalDriverUnit.h"
+#include "ScreenShotUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
 
@@ -69,6 +70,7 @@ private slots:
         form.show();
         form.CBShowOnlyOMS->setChecked(false);
         QCOMPARE(form.windowTitle(), QStringLiteral("Справочник ЛПУ.  ПСКОВ"));
+        Shot(&form, QStringLiteral("lpu"));
         QCOMPARE(shownKeys(form.FrGrid), (QStringList{"46", "45", "47"}));   // ordered by name
         QCOMPARE(form.FieldByName(QStringLiteral("npp")).AsString(), QStringLiteral("46"));
         // The closed institution is drawn in red.

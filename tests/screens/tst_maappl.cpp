@@ -7,7 +7,9 @@
 #include "FormMAApplEditUnit.h"
 #include "FormMAApplUnit.h"
 #include "FrameEhGrid4DSUnit.h"
+#include "FormSelectPeriodUnit.h"
 #include "FrameFomsPolicyUnit.h"
+#include "FrameSelectSectorUnit.h"
 #include "GridModelUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
@@ -257,7 +259,7 @@ void TestMAAppl::exportedRowReadOnly()
     QVERIFY(!ed.Form.BBOK->isEnabled());
     QVERIFY(ed.Form.EditFam->isReadOnly());
     QVERIFY(ed.Form.FrPolicy->EditNumber->isReadOnly());
-    QVERIFY(!ed.Form.CBSector->isEnabled());
+    QVERIFY(ed.Form.FrSector->ReadOnly());
     QCOMPARE(ed.Form.EditFam->text(), QStringLiteral("СИДОРОВ"));
     QCOMPARE(ed.Form.windowTitle(), QStringLiteral("Редактирование заявки на человека"));
     ed.Form.EditFam->setText(QStringLiteral("ДРУГОЙ"));
@@ -433,8 +435,19 @@ void TestMAAppl::registerFiltersAndWidths()
         r.Form.CBStatus->setCurrentIndex(2);
         r.Form.ApplyFilters();
         QCOMPARE(r.Form.FrGrid->RecordCount(), 1);
+        // The day of the applications as a one-day period, then the next day.
+        r.Form.CBStatus->setCurrentIndex(0);
+        r.Form.FrDAt->SetPeriod(QDate(2026, 12, 1), QDate(2026, 12, 1));
+        r.Form.ApplyFilters();
+        QCOMPARE(r.Form.FrGrid->RecordCount(), 3);
+        r.Form.FrDAt->SetPeriod(QDate(2026, 12, 2), QDate(2026, 12, 2));
+        r.Form.ApplyFilters();
+        QCOMPARE(r.Form.FrGrid->RecordCount(), 0);
+        r.Form.FrDAt->Clear();
+        r.Form.CBStatus->setCurrentIndex(2);
         r.Form.FrFilter->ActClearFilter->trigger();
         QCOMPARE(r.Form.CBStatus->currentIndex(), 0);
+        QVERIFY(r.Form.FrDAt->IsEmpty());
         QCOMPARE(r.Form.FrGrid->RecordCount(), 3);
         QList<int> widths = TFormMAAppl::DefaultWidths();
         widths[1] = 150;

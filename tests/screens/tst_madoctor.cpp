@@ -20,6 +20,7 @@
 #include "FrameSelectMADoctorUnit.h"
 #include "GridModelUnit.h"
 #include "ModalDriverUnit.h"
+#include "ScreenShotUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
 
@@ -134,6 +135,7 @@ private slots:
         TFormMADoctor form;
         openRegister(form, db);
         QCOMPARE(form.windowTitle(), QStringLiteral("Реестр врачей ЛПУ"));
+        Shot(&form, QStringLiteral("doctors"));
         QCOMPARE(column(form.FrGrid, QStringLiteral("fam")), (QStringList{"АБРАМОВ", "ПЕТРОВА"}));
         QCOMPARE(column(form.FrGrid, QStringLiteral("cnt_sect")), (QStringList{"1", "2"}));
         QCOMPARE(column(form.FrGrid, QStringLiteral("kvalname")), (QStringList{"Фельдшер", "Врач"}));
@@ -211,6 +213,7 @@ private slots:
             QCOMPARE(frameOf<TFrameBaseEdit>(f, 0)->GetText(), kSnils);
             QCOMPARE(frameOf<TFrameSelectDatePeriod>(f, 4)->EditFrame->text(), QStringLiteral("01.05.1970"));
             frameOf<TFrameBaseEdit>(f, 3)->SetText(QStringLiteral("викторовна "));
+            Shot(f, QStringLiteral("doctor_dialog"));
             f->BBOK->click();
         });
         form.ActionEdit->trigger();
@@ -323,6 +326,7 @@ private slots:
         TFormMADept form;
         openRegister(form, db);
         QCOMPARE(form.windowTitle(), QStringLiteral("Реестр подразделений ЛПУ"));
+        Shot(&form, QStringLiteral("depts"));
         QCOMPARE(column(form.FrGrid, QStringLiteral("dept_id")), (QStringList{"1", "2"}));
         QCOMPARE(column(form.FrGrid, QStringLiteral("cnt_sect")), (QStringList{"2", "1"}));
         // A code of 0 is refused; 007 is saved as 7 and the sectors follow.
@@ -352,6 +356,7 @@ private slots:
         QVERIFY(goTo(form.FrGrid, QStringLiteral("dept_id"), QStringLiteral("1")));
         WhenModal<TFormFrameArray>([&](TFormFrameArray* f) {
             frameOf<TFrameBaseEdit>(f, 0)->SetText(QStringLiteral("007"));
+            Shot(f, QStringLiteral("dept_dialog"));
             f->BBOK->click();
         });
         form.ActionEdit->trigger();
@@ -368,6 +373,32 @@ private slots:
                                                           "Если продолжить, они будут удалены.\r\nПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
         QCOMPARE(count(db, "select count(*) from ma_dept"), 1);
         QCOMPARE(count(db, "select count(*) from ma_sector where dept_id is null"), 2);
+    }
+
+    void deptAdd()
+    {
+        TTestDatabase db;
+        QVERIFY2(db.IsValid() && fill(db), qPrintable(db.Error()));
+        TScriptedDialogService dialogs;
+        TFormMADept form;
+        openRegister(form, db);
+        WhenModal<TFormFrameArray>([&](TFormFrameArray* f) {
+            QVERIFY(frameOf<TFrameBaseEdit>(f, 0)->GetText().isEmpty());
+            frameOf<TFrameBaseEdit>(f, 0)->SetText(QStringLiteral("05"));
+            frameOf<TFrameBaseEdit>(f, 1)->SetText(QStringLiteral("  Женская консультация "));
+            f->BBOK->click();
+        });
+        form.ActionAdd->trigger();
+        QCOMPARE(dialogs.Boxes.size(), 0);
+        QCOMPARE(count(db, "select count(*) from ma_dept where lpunpp=45 and dept_id='5' and name='Женская консультация'"), 1);
+        QCOMPARE(form.FieldByName(QStringLiteral("dept_id")).AsString(), QStringLiteral("5"));
+        // Not bound: the short question.
+        dialogs.Answers = {mbCancel};
+        form.ActionDel->trigger();
+        QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Выбрано для удаления подразделение:\r\n\"5. Женская "
+                                                          "консультация ПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
+        QCOMPARE(dialogs.Boxes.at(0).Kind, mkConfirmation);
+        QCOMPARE(count(db, "select count(*) from ma_dept"), 3);
     }
 
     void rememberedWidthsAndFilterIndex()

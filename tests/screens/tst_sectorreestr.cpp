@@ -6,6 +6,7 @@
 #include "ClassLpuUnit.h"
 #include "ClassMADeptUnit.h"
 #include "ClassMADoctorUnit.h"
+#include "ClassSectorTypeUnit.h"
 #include "ClassSectorUnit.h"
 #include "FormFrameArrayUnit.h"
 #include "FormSectorReestrUnit.h"
@@ -18,6 +19,7 @@
 #include "FrameSelectSectorUnit.h"
 #include "GridModelUnit.h"
 #include "ModalDriverUnit.h"
+#include "ScreenShotUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
 
@@ -127,6 +129,7 @@ private slots:
         TFormSectorReestr form;
         openRegister(form, db);
         QCOMPARE(form.windowTitle(), QStringLiteral("Реестр участков ЛПУ"));
+        Shot(&form, QStringLiteral("sectors"));
         QCOMPARE(column(form.FrGrid, QStringLiteral("idsect")), (QStringList{"1", "7"}));
         QCOMPARE(column(form.FrGrid, QStringLiteral("cnt_addr")), (QStringList{"5", "1"}));
         QCOMPARE(column(form.FrGrid, QStringLiteral("atpname")), (QStringList{"Взр", "Дет"}));
@@ -161,6 +164,9 @@ private slots:
             d.Atp->SetItemIndex(2 - 2);
             d.Doctor->Doctor()->LoadByKey(45, QStringLiteral("11223344595"));
             d.Dept->Department()->LoadByKey(45, QStringLiteral("1"));
+            d.Doctor->RefreshText();
+            d.Dept->RefreshText();
+            Shot(f, QStringLiteral("sector_dialog"));
             d.Ok();
         });
         form.ActionAdd->trigger();
@@ -281,6 +287,22 @@ private slots:
         form.ActionEdit->trigger();   // no dialog opens (the driver would hang otherwise)
         QCOMPARE(dialogs.Boxes.size(), 1);
         QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Участок был удален!!!"));
+    }
+
+    void fixedTypeList()
+    {
+        TFrameSelectSecTypeM2 frame;
+        frame.FirstItemText = QStringLiteral("не выбран");
+        frame.LoadFixedTypes();
+        QCOMPARE(frame.Items(), (QStringList{"не выбран", "Терапевтический", "Педиатрический", "Врач общей практики",
+                                             "Семейный врач", "Комплексный терапевтический участок",
+                                             "Участок в другой ЛПУ"}));
+        frame.ChooseItem(2);
+        QCOMPARE(frame.SectorType()->TypeId, QStringLiteral("2"));
+        QCOMPARE(frame.SectorType()->Name, QStringLiteral("Педиатрический"));
+        frame.ResetSelection();
+        QVERIFY(frame.SectorType()->IsEmpty());
+        QCOMPARE(frame.GetItemIndex(), 0);
     }
 
     void selectionFrameOpensAtItsSector()

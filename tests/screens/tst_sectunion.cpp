@@ -4,6 +4,7 @@
 #include "../fixtures/merge/MergeFixture.h"
 
 #include "ClassMainSettingsUnit.h"
+#include "FormInfoViewUnit.h"
 #include "FormSectUnionUnit.h"
 #include "FrameEhGrid4DSUnit.h"
 #include "GridModelUnit.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -89,7 +91,6 @@ private slots:
         auto form = std::make_unique<TFormSectUnion>();
         form->SetConnection(to.Database());
         QVERIFY(form->LoadLpu(45));
-        form->Merge()->SummaryModal = false;
         form->show();
         QVERIFY(form->StagingReady());
         QCOMPARE(form->windowTitle(), QStringLiteral("Слияние участков для ЛПУ: Поликлиника №1"));
@@ -144,8 +145,22 @@ private slots:
         if (const QByteArray shot = qgetenv("SECTUNION_SCREENSHOT"); !shot.isEmpty())
             form->grab().save(QString::fromLocal8Bit(shot));
 
-        // Only S1 loads.
+        // Only S1 loads; the closing lines are shown modally until closed.
+        bool summaryShown = false;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            // The progress window of the load, once it shows the closing lines.
+            auto* w = qobject_cast<TFormInfoView*>(QApplication::activeModalWidget());
+            if (w && w->ShowInfoCalls > 0 && w->IsClosable() && w->close()) {
+                summaryShown = true;
+                closer.stop();
+            }
+        });
+        closer.start();
         QTest::mouseClick(form->BitBtnStart, Qt::LeftButton);
+        closer.stop();
+        QVERIFY(summaryShown);
         QCOMPARE(form->Merge()->Summary().Updated, 1);
         QCOMPARE(form->Merge()->Summary().Addresses, 2);
         QCOMPARE(form->Merge()->Summary().Sectors, 0);

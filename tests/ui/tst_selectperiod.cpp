@@ -2,6 +2,7 @@
 // OK checks, the open end, the kinds shown, and the selection frame.
 #include "FormSelectPeriodUnit.h"
 #include "ModalDriverUnit.h"
+#include "ScreenShotUnit.h"
 #include "ScriptedServicesUnit.h"
 
 #include <QCheckBox>
@@ -89,6 +90,7 @@ private slots:
         form.SetOpenEnd(QStringLiteral("31.12.2099"));
         form.show();
         form.SetOpenEndTicked(true, false);
+        Shot(&form, QStringLiteral("period"));
         QVERIFY(!form.FrMonthDiapEnd->CBYearPart->isEnabled());
         QCOMPARE(form.CBUnlimitDE->palette().color(QPalette::WindowText), QColor(Qt::red));
         form.ActionOkExecute();

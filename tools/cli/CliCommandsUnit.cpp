@@ -1,6 +1,7 @@
 #include "CliCommandsUnit.h"
 
 #include "CliApplUnit.h"
+#include "CliBackupUnit.h"
 #include "CliReportUnit.h"
 
 #include "ClassCFStringUnit.h"
@@ -50,6 +51,9 @@ const char* kUsage =
     "  report r1|r2 [--lpu N] [--sector GUID] --out FILE [--yes]\n"
     "                                        отчет в .xlsx: r1 список адресов участка (--sector),\n"
     "                                        r2 неоптимизированные адреса ЛПУ (--lpu)\n"
+    "  backup [FILE]                         резервная копия БД (по умолчанию BackUp/zantrel.gbk) и\n"
+    "                                        пересоздание БД из нее; последняя строка: путь к копии\n"
+    "  restore FILE                          восстановление БД из резервной копии после ее проверки\n"
     "  package verify FILE                   структура, контрольная сумма и схема пакета или архива с ним\n"
     "  --help, --version\n";
 
@@ -270,10 +274,18 @@ int cmdCleanup(TContext& c)
     TOpened o(c, false);
     if (!o.Ok)
         return 1;
+    if (TClassCFDialog::MessageBox(TClassSectorOptimizator::CleanupConfirmText(), QStringLiteral("Внимание"),
+                                   mbOK | mbCancel, mkConfirmation) != mbOK)
+        return 1;
     TClassSectorOptimizator checker;
     checker.SetConnection(o.DM.IBDatabase());
-    if (!checker.CleanupOrphanAddresses(false))
+    if (!checker.CleanupOrphanAddresses()) {
+        TClassCFDialog::ShowError(checker.LastFailure(), QStringLiteral("Ошибка"));
+        if (!checker.LastError().isEmpty())
+            TerminalPrint(checker.LastError());
         return 1;
+    }
+    TClassCFDialog::ShowInformation(QStringLiteral("Выполнено!"));
     TerminalPrint(QStringLiteral("Удалено записей: ") + QString::number(checker.DeletedRows()), true);
     return 0;
 }
@@ -299,10 +311,15 @@ int cmdExportSectors(TContext& c)
     if (!o.Ok)
         return 1;
     c.Log.Quiet = false;
-    QString archive;
-    if (!UploadSectors(o.DM.IBDatabase(), &o.Settings, lpu, mode, &c.Log, &archive))
+    TUploadSector upload(o.DM.IBDatabase(), &o.Settings, &c.Log);
+    const bool ok = upload.Run(lpu, mode);
+    for (const TUploadSectorNotice& n : upload.Notices())
+        TClassCFDialog::MessageBox(n.Text, n.Caption, mbOK, n.Kind);
+    if (upload.ShowLogAtEnd())
+        c.Log.ShowInfo(true, true);
+    if (!ok)
         return 1;
-    TerminalPrint(archive, true);
+    TerminalPrint(upload.ArchivePath(), true);
     return 0;
 }
 
@@ -352,16 +369,24 @@ int cmdMergeSectors(TContext& c)
         return 1;
     c.Log.Quiet = false;
     TSectorMerge merge(o.DM.IBDatabase(), &o.Settings, &c.Log);
-    merge.SummaryModal = false;
     if (!merge.SetLpu(lpu)) {
         TerminalPrint(merge.LastError());
         return 1;
     }
-    if (!merge.CreateStagingTables())
+    // A failed step is shown as the merge window shows it, on the terminal.
+    auto failed = [&merge]() {
+        const TMergeFailure& f = merge.Failure();
+        if (!f.IsEmpty())
+            TClassCFDialog::MessageBox(f.Text, f.Caption, mbOK, f.Kind);
         return 1;
+    };
+    if (!merge.CreateStagingTables()) {
+        TerminalPrint(merge.ErrorList()->Warnings.JoinMessages());
+        return failed();
+    }
     auto run = [&]() -> int {
         if (!merge.LoadArchive(archive))
-            return 1;
+            return failed();
         // The staged sectors and their marks.
         struct TRow {
             QString Guid, Name, How;
@@ -407,7 +432,7 @@ int cmdMergeSectors(TContext& c)
                 if (r.Mark == 1 && !wanted.contains(r.Guid))
                     off.append(r.Guid);
         if (!off.isEmpty() && !merge.ToggleLoad(off))
-            return 1;
+            return failed();
         int marked = 0;
         for (const TRow& r : rows) {
             const bool load = r.Mark == 1 && !off.contains(r.Guid);
@@ -425,6 +450,8 @@ int cmdMergeSectors(TContext& c)
             return 1;
         }
         const bool ok = merge.Load();
+        if (merge.Summary().Lines.isEmpty())
+            return failed();
         for (const QString& line : merge.Summary().Lines)
             TerminalPrint(line, true);
         return ok ? 0 : 1;
@@ -477,6 +504,8 @@ int RunCli(const QStringList& input)
         {QStringLiteral("export-appl"), [](TContext& x) { return CliExportAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
         {QStringLiteral("merge-appl"), [](TContext& x) { return CliMergeAppl(x.Folder, x.Args, x.Dialogs, x.Log); }},
         {QStringLiteral("report"), [](TContext& x) { return CliReport(x.Folder, x.Args, x.Dialogs, x.Log); }},
+        {QStringLiteral("backup"), [](TContext& x) { return CliBackup(x.Folder, x.Args, x.Dialogs, x.Log); }},
+        {QStringLiteral("restore"), [](TContext& x) { return CliRestore(x.Folder, x.Args, x.Dialogs, x.Log); }},
     };
     int rc = 2;
     auto it = commands.constFind(command);
