@@ -114,6 +114,23 @@ void TChecksumContentScanner::Feed(const char* p, qsizetype n, Sink&& sink)
                 FState = Content;
             break;
         case Content:
+            if (FMatched == 0 && b != '<') {
+                // The common case in one go: kept bytes up to a blank or a
+                // "<", or blanks up to anything else.
+                qsizetype j = i + 1;
+                if (b > 0x20) {
+                    if (runStart < 0)
+                        runStart = i;
+                    while (j < n && static_cast<unsigned char>(p[j]) > 0x20 && p[j] != '<')
+                        ++j;
+                } else {
+                    flushRun(i);
+                    while (j < n && static_cast<unsigned char>(p[j]) <= 0x20)
+                        ++j;
+                }
+                i = j - 1;
+                break;
+            }
             if (b == static_cast<unsigned char>(RootClose[FMatched])) {
                 // Held back until it is clear whether "</MAIN" follows.
                 flushRun(i);

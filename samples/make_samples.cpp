@@ -92,22 +92,28 @@ int main(int argc, char** argv)
     const QDate since(2024, 1, 1);
     const QVariant none;
 
-    // Institutions: a territory, the fund holder (master) and two units it serves.
+    // Institutions, laid out as the fund's tree: the two top groups (26, the
+    // starting row of the institution directory, and 27, the districts), a
+    // district, the fund holder (master) and two units it serves.
     const QVector<TDbfFieldSpec> lpuFields = {
         {"NPP", 'N', 5, 0},      {"NPPPREV", 'N', 5, 0}, {"NAME", 'C', 100, 0},  {"FOMC", 'L', 1, 0},
         {"OKATO", 'C', 11, 0},   {"OGRN", 'C', 15, 0},   {"MASTER", 'L', 1, 0},  {"NOR_PAY", 'N', 3, 0},
         {"ADRESS", 'C', 100, 0}, {"PHONE", 'C', 20, 0},  {"NAMESHORT", 'C', 40, 0},
     };
     const QList<QVector<QVariant>> lpu = {
-        {900, 0, QStringLiteral("Заречный район (образец)"), false, none, none, false, 0, none, none,
+        {26, 0, QStringLiteral("Областные ЛПУ (образец)"), false, none, none, false, 0, none, none,
+         QStringLiteral("Областные ЛПУ")},
+        {27, 0, QStringLiteral("Районы области (образец)"), false, none, none, false, 0, none, none,
+         QStringLiteral("Районы")},
+        {900, 27, QStringLiteral("Заречный район (образец)"), false, none, none, false, 0, none, none,
          QStringLiteral("Заречный р-н")},
-        {901, 31, QStringLiteral("ГБУЗ \"Зареченская районная больница\" (образец)"), true, none, none, true, 1,
+        {901, 900, QStringLiteral("ГБУЗ \"Зареченская районная больница\" (образец)"), true, none, none, true, 1,
          QStringLiteral("г. Зареченск, ул. Ленина, д. 1"), QStringLiteral("8 (000) 000-00-01"),
          QStringLiteral("Зареченская РБ")},
-        {902, 31, QStringLiteral("Поликлиника № 2 г. Зареченска (образец)"), true, none, none, false, 1,
+        {902, 900, QStringLiteral("Поликлиника № 2 г. Зареченска (образец)"), true, none, none, false, 1,
          QStringLiteral("г. Зареченск, ул. Садовая, д. 12"), QStringLiteral("8 (000) 000-00-02"),
          QStringLiteral("Поликлиника № 2")},
-        {903, 35, QStringLiteral("Фельдшерско-акушерский пункт д. Верхние Луга (образец)"), true, none, none, false,
+        {903, 900, QStringLiteral("Фельдшерско-акушерский пункт д. Верхние Луга (образец)"), true, none, none, false,
          0, QStringLiteral("д. Верхние Луга, ул. Центральная, д. 3"), none, QStringLiteral("ФАП Верхние Луга")},
     };
 

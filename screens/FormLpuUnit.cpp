@@ -93,6 +93,15 @@ void TFormLpu::FormShow()
         if (Level != 2 || FLpu->IsEmpty())
             FLpu->LoadByNpp(26);
         if (FLpu->IsEmpty()) {
+            // A directory without the fund's usual starting row (a sample or
+            // another region's directory) starts at its first top-level row.
+            QString first = RunScalar(QStringLiteral("select min(npp) from lpu where coalesce(nppprev,0)=0"));
+            if (first.isEmpty())
+                first = RunScalar(QStringLiteral("select min(npp) from lpu"));
+            if (!first.isEmpty())
+                FLpu->LoadByNpp(first.toInt());
+        }
+        if (FLpu->IsEmpty()) {
             TClassCFDialog::ShowError(QStringLiteral("Не заполнены данные ЛПУ!!!\r\nВозможно отсутствует справочник ЛПУ.\r\n"
                                                      "Необходимо его загрузить."));
             RunOnShow = false;

@@ -35,6 +35,8 @@ bool ShowSettingsDialog(QWidget* parent, TClassMainSettings* settings)
                                   QStringLiteral("Адрес сайта ФОМС"),
                                   QStringLiteral("Серия полисов старого образца"),
                                   QStringLiteral("Код оператора")});
+    // The long first label takes half the width; the edits get the rest.
+    dlg.resize(800, dlg.height());
     days->SetInputFilter(QStringLiteral("DIGIT"));
     days->EditFrame->setMaxLength(3);
     region->SetInputFilter(QStringLiteral("DIGIT"));
@@ -49,6 +51,7 @@ bool ShowSettingsDialog(QWidget* parent, TClassMainSettings* settings)
     series->SetText(settings->OldPolicySeries());
     oper->SetText(settings->OperId());
 
+    dlg.SetInitialFocus(days->EditFrame);
     const int result = dlg.ShowModalValidated([&] {
         const QString r = region->GetText().trimmed();
         if (!r.isEmpty() && !QRegularExpression(QStringLiteral("^[0-9]{2}$")).match(r).hasMatch()) {

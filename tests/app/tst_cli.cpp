@@ -134,6 +134,32 @@ private slots:
         first.kill();
         first.waitForFinished();
     }
+    // SIGTERM (a logout) ends the program as "Выход" does: a normal exit, and
+    // the database is free for the next program at once.
+    void terminationEndsCleanly()
+    {
+        QTemporaryDir dir, runtime;
+        const QString exe = dir.filePath(QStringLiteral("zantrel"));
+        QVERIFY(QFile::copy(kProgram, exe));
+        QVERIFY(QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), dir.filePath(QStringLiteral("zantrel_emp.new"))));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(exe, {});
+        QVERIFY(program.waitForStarted());
+        const QString ini = dir.filePath(QStringLiteral("ZantrelSet.ini"));
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(ini).contains("LAUNCHCOUNTER"), 30000);
+        QTest::qWait(300);
+        program.terminate();
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QString out;
+        QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("sql"),
+                      QStringLiteral("select count(*) from ma_sector")}, &out), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCli)
