@@ -225,9 +225,13 @@ bool KeyDownProcessCombo(QComboBox* combo, QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Space) {
         const QModelIndex idx = combo->view()->currentIndex();
-        if (idx.isValid())
-            combo->setCurrentIndex(idx.row());
         combo->hidePopup();
+        if (idx.isValid()) {
+            combo->setCurrentIndex(idx.row());
+            // Taking the item with Space is a choice as a click or Enter in
+            // the list is: whoever listens to the choice hears of it.
+            emit combo->activated(idx.row());
+        }
         return true;
     }
     return false;

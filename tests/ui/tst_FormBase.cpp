@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include "IniFileUnit.h"
@@ -227,11 +228,15 @@ void TestFormBase::comboKeys()
     QCOMPARE(QApplication::focusWidget(), f.Combo);
     QTest::keyClick(f.Combo, Qt::Key_Space);
     QVERIFY(TKeys::ComboListOpen(f.Combo));
-    // Space in the open list closes it on the highlighted item.
+    // Space in the open list closes it on the highlighted item, as a choice
+    // (frames that follow the choice hear of it).
+    QSignalSpy chosen(f.Combo, &QComboBox::activated);
     f.Combo->view()->setCurrentIndex(f.Combo->model()->index(2, 0));
     QTest::keyClick(f.Combo->view(), Qt::Key_Space);
     QVERIFY(!TKeys::ComboListOpen(f.Combo));
     QCOMPARE(f.Combo->currentIndex(), 2);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toInt(), 2);
     // Closed list: arrows leave the combo instead of changing the item.
     f.Combo->setFocus();
     QTest::keyClick(f.Combo, Qt::Key_Down);
