@@ -1,5 +1,6 @@
 #include "FormMainUnit.h"
 
+#include "BackupUnit.h"
 #include "ClassBaseUnit.h"
 #include "ClassLpuUnit.h"
 #include "ClassMainInfoUnit.h"
@@ -302,6 +303,20 @@ void TFormMain::SetDatabase(TFbDatabase* database)
     RestoreSelection();
     CreateViews();
     TabChanged();
+    // The reminder asks once the window is on the screen.
+    QMetaObject::invokeMethod(this, [this] { AskBackupReminder(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::AskBackupReminder()
+{
+    if (!FDatabase || FSettings->StartFailed || !RemindOnShow)
+        return;
+    bool mustClose = false;
+    const TRemindResult r = RemindBackup(FDatabase, FSettings, &mustClose);
+    if (r == rrDone || r == rrFailed)
+        RefreshViews();
+    if (mustClose)
+        ActionCloseExecute();
 }
 
 void TFormMain::RestoreSelection()
@@ -600,8 +615,14 @@ void TFormMain::NServiceLoadClick()
 
 void TFormMain::NServiceBackupClick()
 {
-    TClassCFDialog::ShowInformation(NotAvailableText());
+    if (!FDatabase)
+        return;
+    QString error;
+    bool mustClose = false;
+    BackupDatabase(FDatabase, FSettings, error, &mustClose);
     RefreshViews();
+    if (mustClose)
+        ActionCloseExecute();
 }
 
 void TFormMain::NServiceClearClick()

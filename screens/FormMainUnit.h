@@ -52,6 +52,9 @@ public:
     QAction* MenuAction(const QString& name) const { return FMenuActions.value(name); }
     // The text shown by the last menu item that is not available yet.
     static QString NotAvailableText();
+    // The backup reminder runs after the first show (tests switch it off).
+    bool RemindOnShow = true;
+    void AskBackupReminder();
 
     // ---- widgets ----
     QMenuBar* MainMenu1 = nullptr;

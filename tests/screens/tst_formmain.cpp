@@ -19,6 +19,7 @@
 #include "FrameSelectSectorUnit.h"
 
 #include <QAction>
+#include <QDate>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -37,9 +38,10 @@ namespace {
 // The window as a started program has it: the test executable's name fails
 // the name check, which only the real program passes.
 struct TStartedMain {
-    explicit TStartedMain(const QString& folder, TFbDatabase* db) : W(folder)
+    explicit TStartedMain(const QString& folder, TFbDatabase* db, bool remind = false) : W(folder)
     {
         W.Settings()->StartFailed = false;
+        W.RemindOnShow = remind;
         W.SetDatabase(db);
     }
     TFormMain W;
@@ -445,6 +447,26 @@ private slots:
         QVERIFY(!ShowSettingsDialog(nullptr, &settings));
         QCOMPARE(dialogs.Boxes.value(0).Text, QStringLiteral("Код региона должен состоять из двух цифр!"));
         QCOMPARE(settings.HomeRegion(), QStringLiteral("60"));
+    }
+
+    // The backup reminder asks once the window is shown, when the last
+    // backup is older than the period; "Отмена" changes nothing.
+    void backupReminderOnShow()
+    {
+        TTestDatabase db;
+        QVERIFY2(db.IsValid(), qPrintable(db.Error()));
+        QTemporaryDir dir;
+        TScriptedDialogService dialogs;
+        {
+            TClassMainSettings settings(dir.path());
+            settings.SetParam(QStringLiteral("BackUpLast"), QDate::currentDate().addDays(-46).toString(QStringLiteral("dd.MM.yyyy")));
+        }
+        dialogs.Answers = {mbCancel};
+        TStartedMain m(dir.path(), db.Database(), true);
+        dialogs.Boxes.clear();
+        QTRY_COMPARE(dialogs.Boxes.size(), 1);
+        QVERIFY(dialogs.Boxes[0].Text.startsWith(QStringLiteral("Обнаружено, что с момента последнего")));
+        QVERIFY(m.W.isEnabled());
     }
 
     void lpuListOnEmptyDatabase()
