@@ -1,5 +1,6 @@
 // Program entry: one running instance, the main window with its environment
 // checks, the data module with the start-up bootstrap, the message loop.
+#include "ClassConnectionBaseUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "DataModuleUnit.h"
 #include "DialogServiceUnit.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslations);
     TQtDialogService dialogs;
+    RegisterConnectionKinds();
 
     TSingleInstance instance;
     if (!instance.Acquire()) {

@@ -2,7 +2,6 @@
 
 #include "ClassCFStringUnit.h"
 #include "DialogServiceUnit.h"
-#include "VersionInfoUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,13 +62,7 @@ bool TClassCFFile::RecreateFolder(const QString& folder, bool deleteFirst, bool 
 
 TFileVersionInfo TClassCFFile::GetVersionInfo(const QString& file)
 {
-    const QString name = QFileInfo(file).fileName();
-    if (QFileInfo::exists(file) && (name == QStringLiteral("zantrel") || name == QStringLiteral("zantrel-cli") ||
-                                    QFileInfo(file).canonicalFilePath() ==
-                                        QFileInfo(ProgramExecutablePath()).canonicalFilePath()))
-        return ProgramVersionInfo();
-    TFileVersionInfo none;
-    return none;
+    return FileVersionInfo(file);
 }
 
 bool TClassCFFile::WriteFileAtomic(const QString& path, const QByteArray& data, QString* error)

@@ -1,30 +1,8 @@
 #pragma once
 // File and folder utilities.
-#include <QString>
+#include "VersionInfoUnit.h"
 
-// The version record of a file, as the program reads its own.
-struct TFileVersionInfo {
-    QString FileType;
-    QString CompanyName;
-    QString FileDescription;
-    QString FileVersion;
-    QString InternalName;
-    QString LegalCopyright;
-    QString LegalTrademarks;
-    QString OriginalFileName;
-    QString ProductName;
-    QString ProductVersion;
-    QString Comments;
-    QString SpecialBuild;
-    QString PrivateBuild;
-    QString Kind;
-    bool Debug = false;
-    bool PreRelease = false;
-    bool IsSpecialBuild = false;
-    bool IsPrivateBuild = false;
-    bool Patched = false;
-    bool InfoInferred = false;
-};
+#include <QString>
 
 class TClassCFFile {
 public:

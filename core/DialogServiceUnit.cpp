@@ -1,14 +1,38 @@
 #include "DialogServiceUnit.h"
 
-#include "TerminalServicesUnit.h"
-
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
+// Until a program installs its service (the Qt one, the terminal one, a
+// scripted one in tests): boxes go to stderr, every question is refused and
+// no file is chosen.
+class TNoWindowDialogService : public IDialogService {
+public:
+    int MessageBox(const QString& text, const QString& caption, int buttons, TMsgKind) override
+    {
+        const QByteArray line = (caption + QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed()).toUtf8();
+        std::fprintf(stderr, "%s\n", line.constData());
+        if (!(buttons & (mbYes | mbNo | mbCancel)))
+            return mbOK;
+        return (buttons & mbNo) ? mbNo : mbCancel;
+    }
+    int ChooseFromList(const QString& text, const QString& caption, const QStringList& items, int buttons,
+                       TMsgKind kind, int& index) override
+    {
+        index = items.isEmpty() ? -1 : 0;
+        return MessageBox(text, caption, buttons, kind);
+    }
+    QString ChooseSaveFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString ChooseOpenFile(const QString&, const QString&, const QString&) override { return QString(); }
+    QString ChooseFolder(const QString&, const QString&) override { return QString(); }
+};
+
 IDialogService*& current()
 {
-    static TTerminalDialogService fallback;
+    static TNoWindowDialogService fallback;
     static IDialogService* service = &fallback;
     return service;
 }

@@ -34,7 +34,8 @@ public:
     virtual void Beep() {}
 };
 
-// The service in use; never null (a terminal service is installed at start).
+// The service in use; never null (until a program installs its own, boxes go
+// to stderr and questions are refused).
 IDialogService* Dialogs();
 // Installs a service and returns the previous one (the caller keeps ownership).
 IDialogService* SetDialogs(IDialogService* service);

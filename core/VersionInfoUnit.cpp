@@ -1,5 +1,7 @@
 #include "VersionInfoUnit.h"
 
+#include "ZantrelVersion.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -9,12 +11,12 @@ TFileVersionInfo ProgramVersionInfo()
     v.FileType = QStringLiteral("Application");
     v.CompanyName = QString();
     v.FileDescription = QStringLiteral("Зантрел: участки ЛПУ");
-    v.FileVersion = QStringLiteral("1.9.0.6");
+    v.FileVersion = QStringLiteral(ZANTREL_VERSION);
     v.InternalName = QStringLiteral("Zantrel");
     v.OriginalFileName = QStringLiteral("zantrel");
     v.ProductName = QStringLiteral("Зантрел");
-    v.ProductVersion = QStringLiteral("1.9.0.6");
-    v.Comments = QStringLiteral("06.09.2019");
+    v.ProductVersion = QStringLiteral(ZANTREL_VERSION);
+    v.Comments = QStringLiteral(ZANTREL_VERSION_DATE);
     v.Kind = QStringLiteral("Application");
     return v;
 }
@@ -24,4 +26,14 @@ QString ProgramExecutablePath()
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+TFileVersionInfo FileVersionInfo(const QString& file)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (QFileInfo::exists(file) && (name == QStringLiteral("zantrel") || name == QStringLiteral("zantrel-cli") ||
+                                    QFileInfo(file).canonicalFilePath() ==
+                                        QFileInfo(ProgramExecutablePath()).canonicalFilePath()))
+        return ProgramVersionInfo();
+    return TFileVersionInfo();
 }

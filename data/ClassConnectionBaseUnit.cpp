@@ -141,7 +141,6 @@ QString TClassConnectionBase::LastFactoryError()
 
 TClassConnectionBase* TClassConnectionBase::CreateFor(TComponent* component)
 {
-    RegisterConnectionKinds();
     factoryError().clear();
     const QString cls = component ? component->ComponentClassName().trimmed().toUpper() : QString();
     const QString wanted = componentTable().value(cls, QStringLiteral("TClassConnectionDS"));

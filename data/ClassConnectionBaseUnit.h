@@ -127,5 +127,7 @@ public:
     void Clear() override;
 };
 
-// Makes sure the built-in kinds are registered (idempotent).
+// Registers the built-in kinds (idempotent). Called once by the start-up of
+// each program (and of the tests) before any connection is made; the base
+// class knows no kind by itself.
 void RegisterConnectionKinds();

@@ -3,6 +3,7 @@
 #include "ClassConnectionIBUnit.h"
 #include "FbDatabaseUnit.h"
 #include "TransactionGuardUnit.h"
+#include "ZantrelVersion.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,7 +209,9 @@ bool TSchemaRunner::RunFolder(TClassConnectionIB* connection, const QString& fol
                 *error = QStringLiteral("Не удалось открыть файл: ") + path;
             return false;
         }
-        const QString text = QString::fromUtf8(f.readAll());
+        // The VERSION row of the seed takes the program's own version.
+        const QString text = QString::fromUtf8(f.readAll()).replace(QStringLiteral("@ZANTREL_VERSION@"),
+                                                                      QStringLiteral(ZANTREL_VERSION));
         if (!RunScript(connection, text, QFileInfo(path).fileName(), error))
             return false;
     }

@@ -31,7 +31,8 @@ public:
     // Runs one script text on the connection (fileName only names it in messages).
     static bool RunScript(TClassConnectionIB* connection, const QString& script, const QString& fileName,
                           QString* error);
-    // Runs every *.sql file of the folder in file-name order.
+    // Runs every *.sql file of the folder in file-name order; "@ZANTREL_VERSION@"
+    // in them is the program's version.
     static bool RunFolder(TClassConnectionIB* connection, const QString& folder, QString* error);
     // The *.sql files of the folder, in the order they run.
     static QStringList SchemaFiles(const QString& folder);

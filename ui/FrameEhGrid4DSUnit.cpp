@@ -323,7 +323,6 @@ void TFrameEhGrid4DS::SetConnection(TComponent* connection)
     FComponent = connection;
     if (!connection)
         return;
-    RegisterConnectionKinds();
     FMain = TClassConnectionBase::CreateFor(connection);
     FAux = TClassConnectionBase::CreateFor(connection);
     if (!FMain) {

@@ -14,4 +14,6 @@ INSERT INTO ma_sectype (sectype_id, name, nameshort) VALUES (6, 'Участок 
 
 INSERT INTO oper (oper_id, name) VALUES (1, 'Оператор');
 
-INSERT INTO dbset (name, val_str) VALUES ('VERSION', '1.9.0.6');
+-- The schema runner writes the program's version (project(VERSION) of the
+-- build) in place of the mark.
+INSERT INTO dbset (name, val_str) VALUES ('VERSION', '@ZANTREL_VERSION@');
