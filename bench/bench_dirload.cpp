@@ -1,14 +1,17 @@
-// Directory load benchmark: a STREET.DBF of N records (default 1,000,000) is
-// written, then loaded twice into fresh copies of the empty database:
-//   bare   — a plain Firebird OO-API loop: one prepared insert into street,
+// Directory reload benchmark: a STREET.DBF of N records (default 1,000,000)
+// is written, then
+//   bare   — a plain Firebird OO-API loop: one prepared insert of the same
+//            rows into a table of the same columns without any index or key,
 //            values written straight into the input message, one commit;
-//   loader — the program's directory loader (TDirectoryLoad::LoadDirectoryFile)
-//            reading the DBF through the DBF connection kind.
-// Prints records per second of both and their ratio. With ROUNDS > 1 the two
-// alternate that many times and the best time of each counts (a busy machine
-// disturbs single runs).
+//   reload — the program's directory loader (TDirectoryLoad::LoadDirectoryFile)
+//            reloading the file into a database that already holds the same
+//            N streets, once keeping the indexes up row by row (the load as
+//            it was) and once with the indexes built after the load;
+// and prints the times, the ratios reload / bare and the peak resident size
+// after each step (getrusage; it only grows, so a flat figure means the step
+// took no more memory than the ones before).
 //
-//   bench_dirload [RECORDS] [WORKDIR] [ROUNDS]
+//   bench_dirload [RECORDS] [WORKDIR]
 #include "ClassMainSettingsUnit.h"
 #include "DbfTableUnit.h"
 #include "DirectoryLoadUnit.h"
@@ -22,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <firebird/Interface.h>
 
@@ -93,7 +98,7 @@ bool openCopy(const QString& templ, const QString& path, TFbDatabase& db)
 }
 
 // The bare loop; returns seconds or a negative value on failure.
-double bareInsert(TFbDatabase& db, int records)
+double bareInsert(TFbDatabase& db, int records, const char* table)
 {
     CheckStatusWrapper st(TFbEngine::Master()->getStatus());
     IUtil* util = TFbEngine::Util();
@@ -109,9 +114,10 @@ double bareInsert(TFbDatabase& db, int records)
     if (!db.StartTransaction())
         return -1;
     ITransaction* tra = db.Transaction();
-    const char* sql = "insert into street (city_id,street_id,name,sokr,indx,street_npp,city_idm,street_idm,"
-                      "dateins,dateoper,datedel) values (?,?,?,?,?,?,?,?,?,?,?)";
-    IStatement* stmt = db.Attachment()->prepare(&st, tra, 0, sql, 3, 0);
+    const QByteArray sql = QByteArray("insert into ") + table +
+                           " (city_id,street_id,name,sokr,indx,street_npp,city_idm,street_idm,"
+                           "dateins,dateoper,datedel) values (?,?,?,?,?,?,?,?,?,?,?)";
+    IStatement* stmt = db.Attachment()->prepare(&st, tra, 0, sql.constData(), 3, 0);
     if (!check("prepare"))
         return -1;
     IMessageMetadata* meta = stmt->getInputMetadata(&st);
@@ -175,17 +181,68 @@ double bareInsert(TFbDatabase& db, int records)
     return t.elapsed() / 1000.0;
 }
 
+// The resident size now, from /proc/self/status (0 when not there).
+double rssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double peakMb()
+{
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss / 1024.0;
+}
+
+// One load of the file by the program's loader; seconds or negative.
+double loaderRun(const QString& dbPath, const QString& dbf, bool fast, const char* what)
+{
+    TFbDatabase db;
+    db.SetDatabaseName(dbPath);
+    if (!db.Open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.LastError()));
+        return -1;
+    }
+    TMemoryProgressLog log;
+    TDirectoryLoad load(&db, &log);
+    load.UseFastReload = fast;
+    QString result, error;
+    QElapsedTimer t;
+    t.start();
+    const bool ok = load.LoadDirectoryFile(dbf, result, error);
+    const double sec = t.elapsed() / 1000.0;
+    db.Close();
+    if (!ok) {
+        std::fprintf(stderr, "loader: %s\n", qPrintable(error));
+        return -1;
+    }
+    std::printf("%-34s: %8.2f s  %9.0f records/s  peak RSS %.1f MB, now %.1f MB  (%s; inserted %d, direct %d, "
+                "indexes after %s)\n",
+                what, sec, load.Counts.Records / sec, peakMb(), rssMb(), qPrintable(result.section(QStringLiteral("\r\n"), 0, 0)),
+                load.Counts.Inserted, load.Counts.Direct, load.Counts.IndexesAfter ? "yes" : "no");
+    const TDirectoryLoadCounts& c = load.Counts;
+    std::printf("%-34s  indexes off %.2f s, delete %.2f s, inserts %.2f s, commit %.2f s\n", "", c.SuspendMs / 1000.0,
+                c.DeleteMs / 1000.0, c.InsertMs / 1000.0, c.CommitMs / 1000.0);
+    return sec;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IONBF, 0);
     const int records = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     QTemporaryDir tmp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/bench-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/bench-dirload-XXXXXX"));
     if (records <= 0 || !tmp.isValid()) {
-        std::fprintf(stderr, "usage: bench_dirload [RECORDS] [WORKDIR] [ROUNDS]\n");
+        std::fprintf(stderr, "usage: bench_dirload [RECORDS] [WORKDIR]\n");
         return 2;
     }
     TClassMainSettings settings(tmp.path());
@@ -197,56 +254,57 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "schema: %s\n", qPrintable(error));
         return 1;
     }
-
     const QString dbf = tmp.filePath(QStringLiteral("STREET.DBF"));
     QElapsedTimer t;
     t.start();
     if (!writeStreetDbf(dbf, records))
         return 1;
-    const double writeSec = t.elapsed() / 1000.0;
-    std::printf("STREET.DBF: %d records, %.1f MB, written in %.2f s\n", records,
-                QFileInfo(dbf).size() / 1048576.0, writeSec);
+    std::printf("STREET.DBF: %d records, %.1f MB, written in %.2f s; peak RSS %.1f MB\n", records,
+                QFileInfo(dbf).size() / 1048576.0, t.elapsed() / 1000.0, peakMb());
 
-    double bareSec = 0, loadSec = 0;
-    for (int round = 1; round <= rounds; ++round) {
-        double sec = 0;
-        {
-            TFbDatabase db;
-            if (!openCopy(templ, tmp.filePath(QStringLiteral("bare.gdb")), db))
-                return 1;
-            sec = bareInsert(db, records);
-            db.Close();
-            if (sec < 0)
-                return 1;
+    // The bare insert into an index-free table of the same columns.
+    double bareSec = 0;
+    {
+        TFbDatabase db;
+        if (!openCopy(templ, tmp.filePath(QStringLiteral("bare.gdb")), db))
+            return 1;
+        if (!db.ExecuteImmediate(QStringLiteral(
+                "create table street_bare (city_id varchar(11) not null, street_id varchar(4) not null, "
+                "name varchar(120), sokr varchar(20), indx varchar(10), street_npp integer, city_idm varchar(15), "
+                "street_idm varchar(15), dateins timestamp, dateoper timestamp, datedel timestamp)")) ||
+            !db.Commit()) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.LastError()));
+            return 1;
         }
+        bareSec = bareInsert(db, records, "street_bare");
+        db.Close();
+        if (bareSec < 0)
+            return 1;
         QFile::remove(tmp.filePath(QStringLiteral("bare.gdb")));
-        bareSec = round == 1 ? sec : std::min(bareSec, sec);
-        std::printf("round %d bare prepared insert : %8.2f s  %9.0f records/s\n", round, sec, records / sec);
-        {
-            TFbDatabase db;
-            if (!openCopy(templ, tmp.filePath(QStringLiteral("loader.gdb")), db))
-                return 1;
-            TMemoryProgressLog log;
-            TDirectoryLoad load(&db, &log);
-            QString result;
-            t.restart();
-            const bool ok = load.LoadDirectoryFile(dbf, result, error);
-            sec = t.elapsed() / 1000.0;
-            db.Close();
-            if (!ok) {
-                std::fprintf(stderr, "loader: %s\n", qPrintable(error));
-                return 1;
-            }
-            if (round == 1)
-                std::printf("loader result        : %s (inserted %d, direct %d, rejected %d)\n", qPrintable(result),
-                            load.Counts.Inserted, load.Counts.Direct, load.Counts.Rejected);
-        }
-        QFile::remove(tmp.filePath(QStringLiteral("loader.gdb")));
-        loadSec = round == 1 ? sec : std::min(loadSec, sec);
-        std::printf("round %d directory loader     : %8.2f s  %9.0f records/s\n", round, sec, records / sec);
     }
-    std::printf("bare prepared insert : %8.2f s  %9.0f records/s\n", bareSec, records / bareSec);
-    std::printf("directory loader     : %8.2f s  %9.0f records/s\n", loadSec, records / loadSec);
-    std::printf("loader / bare        : %.3f\n", bareSec / loadSec);
+    std::printf("%-34s: %8.2f s  %9.0f records/s  peak RSS %.1f MB\n", "bare insert, index-free table", bareSec,
+                records / bareSec, peakMb());
+
+    // A database that already holds the streets, twice.
+    const QString full = tmp.filePath(QStringLiteral("full.gdb"));
+    {
+        TFbDatabase db;
+        if (!openCopy(templ, full, db))
+            return 1;
+        db.Close();
+    }
+    if (loaderRun(full, dbf, true, "first load into an empty table") < 0)
+        return 1;
+    const QString before = tmp.filePath(QStringLiteral("before.gdb"));
+    QFile::remove(before);
+    if (!QFile::copy(full, before))
+        return 1;
+    const double oldSec = loaderRun(before, dbf, false, "reload, indexes kept up (before)");
+    QFile::remove(before);
+    const double newSec = loaderRun(full, dbf, true, "reload, indexes built after");
+    if (oldSec < 0 || newSec < 0)
+        return 1;
+    std::printf("reload / bare, indexes kept up  : %.3f\n", oldSec / bareSec);
+    std::printf("reload / bare, indexes after    : %.3f\n", newSec / bareSec);
     return 0;
 }

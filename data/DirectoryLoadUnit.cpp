@@ -4,6 +4,8 @@
 #include "ClassConnectionApolloUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
+#include "DirectoryIndexesUnit.h"
+#include "TransactionGuardUnit.h"
 #include "FbEngineUnit.h"
 #include "FbQueryUnit.h"
 #include "ProgressLogUnit.h"
@@ -262,13 +264,15 @@ class TDirectAddressInsert {
 public:
     enum TResult { rInserted, rFailed, rNotHandled, rOtherRegion, rHouse };
 
+    TDirectAddressInsert() : FStatus(TFbEngine::Master()->getStatus()) {}
     ~TDirectAddressInsert()
     {
-        Firebird::CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+        FStatus.init();
         if (FMeta)
             FMeta->release();
         if (FStatement)
-            FStatement->free(&st);
+            FStatement->free(&FStatus);
+        FStatus.dispose();
     }
 
     // false: the file or the statement is not of the common shape (the
@@ -293,7 +297,8 @@ public:
 
         if (!db->InTransaction() && !db->StartTransaction())
             return false;
-        Firebird::CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+        Firebird::CheckStatusWrapper& st = FStatus;
+        st.init();
         const QByteArray text = positional.toUtf8();
         FStatement = db->Attachment()->prepare(&st, db->Transaction(), unsigned(text.size()), text.constData(), 3, 0);
         if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
@@ -477,11 +482,12 @@ public:
         }
         if (!FDatabase->Transaction())
             return rNotHandled;
-        Firebird::CheckStatusWrapper st(TFbEngine::Master()->getStatus());
-        FStatement->execute(&st, FDatabase->Transaction(), FMeta, buf, nullptr, nullptr);
-        if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
-            error = TFbEngine::FormatStatus(&st);
-            errorCode = TFbEngine::ErrorCode(&st);
+        // One status object for every record (each one made would stay).
+        FStatus.init();
+        FStatement->execute(&FStatus, FDatabase->Transaction(), FMeta, buf, nullptr, nullptr);
+        if (FStatus.getState() & Firebird::IStatus::STATE_ERRORS) {
+            error = TFbEngine::FormatStatus(&FStatus);
+            errorCode = TFbEngine::ErrorCode(&FStatus);
             return rFailed;
         }
         return rInserted;
@@ -594,6 +600,7 @@ public:
     TRegionSet* Regions = nullptr;
 
 private:
+    Firebird::CheckStatusWrapper FStatus;
     TFbDatabase* FDatabase = nullptr;
     TDbfTable* FTable = nullptr;
     bool FStreet = false;
@@ -776,29 +783,44 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         error = kLoadError + QStringLiteral("База данных не задана.");
         return false;
     }
-    std::unique_ptr<TClassConnectionBase> db(TClassConnectionBase::CreateFor(FDatabase));
-    if (!db) {
-        error = kLoadError + TClassConnectionBase::LastFactoryError();
-        return false;
+    // A reload that a kill or a crash left unfinished is finished first.
+    QString repairError;
+    TDirectoryIndexes::RepairInterrupted(FDatabase, repairError);
+
+    // Settlements and streets: the secondary indexes are built once after
+    // the load instead of row by row (a committed step of its own).
+    TDirectoryIndexes indexes(FDatabase, desc->Table);
+    QElapsedTimer step;
+    step.start();
+    if (UseFastReload && desc->Addresses && count >= FastReloadMinRecords) {
+        QString why;
+        Counts.IndexesAfter = indexes.Suspend(why);
     }
-    // Work other objects left in the shared transaction is theirs: commit it
-    // now, so that a failed load rolls back only its own changes.
-    db->Commit();
+    Counts.SuspendMs = step.restart();
+    // Work other objects left in the shared transaction is theirs: it is
+    // committed now, so that a failed load rolls back only its own changes.
+    TTransactionGuard guard(FDatabase, TTransactionGuard::CommitFirst);
 
     bool progressLineShown = false;
     auto undo = [&]() {
-        db->Rollback();
+        guard.Rollback();
         if (progressLineShown)
             FLog->DeleteLine(-1);
+        progressLineShown = false;
         Counts.Inserted = 0;
         Counts.Direct = 0;
-        return false;
+        QString why;
+        if (!indexes.Restore(why))
+            return QStringLiteral("\r\nИндексы справочника будут построены заново при следующем запуске: ") + why;
+        return QString();
     };
     auto fail = [&](const QString& why) {
-        undo();
-        error = kLoadError + why + QStringLiteral("\r\n") + kOldRowsKept;
+        const QString note = undo();
+        error = kLoadError + why + QStringLiteral("\r\n") + kOldRowsKept + note;
         return false;
     };
+    if (!guard.Started())
+        return fail(guard.LastError());
     // An engine failure is no fault of the record: the load stops there.
     auto engineFailure = [&](int record, const QString& why) {
         return fail(QStringLiteral("запись %1: ").arg(record) + why +
@@ -812,9 +834,10 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
 
     // Old rows and new ones in one transaction.
     FLog->AddLine(QStringLiteral("Очистка старых данных..."));
-    if (!db->Execute(QStringLiteral("delete from ") + desc->Table))
-        return fail(db->Errors().JoinMessages(QStringLiteral("\r\n")));
+    if (!FDatabase->ExecuteImmediate(QStringLiteral("delete from ") + desc->Table))
+        return fail(FDatabase->LastError());
     FLog->ReplaceLine(QStringLiteral("Очистка старых данных...OK"));
+    Counts.DeleteMs = step.restart();
 
     // The insert is prepared once and runs in the shared transaction; every
     // record binds all its parameters anew, by position.
@@ -997,15 +1020,30 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
 
     insert.Close();
     direct.reset();
+    Counts.InsertMs = step.restart();
     RegionCodes = regions.Text();
     // A file that would leave the table empty is refused.
     if (Counts.Inserted == 0) {
-        undo();
-        error = NothingToLoadText(region, RegionCodes);
+        const QString note = undo();
+        error = NothingToLoadText(region, RegionCodes) + note;
         return false;
     }
-    if (!db->Commit())
-        return fail(db->Errors().JoinMessages(QStringLiteral("\r\n")));
+    if (progressLineShown)
+        FLog->DeleteLine(-1);
+    progressLineShown = false;
+    if (indexes.Suspended()) {
+        // The engine builds the indexes while it commits.
+        QString why;
+        if (!indexes.ResumeInTransaction(why))
+            return fail(why);
+        FLog->AddLine(QStringLiteral("Построение индексов..."));
+        progressLineShown = true;
+        FLog->ProcessEvents();
+    }
+    if (!guard.Commit())
+        return fail(guard.LastError());
+    indexes.Committed();
+    Counts.CommitMs = step.elapsed();
     if (progressLineShown)
         FLog->DeleteLine(-1);
 

@@ -39,6 +39,10 @@ struct TDirectoryLoadCounts {
     int Deleted = 0;     // of those skipped: marked deleted in the file
     int Rejected = 0;    // the insert failed
     int Direct = 0;      // of those inserted: straight from the file's bytes
+    bool IndexesAfter = false;   // the secondary indexes were built after the load
+    // Milliseconds of the steps: switching the indexes off, deleting the old
+    // rows, the inserts, the commit (with the index builds).
+    qint64 SuspendMs = 0, DeleteMs = 0, InsertMs = 0, CommitMs = 0;
 };
 
 class TDirectoryLoad : public TClassBaseOne {
@@ -76,6 +80,13 @@ public:
     // Settlements and streets go from the file's bytes straight into the
     // insert's input message (off: every record through decoded values).
     bool UseDirectInsert = true;
+    // Settlements and streets: secondary indexes off during the load and
+    // built once at its commit, forced writes off for the load alone (off:
+    // the indexes are kept up row by row).
+    bool UseFastReload = true;
+    // ... for files of at least this many records (for a few thousand the
+    // switching costs more than it saves).
+    int FastReloadMinRecords = 20000;
 
     static const QString NoHomeRegionText;
 

@@ -181,16 +181,19 @@ long TFbEngine::ErrorCode(Firebird::IStatus* status)
     const intptr_t* v = status->getErrors();
     long first = 0;
     // Pairs of an argument kind and its value; isc_arg_cstring (3) takes two.
-    // The statement layer's wrappers (isc_dsql_error, isc_sqlerr) give way to
-    // the code they wrap.
+    // The statement layer's wrappers (isc_dsql_error, isc_sqlerr) and the
+    // general arithmetic error (isc_arith_except) give way to the code they
+    // wrap.
     for (int i = 0; v && v[i] != 0 && i < 64;) {
         const intptr_t kind = v[i];
         if (kind == 1) {   // isc_arg_gds
             const long code = long(v[i + 1]);
             if (first == 0)
                 first = code;
-            if (code != 335544569L && code != 335544436L)
+            if (code != 335544569L && code != 335544436L && code != 335544321L)
                 return code;
+            if (code == 335544321L)
+                first = code;
         }
         i += kind == 3 ? 3 : 2;
     }

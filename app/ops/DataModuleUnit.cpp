@@ -4,6 +4,7 @@
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "DialogServiceUnit.h"
+#include "DirectoryIndexesUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FbEngineUnit.h"
 #include "ProgressLogUnit.h"
@@ -76,6 +77,12 @@ bool TDM::RenameDatabaseFile(const QString& fromName, const QString& toName, QSt
     error = QStringLiteral("Обнаружены активные соединения с базой данных.\r\nДля внесения изменений в программу и базу данных \r\n"
                            "требуется установить монопольное использование.\r\nЗакройте приложения, использующие базу данных");
     return false;
+}
+
+bool TDM::HasRows(const QString& select)
+{
+    return sharedValue(FShared, QStringLiteral("select 1 from rdb$database where exists (") + select +
+                                    QStringLiteral(")")).toInt() == 1;
 }
 
 void TDM::CountLaunch()
@@ -359,6 +366,13 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
             guard.Commit();
         }
 
+        // A directory reload that a kill or a crash left unfinished: its
+        // indexes are built again over the old rows.
+        {
+            QString why;
+            TDirectoryIndexes::RepairInterrupted(FDatabase, why);
+        }
+
         // 15. Reference directories.
         line(QStringLiteral("Проверка наличия справочников..."));
         {
@@ -367,14 +381,14 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
                 const char* Line;
             };
             const Dir dirs[] = {
-                {"select count(*) from ma_sectype", "- Справочник типов участков [загружается из SECTYPE.DBF];"},
-                {"select count(*) from lpu", "- Справочник ЛПУ [загружается из LPU.DBF];"},
-                {"select count(*) from city", "- Справочник городов [загружается из CITY.DBF];"},
-                {"select count(*) from street", "- Справочник улиц [загружается из STREET.DBF];"},
+                {"ma_sectype", "- Справочник типов участков [загружается из SECTYPE.DBF];"},
+                {"lpu", "- Справочник ЛПУ [загружается из LPU.DBF];"},
+                {"city", "- Справочник городов [загружается из CITY.DBF];"},
+                {"street", "- Справочник улиц [загружается из STREET.DBF];"},
             };
             QString missing;
             for (const Dir& d : dirs)
-                if (sharedValue(FShared, QString::fromUtf8(d.Sql)).toLongLong() == 0)
+                if (!HasRows(QStringLiteral("select 1 from ") + QString::fromUtf8(d.Sql)))
                     missing += kCRLF + QString::fromUtf8(d.Line);
             if (!missing.isEmpty()) {
                 FErrorText += QStringLiteral("Отсутствует следующие справочники:") + missing + kCRLF + kCRLF +
@@ -388,7 +402,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         }
 
         // 16. Kinds of policy documents.
-        if (sharedValue(FShared, QStringLiteral("select count(*) from ff_f008")).toLongLong() == 0) {
+        if (!HasRows(QStringLiteral("select 1 from ff_f008"))) {
             TTransactionGuard guard(FShared);
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (1, 'Полис ОМС старого образца', 'Старый полис', 'С', cast('01.01.2011' as date))"));
             FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (2, 'Временное свидетельство', 'Врем. свид.', 'В', cast('01.01.2011' as date))"));
@@ -397,14 +411,15 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         }
 
         // 17. Directory sanity.
-        if (sharedValue(FShared, QStringLiteral("select count(*) from lpu")).toLongLong() != 0 &&
-            sharedValue(FShared, QStringLiteral("select count(*) from lpu where master=1")).toLongLong() == 0)
+        // Each check asks only whether such a row exists (an index answers
+        // the street checks without reading the table).
+        if (HasRows(QStringLiteral("select 1 from lpu")) && !HasRows(QStringLiteral("select 1 from lpu where master=1")))
             FErrorText += QStringLiteral("Нет признаков фондодержателей в справочнике ЛПУ.") + kCRLF +
                           QStringLiteral("Загрузите справочник ЛПУ повторно.") + kCRLF;
-        if (sharedValue(FShared, QStringLiteral("select count(*) from street t where upper(t.sokr)='ДОМ'")).toLongLong() != 0)
+        if (HasRows(QStringLiteral("select 1 from street t where upper(t.sokr)='ДОМ'")))
             FErrorText += QStringLiteral("Обнаружены некорректные имена улиц в справочнике улиц!") + kCRLF +
                           QStringLiteral("Повторно загрузите справочник городов и улиц.") + kCRLF;
-        if (sharedValue(FShared, QStringLiteral("select count(*) from street t where street_npp is null")).toLongLong() != 0)
+        if (HasRows(QStringLiteral("select 1 from street t where street_npp is null")))
             FErrorText += QStringLiteral("Обнаружены пустые поля STREET_NPP в справочнике улиц!") + kCRLF +
                           QStringLiteral("Повторно загрузите справочник городов и улиц.") + kCRLF;
 

@@ -47,6 +47,8 @@ private:
     bool ConnectTo(const QString& fileName);
     static QString OpenFailedText(TFbOpenFailure failure, const QString& databaseName);
     QString ReadDbVersion();
+    // Whether the select finds a row (it stops at the first one).
+    bool HasRows(const QString& select);
     void StepOk(IProgressLog* log, const QString& okLine, bool advance = true);
 
     TClassMainSettings* FSettings;

@@ -3,6 +3,7 @@
 // rollback that keeps the old rows.
 #include "ClassMainSettingsUnit.h"
 #include "DbfMakerUnit.h"
+#include "DirectoryIndexesUnit.h"
 #include "DirectoryLoadUnit.h"
 #include "ProgressLogUnit.h"
 #include "ScriptedServicesUnit.h"
@@ -155,11 +156,13 @@ private:
 
     // Loads one file; result or error text back.
     bool Load(TTestDatabase& db, const QString& file, QString& text, TMemoryProgressLog* log = nullptr,
-              TDirectoryLoadCounts* counts = nullptr, bool direct = true)
+              TDirectoryLoadCounts* counts = nullptr, bool direct = true, bool fast = false)
     {
         TMemoryProgressLog own;
         TDirectoryLoad load(db.Database(), log ? log : &own);
         load.UseDirectInsert = direct;
+        if (fast)
+            load.FastReloadMinRecords = 0;
         QString result, error;
         const bool ok = load.LoadDirectoryFile(file, result, error);
         text = ok ? result : error;
@@ -596,6 +599,84 @@ private slots:
             QVERIFY(cityAfter == cityBefore);
             QVERIFY(streetAfter == streetBefore);
         }
+    }
+
+    // The reload with the secondary indexes built at its commit gives the
+    // rows the usual load gives, and leaves indexes, forced writes and the
+    // marker as they were: after a load, after a failure halfway, and after
+    // a reload that never finished (a kill) once the next start repairs it.
+    void fastReload_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("loads") << "loads";
+        QTest::newRow("fails halfway") << "truncated";
+        QTest::newRow("nothing to load") << "nothing";
+        QTest::newRow("interrupted") << "interrupted";
+    }
+    void fastReload()
+    {
+        QFETCH(QString, kind);
+        const QString folder = Path("fast-" + kind);
+        QDir().mkpath(folder);
+        TDbfMaker m = TDbfMaker::Street();
+        for (int i = 1; i <= 400; ++i)
+            m.Record({QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')),
+                      kind == "nothing" ? "Дом" : "Новая", kind == "nothing" ? "ДОМ" : "ул", "", QString::number(i),
+                      i % 7 ? "" : "60001001000", i % 7 ? "" : "0001", "", "", ""});
+        QVERIFY(m.Write(folder + "/STREET.DBF"));
+        if (kind == "truncated")
+            QVERIFY(TDbfMaker::CutTail(folder + "/STREET.DBF", 3000));
+        auto state = [](TTestDatabase& db) {
+            return Value(db, "select count(*) from rdb$indices where rdb$relation_name = 'STREET' and "
+                             "coalesce(rdb$index_inactive, 0) = 0").toString() +
+                   "|" + Value(db, "select count(*) from dbset where name starting with 'DIRLOAD.'").toString() + "|" +
+                   Value(db, "select mon$forced_writes from mon$database").toString();
+        };
+        QStringList dumps;
+        for (bool fast : {false, true}) {
+            TTestDatabase db;
+            QVERIFY(db.IsValid());
+            QVERIFY(db.Exec("insert into street (city_id, street_id, name, street_npp) values ('60099099099', '0001', 'Старая', 1)"));
+            const QString before = state(db);
+            QCOMPARE(before, QStringLiteral("4|0|1"));
+            TTableDigest old, now;
+            QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", old));
+            if (kind == "interrupted") {
+                if (!fast)
+                    continue;
+                // What a kill after the indexes were switched off leaves.
+                TDirectoryIndexes indexes(db.Database(), "street");
+                QString why;
+                QVERIFY2(indexes.Suspend(why), qPrintable(why));
+                QVERIFY(db.Database()->ExecuteImmediate("delete from street"));
+                db.Database()->Rollback();
+                QCOMPARE(state(db), QStringLiteral("1|1|0"));
+                QVERIFY(TDirectoryIndexes::RepairInterrupted(db.Database(), why));
+                QCOMPARE(state(db), before);
+                QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", now));
+                QVERIFY(now == old);
+                continue;
+            }
+            QString text;
+            TDirectoryLoadCounts counts;
+            const bool ok = Load(db, folder + "/STREET.DBF", text, nullptr, &counts, true, fast);
+            QCOMPARE(ok, kind == "loads");
+            QCOMPARE(counts.IndexesAfter, fast);
+            QCOMPARE(state(db), before);
+            QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", now));
+            if (ok) {
+                QCOMPARE(now.Count, 400);
+                // The indexes answer look-ups again.
+                QCOMPARE(Value(db, "select count(*) from street where street_npp = 77").toInt(), 1);
+                QCOMPARE(Value(db, "select count(*) from street where city_idm = '60001001000' and street_idm = '0001'").toInt(),
+                         57);
+            } else {
+                QVERIFY(now == old);
+            }
+            dumps.append(QString::fromLatin1(now.Sha1) + text);
+        }
+        if (dumps.size() == 2)
+            QCOMPARE(dumps.at(1), dumps.at(0));
     }
 
     // Institutions do not depend on the home region.

@@ -1,0 +1,279 @@
+#include "DirectoryIndexesUnit.h"
+
+#include "FbDatabaseUnit.h"
+#include "FbEngineUnit.h"
+#include "FbQueryUnit.h"
+#include "TransactionGuardUnit.h"
+
+#include <QFile>
+
+#include <firebird/Interface.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kMarkerPrefix = QStringLiteral("DIRLOAD.");
+const QString kForcedWritesTag = QStringLiteral("FW");
+
+// Index names come from the system tables (upper case, no quotes needed for
+// ours); anything else is refused rather than written into a statement.
+bool plainName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 63)
+        return false;
+    for (QChar c : name)
+        if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_') ||
+              c == QLatin1Char('$')))
+            return false;
+    return true;
+}
+
+bool readColumn(TFbDatabase* db, const QString& sql, const QVariantList& values, QStringList& out, QString& error)
+{
+    out.clear();
+    TFbQuery q(db);
+    q.SetSQL(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.SetParam(i, values.at(i));
+    if (!q.ExecQuery()) {
+        error = q.LastError();
+        return false;
+    }
+    for (q.First(); !q.Eof(); q.Next())
+        out.append(q.CurrentValue(0).toString().trimmed());
+    q.Close();
+    return true;
+}
+
+bool exec(TFbDatabase* db, const QString& sql, const QVariantList& values, QString& error)
+{
+    TFbQuery q(db);
+    q.SetSQL(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.SetParam(i, values.at(i));
+    if (!q.ExecQuery()) {
+        error = q.LastError();
+        return false;
+    }
+    q.Close();
+    return true;
+}
+
+} // namespace
+
+TDirectoryIndexes::TDirectoryIndexes(TFbDatabase* database, const QString& table)
+    : FDatabase(database), FTable(table.toUpper())
+{
+}
+
+QString TDirectoryIndexes::MarkerName(const QString& table)
+{
+    return kMarkerPrefix + table.toUpper();
+}
+
+bool TDirectoryIndexes::SetForcedWrites(TFbDatabase* database, bool on, QString& error)
+{
+    if (!database || TFbEngine::IsRemoteName(database->DatabaseName()))
+        return false;
+    Firebird::IMaster* master = TFbEngine::Master();
+    Firebird::CheckStatusWrapper st(master->getStatus());
+    Firebird::IXpbBuilder* dpb = TFbEngine::Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, database->UserName().toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    dpb->insertTag(&st, isc_dpb_utf8_filename);
+    dpb->insertString(&st, isc_dpb_config, TFbEngine::ProviderConfig(database->DatabaseName()).toUtf8().constData());
+    dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
+    Firebird::IAttachment* att = nullptr;
+    if (!(st.getState() & Firebird::IStatus::STATE_ERRORS)) {
+        Firebird::IProvider* prov = master->getDispatcher();
+        const QByteArray file = TFbEngine::FileNameBytes(database->DatabaseName());
+        att = prov->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        prov->release();
+    }
+    dpb->dispose();
+    if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+        error = TFbEngine::FormatStatus(&st);
+        st.dispose();
+        return false;
+    }
+    att->detach(&st);
+    const bool ok = !(st.getState() & Firebird::IStatus::STATE_ERRORS);
+    if (!ok) {
+        att->release();
+        error = TFbEngine::FormatStatus(&st);
+    }
+    st.dispose();
+    return ok;
+}
+
+bool TDirectoryIndexes::Suspend(QString& error)
+{
+    FIndexes.clear();
+    FSuspended = false;
+    FForcedWritesOff = false;
+    if (!FDatabase || !FDatabase->Connected())
+        return false;
+    {
+        TTransactionGuard guard(FDatabase, TTransactionGuard::CommitFirst);
+        if (!guard.Started()) {
+            error = guard.LastError();
+            return false;
+        }
+        // The active indexes of the table that no constraint stands on.
+        QStringList names;
+        if (!readColumn(FDatabase,
+                        QStringLiteral("select i.rdb$index_name from rdb$indices i where i.rdb$relation_name = :p0 "
+                                       "and coalesce(i.rdb$index_inactive, 0) = 0 and coalesce(i.rdb$system_flag, 0) = 0 "
+                                       "and not exists (select 1 from rdb$relation_constraints c "
+                                       "where c.rdb$index_name = i.rdb$index_name) order by i.rdb$index_name"),
+                        {FTable}, names, error))
+            return false;
+        for (const QString& n : names)
+            if (!plainName(n)) {
+                error = QStringLiteral("Недопустимое имя индекса: ") + n;
+                return false;
+            }
+        QStringList forced;
+        const bool local = !TFbEngine::IsRemoteName(FDatabase->DatabaseName());
+        if (local && !readColumn(FDatabase, QStringLiteral("select mon$forced_writes from mon$database"), {}, forced, error))
+            return false;
+        const bool switchWrites = local && forced.value(0) == QStringLiteral("1");
+        if (names.isEmpty() && !switchWrites)
+            return false;
+        QStringList marker = names;
+        if (switchWrites)
+            marker.prepend(kForcedWritesTag);
+        if (!exec(FDatabase, QStringLiteral("delete from dbset where name = :p0"), {MarkerName(FTable)}, error) ||
+            !exec(FDatabase, QStringLiteral("insert into dbset (name, val_str) values (:p0, :p1)"),
+                  {MarkerName(FTable), marker.join(QLatin1Char(';'))}, error))
+            return false;
+        for (const QString& n : names)
+            if (!FDatabase->ExecuteImmediate(QStringLiteral("alter index ") + n + QStringLiteral(" inactive"))) {
+                error = FDatabase->LastError();
+                return false;
+            }
+        if (!guard.Commit()) {
+            error = guard.LastError();
+            return false;
+        }
+        FIndexes = names;
+        FSuspended = true;
+        FForcedWritesOff = switchWrites;
+    }
+    if (FForcedWritesOff) {
+        QString why;
+        if (!SetForcedWrites(FDatabase, false, why))
+            FForcedWritesOff = false;   // the load goes on with forced writes
+    }
+    return true;
+}
+
+bool TDirectoryIndexes::ResumeInTransaction(QString& error)
+{
+    if (!FSuspended)
+        return true;
+    for (const QString& n : FIndexes)
+        if (!FDatabase->ExecuteImmediate(QStringLiteral("alter index ") + n + QStringLiteral(" active"))) {
+            error = FDatabase->LastError();
+            return false;
+        }
+    return exec(FDatabase, QStringLiteral("delete from dbset where name = :p0"), {MarkerName(FTable)}, error);
+}
+
+void TDirectoryIndexes::Committed()
+{
+    if (!FSuspended)
+        return;
+    FSuspended = false;
+    if (FForcedWritesOff) {
+        // The engine has written its pages; make them durable, then go back
+        // to forced writes for everything that follows.
+        QFile f(FDatabase->DatabaseName());
+        if (f.open(QIODevice::ReadOnly))
+            ::fsync(f.handle());
+        QString why;
+        SetForcedWrites(FDatabase, true, why);
+        FForcedWritesOff = false;
+    }
+}
+
+bool TDirectoryIndexes::Activate(TFbDatabase* database, const QStringList& indexes, const QString& table,
+                                 QString& error)
+{
+    TTransactionGuard guard(database, TTransactionGuard::CommitFirst);
+    if (!guard.Started()) {
+        error = guard.LastError();
+        return false;
+    }
+    for (const QString& n : indexes) {
+        if (n == kForcedWritesTag || n.isEmpty())
+            continue;
+        if (!plainName(n)) {
+            error = QStringLiteral("Недопустимое имя индекса: ") + n;
+            return false;
+        }
+        // An index dropped meanwhile is no longer ours to build.
+        QStringList found;
+        if (!readColumn(database,
+                        QStringLiteral("select rdb$index_name from rdb$indices where rdb$index_name = :p0 "
+                                       "and rdb$index_inactive = 1"),
+                        {n}, found, error))
+            return false;
+        if (!found.isEmpty() && !database->ExecuteImmediate(QStringLiteral("alter index ") + n + QStringLiteral(" active"))) {
+            error = database->LastError();
+            return false;
+        }
+    }
+    if (!exec(database, QStringLiteral("delete from dbset where name = :p0"), {MarkerName(table)}, error))
+        return false;
+    if (!guard.Commit()) {
+        error = guard.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool TDirectoryIndexes::Restore(QString& error)
+{
+    if (!FSuspended)
+        return true;
+    const bool ok = Activate(FDatabase, FIndexes, FTable, error);
+    if (ok)
+        FSuspended = false;
+    if (FForcedWritesOff) {
+        QString why;
+        if (SetForcedWrites(FDatabase, true, why))
+            FForcedWritesOff = false;
+    }
+    return ok;
+}
+
+bool TDirectoryIndexes::RepairInterrupted(TFbDatabase* database, QString& error)
+{
+    if (!database || !database->Connected())
+        return false;
+    QStringList markers, values;
+    {
+        TTransactionGuard guard(database, TTransactionGuard::CommitFirst);
+        if (!readColumn(database, QStringLiteral("select name from dbset where name starting with :p0 order by name"), {kMarkerPrefix},
+                        markers, error))
+            return false;
+        if (!readColumn(database, QStringLiteral("select val_str from dbset where name starting with :p0 order by name"), {kMarkerPrefix},
+                        values, error))
+            return false;
+        guard.Commit();
+    }
+    bool ok = true;
+    for (int i = 0; i < markers.size(); ++i) {
+        const QString table = markers.at(i).mid(kMarkerPrefix.size());
+        const QStringList parts = values.value(i).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        QString why;
+        if (!Activate(database, parts, table, why)) {
+            ok = false;
+            error += (error.isEmpty() ? QString() : QStringLiteral("\r\n")) + why;
+        }
+        if (parts.contains(kForcedWritesTag))
+            SetForcedWrites(database, true, why);
+    }
+    return ok;
+}
