@@ -233,10 +233,10 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         // 5. Find the database; a first start takes the delivered empty one.
         line(QStringLiteral("Поиск базы..."));
         {
-            // The delivered empty database becomes the program folder's own one.
+            // The delivered empty database becomes the program folder's own
+            // one (whatever DBPath names, so that it is never lost).
             auto inProgram = [&programFolder](const QString& name) { return QFileInfo::exists(programFolder + name); };
-            if (!ownPath && !remote && inProgram(names->DBEmptyName) && !inProgram(names->DBUpdateName) &&
-                !inProgram(names->DBFileName))
+            if (inProgram(names->DBEmptyName) && !inProgram(names->DBUpdateName) && !inProgram(names->DBFileName))
                 QFile::rename(programFolder + names->DBEmptyName, programFolder + names->DBFileName);
             if (inProgram(names->DBEmptyName))
                 QFile::remove(programFolder + names->DBEmptyName);
@@ -245,7 +245,7 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
 
         // 6. A file left by an interrupted update.
         line(QStringLiteral("Поиск дублей..."));
-        if (!remote && exists(names->DBUpdateName)) {
+        if (exists(names->DBUpdateName)) {
             if (exists(dbFileName))
                 return Fail(log, QStringLiteral("Ошибка!!!\r\nВ папке с программой обнаружены два\r\nфайла базы данных: \r\n") +
                                      dbFileName + QStringLiteral(" и ") + names->DBUpdateName + kCRLF +

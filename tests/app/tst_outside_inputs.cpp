@@ -135,6 +135,7 @@ private slots:
     void settingsFile();
     void databasePath_data();
     void databasePath();
+    void databaseElsewhere();
     void archives_data();
     void archives();
     void packages_data();
@@ -296,6 +297,25 @@ void TestOutsideInputs::databasePath()
     const TResult r = cli(p.Folder, {"sql", "select count(*) from lpu"});
     QVERIFY2(r.Code == 0, qPrintable(r.Err));
     QCOMPARE(r.Out.split(QLatin1Char('\n')).value(1), QStringLiteral("1"));
+}
+
+void TestOutsideInputs::databaseElsewhere()
+{
+    // A database in a folder of its own is the one every command works on;
+    // the program folder's own file is left alone.
+    TProgram p;
+    QVERIFY2(p.Init(), qPrintable(p.Error));
+    QTemporaryDir other;
+    const QString own = other.filePath(QStringLiteral("Участок-база.gdb"));
+    QVERIFY(QFile::copy(p.Db, own));
+    QCOMPARE(cli(p.Folder, {"settings", "set", "DBPath", own}).Code, 0);
+    TResult r = cli(p.Folder, {"sql", "insert into lpu (npp, name, master) values (46, 'Вторая', 0)"});
+    QVERIFY2(r.Code == 0, qPrintable(r.Err));
+    r = cli(p.Folder, {"sql", "select count(*) from lpu"});
+    QCOMPARE(r.Out.split(QLatin1Char('\n')).value(1), QStringLiteral("2"));
+    QVERIFY(cli(p.Folder, {"init"}).Code == 0);
+    QString why;
+    QVERIFY2(p.Unchanged(why), qPrintable(why));
 }
 
 // ---- archives ----

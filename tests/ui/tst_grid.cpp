@@ -5,6 +5,8 @@
 #include "ClassCFDateUnit.h"
 #include "FrameEhGrid4DSUnit.h"
 #include "GridModelUnit.h"
+#include "GridViewUnit.h"
+#include "ScreenShotUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
 
@@ -16,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
+
 #include <QtTest>
 
 namespace {
@@ -221,6 +224,14 @@ void TestGrid::titleClickThroughHeader()
     QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       QPoint(h->sectionViewportPosition(idCol) + 5, h->height() / 2));
     QCOMPARE(g.OrderBy(), QStringLiteral(" order by NUM desc, ID"));
+    // The titles were told the marks: the arrow and the order of each column.
+    auto* header = static_cast<TGridHeader*>(h);
+    QCOMPARE(header->MarkOf(col).Order, 1);
+    QVERIFY(header->MarkOf(col).Desc);
+    QCOMPARE(header->MarkOf(idCol).Order, 2);
+    QVERIFY(!header->MarkOf(idCol).Desc);
+    QCOMPARE(header->MarkOf(g.FindColumn(QStringLiteral("name"))).Order, 0);
+    Shot(&g, QStringLiteral("grid_sort_marks"));
 }
 
 void TestGrid::currentRowKept()
