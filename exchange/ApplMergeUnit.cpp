@@ -31,12 +31,15 @@ const char* const kCreateSql =
     "im varchar(40) not null, ot varchar(40), w smallint not null, dr date not null, n_at varchar(15), "
     "d_at date not null, status smallint default 0 not null, numexport integer default 0 not null, "
     "sectype_id smallint, idsect integer, cmt varchar(100))";
-// The replacements look the incoming rows up by GUID, policy number and surname.
+// The replacements look the incoming rows up by GUID, policy number and
+// surname. The indexes are switched off while a package is staged and built
+// once afterwards.
 const char* const kIndexSql[] = {
     "create index tmp_ma_appl_guid on tmp_ma_appl (guid)",
     "create index tmp_ma_appl_npolis on tmp_ma_appl (npolis)",
     "create index tmp_ma_appl_fam on tmp_ma_appl (fam)",
 };
+const char* const kIndexNames[] = {"tmp_ma_appl_guid", "tmp_ma_appl_npolis", "tmp_ma_appl_fam"};
 
 enum TColKind { ckText, ckInt, ckIntOrNull, ckDate };
 struct TColMap {
@@ -207,6 +210,7 @@ bool TApplMerge::Refuse(const QString& message)
     if (FSettings)
         FSettings->ClearTempFolder(false);
     ClearStaging();
+    SetIndexesActive(true);
     FArchivePath.clear();
     FMessage = {message, QStringLiteral("Ошибка открытия"), mkWarning};
     Errors().Add(TClassErrorList::Coded(QStringLiteral("C1"), message));
@@ -289,6 +293,10 @@ bool TApplMerge::LoadArchive(const QString& archivePath)
 bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
 {
     const QString failed = QStringLiteral("Ошибка при загрузке в ") + kTable;
+    if (!SetIndexesActive(false)) {
+        error = failed + QStringLiteral("\r\n") + ConnError();
+        return false;
+    }
     TDataSet* rec = reader.Records();
     QList<int> fields;
     QStringList columns, places, names;
@@ -367,9 +375,22 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
         }
     }
     FConn->Close();
-    if (!FConn->Commit()) {
+    if (!FConn->Commit() || !SetIndexesActive(true)) {
         error = failed + QStringLiteral("\r\n") + ConnError();
         return false;
+    }
+    return true;
+}
+
+bool TApplMerge::SetIndexesActive(bool active)
+{
+    for (const char* name : kIndexNames) {
+        if (!(Exec(QStringLiteral("alter index ") + QString::fromLatin1(name) +
+                   (active ? QStringLiteral(" active") : QStringLiteral(" inactive"))) &&
+              FConn->Commit())) {
+            FConn->Rollback();
+            return false;
+        }
     }
     return true;
 }

@@ -85,6 +85,7 @@ public:
 private:
     bool Refuse(const QString& message);
     bool Stage(class TSXmlDloReader& reader, QString& error);
+    bool SetIndexesActive(bool active);
     bool Exec(const QString& sql, const QVariantList& values = {}, const QStringList& names = {},
               qint64* rows = nullptr);
     QString ConnError() const;

@@ -14,6 +14,8 @@
 #include "XmlDloWriterUnit.h"
 
 #include <QDir>
+#include <archive.h>
+#include <archive_entry.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -458,6 +460,29 @@ void TestApplExchange::unsafeAndTamperedArchives()
     QVERIFY(!e.Merge(TApplMergeOptions(), nullptr, &error));
     QVERIFY2(error.startsWith(QStringLiteral("Не пройдена проверка контрольной суммы пакета!")), qPrintable(error));
     QCOMPARE(e.Target.Value("select count(*) from ma_appl"), qint64(0));
+
+    // An entry that would leave the temporary folder.
+    {
+        const QString evil = e.Source.Out.filePath(QStringLiteral("evil/ApplUni_045_261230.zip"));
+        QVERIFY(QDir().mkpath(QFileInfo(evil).path()));
+        archive* a = archive_write_new();
+        archive_write_set_format_zip(a);
+        QCOMPARE(archive_write_open_filename(a, QFile::encodeName(evil).constData()), ARCHIVE_OK);
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, "../ApplUni_045_261230.xml");
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, bytes.size());
+        archive_write_header(a, entry);
+        archive_write_data(a, bytes.constData(), size_t(bytes.size()));
+        archive_entry_free(entry);
+        archive_write_close(a);
+        archive_write_free(a);
+        e.Archive = evil;
+        QVERIFY(!e.Merge(TApplMergeOptions(), nullptr, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Не удалось распаковать архив:")), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(e.Target.Settings->ProgramFolder() + QStringLiteral("ApplUni_045_261230.xml")));
+    }
 
     // A name that does not carry a date, an archive from another institution.
     e.Archive = e.Source.Out.filePath(QStringLiteral("ApplUni_045_xx.zip"));
