@@ -336,8 +336,9 @@ QString TClassMainSettings::DBUser()
 
 QString TClassMainSettings::DBPassword()
 {
-    const QString v = GetParam(QStringLiteral("DBPassword"));
-    return v.isEmpty() ? QStringLiteral("masterkey") : v;
+    // No built-in password: the embedded engine needs none, and on a server
+    // the program asks for it when the setting is empty.
+    return GetParam(QStringLiteral("DBPassword"));
 }
 
 QString TClassMainSettings::FomsWebAddress()

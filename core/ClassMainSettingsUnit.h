@@ -88,7 +88,7 @@ public:
     QString HomeRegion();        // "HomeRegion"
     QString OperId();            // "OperId", default "1"
     QString DBUser();            // "DBUser", default "SYSDBA"
-    QString DBPassword();        // "DBPassword", default "masterkey"; never logged or shown
+    QString DBPassword();        // "DBPassword", no default (a server asks); never logged or shown
     QString FomsWebAddress();    // "FomsWebAddress"
     QString OldPolicySeries();   // "OldPolicySeries"
     QString RemoteSupportProgram();  // "RemoteSupport", default program folder + "ammyy_admin.exe"

@@ -83,6 +83,11 @@ int TClassCFDialog::ChooseFromList(const QString& text, const QString& caption, 
     return Dialogs()->ChooseFromList(text, caption, items, buttons, kind, index);
 }
 
+bool TClassCFDialog::AskPassword(const QString& text, const QString& caption, QString& password)
+{
+    return Dialogs()->AskPassword(text, caption, password);
+}
+
 QString TClassCFDialog::DefaultFilter()
 {
     return QStringLiteral("Excel|*.xlsx");

@@ -30,6 +30,13 @@ public:
     virtual QString ChooseSaveFile(const QString& defaultFile, const QString& folder, const QString& filter) = 0;
     virtual QString ChooseOpenFile(const QString& defaultFile, const QString& folder, const QString& filter) = 0;
     virtual QString ChooseFolder(const QString& folder, const QString& caption) = 0;
+    // A password typed by the user (never echoed); false when cancelled or
+    // when the service cannot ask (zantrel-cli, tests without an answer).
+    virtual bool AskPassword(const QString& text, const QString& caption, QString& password)
+    {
+        password.clear();
+        return false;
+    }
     // The information beep.
     virtual void Beep() {}
 };
@@ -59,4 +66,5 @@ public:
     static QString AskOpenFile(const QString& defaultFile, const QString& folder,
                                const QString& filter = QString());
     static QString DefaultFilter();  // "Excel|*.xlsx"
+    static bool AskPassword(const QString& text, const QString& caption, QString& password);
 };

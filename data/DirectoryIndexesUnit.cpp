@@ -177,6 +177,11 @@ bool TDirectoryIndexes::ResumeInTransaction(QString& error)
             error = FDatabase->LastError();
             return false;
         }
+    // With forced writes off the marker keeps only that, until they are on
+    // again after the commit (a kill in between still finds it).
+    if (FForcedWritesOff)
+        return exec(FDatabase, QStringLiteral("update dbset set val_str = :p1 where name = :p0"),
+                    {MarkerName(FTable), kForcedWritesTag}, error);
     return exec(FDatabase, QStringLiteral("delete from dbset where name = :p0"), {MarkerName(FTable)}, error);
 }
 
@@ -192,7 +197,11 @@ void TDirectoryIndexes::Committed()
         if (f.open(QIODevice::ReadOnly))
             ::fsync(f.handle());
         QString why;
-        SetForcedWrites(FDatabase, true, why);
+        if (SetForcedWrites(FDatabase, true, why)) {
+            TTransactionGuard guard(FDatabase, TTransactionGuard::CommitFirst);
+            if (exec(FDatabase, QStringLiteral("delete from dbset where name = :p0"), {MarkerName(FTable)}, why))
+                guard.Commit();
+        }
         FForcedWritesOff = false;
     }
 }

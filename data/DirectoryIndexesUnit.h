@@ -14,7 +14,9 @@
 // A reload that never commits (a failure, a kill) leaves the old rows and the
 // marker: Restore, or RepairInterrupted at the next start, switches the
 // indexes on over the old rows, turns forced writes on again and removes the
-// marker. The primary key stays in force throughout.
+// marker. With forced writes off the commit leaves the marker holding only
+// that, removed once they are on again. The primary key stays in force
+// throughout.
 #include <QString>
 #include <QStringList>
 

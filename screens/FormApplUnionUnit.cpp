@@ -1,6 +1,7 @@
 #include "FormApplUnionUnit.h"
 
 #include "ApplMergeUnit.h"
+#include "ClassMainSettingsUnit.h"
 #include "DialogServiceUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FormInfoViewUnit.h"
@@ -26,6 +27,7 @@ TFormApplUnion::TFormApplUnion(QWidget* parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormApplUnion"));
     setWindowTitle(QStringLiteral("Слияние заявлений о прикреплении"));
     resize(640, 260);
+    Settings = TClassMainSettings::Instance();
     auto* main = new QVBoxLayout(this);
     auto* fileRow = new QHBoxLayout;
     LabelXMLFile = new QLabel(QStringLiteral("Файл для слияния"), this);
@@ -88,7 +90,7 @@ void TFormApplUnion::SetConnection(TComponent* connection)
 {
     TFormBase::SetConnection(connection);
     FDb = dynamic_cast<TFbDatabase*>(connection);
-    FMerge = std::make_unique<TApplMerge>(FDb);
+    FMerge = std::make_unique<TApplMerge>(FDb, Settings);
 }
 
 bool TFormApplUnion::LoadLpu(int lpunpp)

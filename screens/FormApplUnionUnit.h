@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TApplMerge;
+class TClassMainSettings;
 class TFbDatabase;
 
 class TFormApplUnion : public TFormBase {
@@ -19,6 +20,9 @@ class TFormApplUnion : public TFormBase {
 public:
     explicit TFormApplUnion(QWidget* parent = nullptr);
     ~TFormApplUnion() override;
+    // The settings (temporary folder, schemas) the merge works with; set
+    // before SetConnection (default: the program's).
+    TClassMainSettings* Settings = nullptr;
     void SetConnection(TComponent* connection) override;
     bool LoadLpu(int lpunpp);
     TApplMerge* Merge() const { return FMerge.get(); }

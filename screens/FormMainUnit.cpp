@@ -29,6 +29,7 @@
 #include "MainMenuUnit.h"
 #include "OutsideProgramsUnit.h"
 #include "ProgramStartUnit.h"
+#include "ReportRListUnit.h"
 #include "SectorCommandsUnit.h"
 #include "WindowPlacementUnit.h"
 
@@ -91,11 +92,6 @@ TFormMain::~TFormMain()
         v = nullptr;
     }
     delete FSettings;
-}
-
-QString TFormMain::NotAvailableText()
-{
-    return QStringLiteral("Операция пока недоступна в этой версии программы.");
 }
 
 // ---- the window
@@ -649,7 +645,9 @@ void TFormMain::NReportClick(int tag)
         TClassCFDialog::ShowError(QStringLiteral("Не выбран участок для отчета!!!"), QStringLiteral("Ошибка"));
         return;
     }
-    TClassCFDialog::ShowInformation(NotAvailableText());
+    if (!FDatabase)
+        return;
+    RunReport(this, FDatabase, tag, tag == 1 ? SectorGuid() : QString(), LpuNpp());
     RefreshViews();
 }
 

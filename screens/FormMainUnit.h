@@ -50,8 +50,6 @@ public:
     TFormSectorAddrBase* View(int index) const;
     // The menu item of an object name ("NOperSector").
     QAction* MenuAction(const QString& name) const { return FMenuActions.value(name); }
-    // The text shown by the last menu item that is not available yet.
-    static QString NotAvailableText();
     // The backup reminder runs after the first show (tests switch it off).
     bool RemindOnShow = true;
     void AskBackupReminder();

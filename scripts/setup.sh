@@ -29,6 +29,28 @@ if ((${#missing[@]})); then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The Firebird server is needed only by the test of server mode, which starts
+# a private server of its own; the package's own service is kept from
+# starting. Where the package cannot be installed that test is skipped.
+if ! dpkg-query -W -f='${Status}' firebird3.0-server 2>/dev/null | grep -q "install ok installed"; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  POLICY=/usr/sbin/policy-rc.d
+  OWN_POLICY=""
+  if [ ! -e "$POLICY" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null && $SUDO chmod 755 "$POLICY" && OWN_POLICY=1
+  fi
+  if ! { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+         $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends firebird3.0-server; }; then
+    echo "Warning: firebird3.0-server could not be installed; the server-mode test will be skipped." >&2
+  fi
+  if [ -n "$OWN_POLICY" ]; then $SUDO rm -f "$POLICY"; fi
+  # Where a service manager started it anyway, it is stopped: nothing here uses it.
+  if command -v systemctl >/dev/null 2>&1 && systemctl is-active --quiet firebird3.0 2>/dev/null; then
+    $SUDO systemctl disable --now firebird3.0 >/dev/null 2>&1 || true
+  fi
+fi
+
 JOBS="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -j"$JOBS"

@@ -8,7 +8,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -274,6 +276,16 @@ QString TQtDialogService::ChooseFolder(const QString& folder, const QString& cap
 {
     return QFileDialog::getExistingDirectory(BoxParent(), caption, StartFolder(folder),
                                              QFileDialog::ShowDirsOnly);
+}
+
+bool TQtDialogService::AskPassword(const QString& text, const QString& caption, QString& password)
+{
+    bool ok = false;
+    password = QInputDialog::getText(BoxParent(), caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                                     QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        password.clear();
+    return ok && !password.isEmpty();
 }
 
 void TQtDialogService::Beep()

@@ -22,6 +22,7 @@ public:
     QString ChooseSaveFile(const QString& defaultFile, const QString& folder, const QString& filter) override;
     QString ChooseOpenFile(const QString& defaultFile, const QString& folder, const QString& filter) override;
     QString ChooseFolder(const QString& folder, const QString& caption) override;
+    bool AskPassword(const QString& text, const QString& caption, QString& password) override;
     void Beep() override;
 
     // The window boxes are centred on; without one (or while it is hidden)

@@ -274,12 +274,27 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
                 return Fail(log, OpenFailedText(found, dbPath) + fromSetting);
         }
 
-        // 8. Connect.
+        // 8. Connect. On a server the user and password are the settings';
+        // with no password set the user is asked for it (it is kept for
+        // this run only), and zantrel-cli, which cannot ask, refuses.
+        QString password = FSettings->DBPassword();
+        if (remote && password.isEmpty()) {
+            const QString user = FSettings->DBUser();
+            if (!TClassCFDialog::AskPassword(QStringLiteral("Пароль пользователя ") + user +
+                                                 QStringLiteral(" для базы данных на сервере:\r\n") + dbPath,
+                                             QStringLiteral("Пароль"), password) ||
+                password.isEmpty())
+                return Fail(log, QStringLiteral("Не задан пароль пользователя ") + user +
+                                     QStringLiteral(" для базы данных на сервере:\r\n") + dbPath + kCRLF +
+                                     QStringLiteral("Задайте его параметром DBPassword в ") +
+                                     QFileInfo(FSettings->SettingsFileName()).fileName() +
+                                     QStringLiteral(" или введите при запуске программы."));
+        }
         DataModuleDestroy();
         FDatabase = new TFbDatabase;
         FDatabase->SetName(QStringLiteral("IBDatabase"));
         FDatabase->SetUserName(FSettings->DBUser());
-        FDatabase->SetPassword(FSettings->DBPassword());
+        FDatabase->SetPassword(password);
         FShared = new TClassConnectionIB(FDatabase);
         SharedConnection = FShared;
         if (!ConnectTo(dbPath)) {

@@ -268,6 +268,8 @@ void TestOutsideInputs::databasePath()
         QVERIFY2(holder->Open(), qPrintable(holder->LastError()));
     } else if (kind == QStringLiteral("server")) {
         path = QStringLiteral("127.0.0.1/1:/srv/zantrel.gdb");
+        // A server needs a password from the settings (none is built in).
+        QCOMPARE(cli(p.Folder, {"settings", "set", "DBPassword", "any-password"}).Code, 0);
     }
     if (!path.isEmpty())
         QCOMPARE(cli(p.Folder, {"settings", "set", "DBPath", path}).Code, 0);

@@ -612,6 +612,7 @@ private slots:
         QTest::newRow("fails halfway") << "truncated";
         QTest::newRow("nothing to load") << "nothing";
         QTest::newRow("interrupted") << "interrupted";
+        QTest::newRow("killed before forced writes were on again") << "writes";
     }
     void fastReload()
     {
@@ -641,6 +642,18 @@ private slots:
             QCOMPARE(before, QStringLiteral("4|0|1"));
             TTableDigest old, now;
             QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", old));
+            if (kind == "writes") {
+                if (!fast)
+                    continue;
+                // What a kill between the reload's commit and forced writes on leaves.
+                QString why;
+                QVERIFY2(TDirectoryIndexes::SetForcedWrites(db.Database(), false, why), qPrintable(why));
+                QVERIFY(db.Exec("insert into dbset (name, val_str) values ('DIRLOAD.STREET', 'FW')"));
+                QCOMPARE(state(db), QStringLiteral("4|1|0"));
+                QVERIFY(TDirectoryIndexes::RepairInterrupted(db.Database(), why));
+                QCOMPARE(state(db), before);
+                continue;
+            }
             if (kind == "interrupted") {
                 if (!fast)
                     continue;

@@ -355,6 +355,8 @@ private slots:
         QTest::newRow("depts") << "NOperDept" << "window:TFormMADept";
         QTest::newRow("merge") << "NOperLoad" << "window:TFormSectUnion";
         QTest::newRow("applications") << "NOperAppl" << "window:TFormMAAppl";
+        QTest::newRow("report of the institution") << "NReport2" << "window:TFormReportRList";
+        QTest::newRow("report of a sector without one") << "NReport1" << "box:Не выбран участок для отчета!!!";
         QTest::newRow("help on applications") << "NHelpAttach" << "window:TFormInfoView";
         QTest::newRow("settings") << "NServiceSettings" << "window:TFormFrameArray";
         QTest::newRow("help") << "NHelpSector" << "window:TFormInfoView|Справка по участкам";
