@@ -11,7 +11,7 @@
 // after each step (getrusage; it only grows, so a flat figure means the step
 // took no more memory than the ones before).
 //
-//   bench_dirload [RECORDS] [WORKDIR]
+//   bench_dirload [RECORDS] [WORKDIR] [noexpr]
 #include "ClassMainSettingsUnit.h"
 #include "DbfTableUnit.h"
 #include "DirectoryLoadUnit.h"
@@ -227,8 +227,8 @@ double loaderRun(const QString& dbPath, const QString& dbf, bool fast, const cha
                 what, sec, load.Counts.Records / sec, peakMb(), rssMb(), qPrintable(result.section(QStringLiteral("\r\n"), 0, 0)),
                 load.Counts.Inserted, load.Counts.Direct, load.Counts.IndexesAfter ? "yes" : "no");
     const TDirectoryLoadCounts& c = load.Counts;
-    std::printf("%-34s  indexes off %.2f s, delete %.2f s, inserts %.2f s, commit %.2f s\n", "", c.SuspendMs / 1000.0,
-                c.DeleteMs / 1000.0, c.InsertMs / 1000.0, c.CommitMs / 1000.0);
+    std::printf("%-34s  indexes off %.2f s, delete %.2f s, inserts %.2f s, commit %.2f s, sync %.2f s\n", "",
+                c.SuspendMs / 1000.0, c.DeleteMs / 1000.0, c.InsertMs / 1000.0, c.CommitMs / 1000.0, c.SyncMs / 1000.0);
     return sec;
 }
 
@@ -253,6 +253,18 @@ int main(int argc, char** argv)
     if (!TSchemaRunner::BuildDatabase(templ, QStringLiteral(ZANTREL_SOURCE_DIR "/db/schema"), &error)) {
         std::fprintf(stderr, "schema: %s\n", qPrintable(error));
         return 1;
+    }
+    // "noexpr": without the start-up check's index on upper(sokr), to see what
+    // building it costs the reload.
+    if (argc > 3 && QByteArray(argv[3]) == "noexpr") {
+        TFbDatabase db;
+        db.SetDatabaseName(templ);
+        if (!db.Open() || !db.ExecuteImmediate(QStringLiteral("drop index ix_street_sokr_upper")) || !db.Commit()) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.LastError()));
+            return 1;
+        }
+        db.Close();
+        std::printf("without ix_street_sokr_upper\n");
     }
     const QString dbf = tmp.filePath(QStringLiteral("STREET.DBF"));
     QElapsedTimer t;

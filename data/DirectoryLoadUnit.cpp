@@ -1042,8 +1042,9 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     }
     if (!guard.Commit())
         return fail(guard.LastError());
+    Counts.CommitMs = step.restart();
     indexes.Committed();
-    Counts.CommitMs = step.elapsed();
+    Counts.SyncMs = step.elapsed();
     if (progressLineShown)
         FLog->DeleteLine(-1);
 

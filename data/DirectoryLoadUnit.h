@@ -41,8 +41,9 @@ struct TDirectoryLoadCounts {
     int Direct = 0;      // of those inserted: straight from the file's bytes
     bool IndexesAfter = false;   // the secondary indexes were built after the load
     // Milliseconds of the steps: switching the indexes off, deleting the old
-    // rows, the inserts, the commit (with the index builds).
-    qint64 SuspendMs = 0, DeleteMs = 0, InsertMs = 0, CommitMs = 0;
+    // rows, the inserts, the commit (with the index builds), the sync of the
+    // file and forced writes on again.
+    qint64 SuspendMs = 0, DeleteMs = 0, InsertMs = 0, CommitMs = 0, SyncMs = 0;
 };
 
 class TDirectoryLoad : public TClassBaseOne {

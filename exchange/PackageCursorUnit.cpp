@@ -17,17 +17,6 @@ bool failed(CheckStatusWrapper& st)
 {
     return (st.getState() & IStatus::STATE_ERRORS) != 0;
 }
-
-// Releases an engine object through its owning reference when the scope ends.
-template <class T>
-struct TReleaseOnExit {
-    T* Object;
-    ~TReleaseOnExit()
-    {
-        if (Object)
-            Object->release();
-    }
-};
 } // namespace
 
 TPackageCursor::TPackageCursor(TFbDatabase* database) : FDatabase(database)
@@ -45,25 +34,11 @@ TPackageCursor::~TPackageCursor()
 
 void TPackageCursor::ReleaseAll()
 {
-    CheckStatusWrapper st(TFbEngine::Master()->getStatus());
-    if (FCursor) {
-        FCursor->close(&st);
-        if (failed(st))
-            FCursor->release();
-        FCursor = nullptr;
-    }
-    if (FOutMeta) {
-        FOutMeta->release();
-        FOutMeta = nullptr;
-    }
-    if (FStatement) {
-        st.init();
-        FStatement->free(&st);
-        if (failed(st))
-            FStatement->release();
-        FStatement = nullptr;
-    }
-    st.dispose();
+    TFbHandle<IStatus> status(TFbEngine::Master()->getStatus());
+    CheckStatusWrapper st(status.Get());
+    FCursor.End(st, [](IResultSet* c, CheckStatusWrapper* s) { c->close(s); });
+    FOutMeta.Reset();
+    FStatement.End(st, [](IStatement* c, CheckStatusWrapper* s) { c->free(s); });
 }
 
 void TPackageCursor::Close()
@@ -107,11 +82,8 @@ bool TPackageCursor::Open(const QString& sql, const QStringList& names, const QL
         FLastError = FDatabase->LastError();
         return false;
     }
-    CheckStatusWrapper st(TFbEngine::Master()->getStatus());
-    struct TDispose {
-        CheckStatusWrapper& S;
-        ~TDispose() { S.dispose(); }
-    } dispose{st};
+    TFbHandle<IStatus> status(TFbEngine::Master()->getStatus());
+    CheckStatusWrapper st(status.Get());
     auto engineError = [&]() {
         FLastError = TFbEngine::FormatStatus(&st);
         ReleaseAll();
@@ -120,15 +92,15 @@ bool TPackageCursor::Open(const QString& sql, const QStringList& names, const QL
 
     const TSqlParams params = TSqlParams::Parse(sql);
     const QByteArray text = params.Text.toUtf8();
-    FStatement = FDatabase->Attachment()->prepare(&st, FDatabase->Transaction(), unsigned(text.size()),
-                                                  text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    FStatement.Reset(FDatabase->Attachment()->prepare(&st, FDatabase->Transaction(), unsigned(text.size()),
+                                                      text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
     if (failed(st))
         return engineError();
 
     // Every place gets a BIGINT of its own; the engine converts (and
     // refuses a value its place cannot hold).
     const unsigned places = unsigned(params.Places.size());
-    IMetadataBuilder* inBuilder = TFbEngine::Master()->getMetadataBuilder(&st, places);
+    TFbHandle<IMetadataBuilder> inBuilder(TFbEngine::Master()->getMetadataBuilder(&st, places));
     if (failed(st))
         return engineError();
     for (unsigned k = 0; k < places; ++k) {
@@ -136,11 +108,11 @@ bool TPackageCursor::Open(const QString& sql, const QStringList& names, const QL
         inBuilder->setLength(&st, k, 8);
         inBuilder->setScale(&st, k, 0);
     }
-    TReleaseOnExit<IMessageMetadata> inMeta{inBuilder->getMetadata(&st)};
-    inBuilder->release();
+    TFbHandle<IMessageMetadata> inMeta(inBuilder->getMetadata(&st));
+    inBuilder.Reset();
     if (failed(st))
         return engineError();
-    std::vector<unsigned char> inBuf(inMeta.Object->getMessageLength(&st), 0);
+    std::vector<unsigned char> inBuf(inMeta->getMessageLength(&st), 0);
     for (unsigned k = 0; k < places; ++k) {
         const QString& name = params.Names.at(params.Places.at(int(k)));
         qint64 v = 0;
@@ -155,28 +127,27 @@ bool TPackageCursor::Open(const QString& sql, const QStringList& names, const QL
             ReleaseAll();
             return false;
         }
-        memcpy(inBuf.data() + inMeta.Object->getOffset(&st, k), &v, 8);
+        memcpy(inBuf.data() + inMeta->getOffset(&st, k), &v, 8);
         const short notNull = 0;
-        memcpy(inBuf.data() + inMeta.Object->getNullOffset(&st, k), &notNull, 2);
+        memcpy(inBuf.data() + inMeta->getNullOffset(&st, k), &notNull, 2);
     }
 
     // The output as the statement describes it, texts asked for in Windows-1251.
-    TReleaseOnExit<IMessageMetadata> described{FStatement->getOutputMetadata(&st)};
-    if (failed(st) || !described.Object)
+    TFbHandle<IMessageMetadata> described(FStatement->getOutputMetadata(&st));
+    if (failed(st) || !described)
         return engineError();
-    const unsigned n = described.Object->getCount(&st);
-    IMetadataBuilder* outBuilder = described.Object->getBuilder(&st);
+    const unsigned n = described->getCount(&st);
+    TFbHandle<IMetadataBuilder> outBuilder(described->getBuilder(&st));
     if (failed(st))
         return engineError();
-    TReleaseOnExit<IMetadataBuilder> outBuilderGuard{outBuilder};
     for (unsigned i = 0; i < n; ++i) {
         TColumn c;
-        const char* alias = described.Object->getAlias(&st, i);
-        c.Name = QString::fromUtf8(alias && *alias ? alias : described.Object->getField(&st, i));
-        const unsigned type = described.Object->getType(&st, i) & ~1u;
-        const int scale = described.Object->getScale(&st, i);
-        const unsigned charSet = described.Object->getCharSet(&st, i);
-        const unsigned length = described.Object->getLength(&st, i);
+        const char* alias = described->getAlias(&st, i);
+        c.Name = QString::fromUtf8(alias && *alias ? alias : described->getField(&st, i));
+        const unsigned type = described->getType(&st, i) & ~1u;
+        const int scale = described->getScale(&st, i);
+        const unsigned charSet = described->getCharSet(&st, i);
+        const unsigned length = described->getLength(&st, i);
         switch (type) {
         case SQL_VARYING:
         case SQL_TEXT:
@@ -207,7 +178,7 @@ bool TPackageCursor::Open(const QString& sql, const QStringList& names, const QL
         ReleaseAll();
         return false;
     }
-    FOutMeta = outBuilder->getMetadata(&st);
+    FOutMeta.Reset(outBuilder->getMetadata(&st));
     if (failed(st))
         return engineError();
     for (unsigned i = 0; i < n; ++i) {
@@ -220,7 +191,8 @@ bool TPackageCursor::Open(const QString& sql, const QStringList& names, const QL
     if (failed(st))
         return engineError();
 
-    FCursor = FStatement->openCursor(&st, FDatabase->Transaction(), inMeta.Object, inBuf.data(), FOutMeta, 0);
+    FCursor.Reset(
+        FStatement->openCursor(&st, FDatabase->Transaction(), inMeta.Get(), inBuf.data(), FOutMeta.Get(), 0));
     if (failed(st))
         return engineError();
     return true;
@@ -230,8 +202,9 @@ bool TPackageCursor::Next()
 {
     if (!FCursor)
         return false;
-    // One status object for all rows of the cursor.
-    static thread_local CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+    // One status object for all rows of the cursor (of this thread).
+    static thread_local TFbHandle<IStatus> status(TFbEngine::Master()->getStatus());
+    CheckStatusWrapper st(status.Get());
     st.init();
     const int r = FCursor->fetchNext(&st, FRow.data());
     bool ok = r == IStatus::RESULT_OK;

@@ -5,6 +5,7 @@
 // holds them, so that the package writer turns them into bytes without
 // variants or strings on the way. Only integer parameters are bound.
 #include "FbDatabaseUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -64,9 +65,9 @@ private:
     void ReleaseAll();
 
     TFbDatabase* FDatabase;
-    Firebird::IStatement* FStatement = nullptr;
-    Firebird::IResultSet* FCursor = nullptr;
-    Firebird::IMessageMetadata* FOutMeta = nullptr;
+    TFbHandle<Firebird::IStatement> FStatement;
+    TFbHandle<Firebird::IResultSet> FCursor;
+    TFbHandle<Firebird::IMessageMetadata> FOutMeta;
     std::vector<unsigned char> FRow;
     QVector<TColumn> FColumns;
     QString FLastError;
