@@ -144,6 +144,9 @@ int main(int argc, char** argv)
     // The window refuses an executable not named as the program's; the
     // bench is not, and the check is not what it measures.
     main.Settings()->StartFailed = false;
+    // The backup reminder would ask (and, answered, back up) after the first
+    // show: that is the user's time, not the window's.
+    main.RemindOnShow = false;
     TDM dm(main.Settings());
     TMemoryProgressLog log;
     QElapsedTimer t;

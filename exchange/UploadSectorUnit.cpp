@@ -308,8 +308,12 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
     TClassSectorOptimizator checker;
     checker.SetConnection(FDb);
     checker.Lpu()->Assign(&lpu);
-    if (!checker.CheckRegisters())
-        return Abort(checker.Errors().JoinMessages(QStringLiteral(";")));
+    if (!checker.CheckRegisters()) {
+        const QString findings = checker.Errors().JoinMessages(QStringLiteral(";"));
+        for (const QString& line : checker.ConcernedSectors())
+            FLog->AddLine(line, 10, fsNormal, clRed);
+        return Abort(findings);
+    }
     if (names.WithAddresses) {
         const int crossings = checker.CrossingCount();
         if (crossings < 0) {

@@ -104,6 +104,7 @@ bool TClassSectorOptimizator::CheckRegisters()
         ErrorList()->AddCoded(QStringLiteral("C1"), QStringLiteral("Не указан код ЛПУ."));
         return false;
     }
+    FConcerned.clear();
     for (const TRegisterCheck& check : kChecks) {
         const qint64 n = CountFor(QString::fromUtf8(check.Sql));
         if (n < 0) {
@@ -113,9 +114,38 @@ bool TClassSectorOptimizator::CheckRegisters()
                                                             QStringLiteral("): ") + FLastError);
         } else if (n > 0) {
             ErrorList()->AddCoded(QString::fromLatin1(check.Code), QString::fromUtf8(check.Message));
+            FConcerned.append(QString::fromUtf8(check.Message) + QStringLiteral(" Участки: ") +
+                              SectorsOf(QString::fromUtf8(check.Sql), n));
         }
     }
     return Errors().IsEmpty();
+}
+
+QString TClassSectorOptimizator::SectorsOf(const QString& countSql, qint64 total)
+{
+    // The same condition as the count, listing the sectors it found.
+    QString sql = countSql;
+    sql.replace(QStringLiteral("select count(*) from ma_sector t"),
+                QStringLiteral("select first 10 y.nameshort, t.idsect, t.namesect from ma_sector t "
+                               "left join ma_sectype y on y.sectype_id=t.sectype_id"));
+    sql += QStringLiteral(" order by t.sectype_id, t.idsect");
+    QStringList names;
+    if (FConnection) {
+        FConnection->SetSQL(sql);
+        FConnection->SetParamValue(FLpu->NppAsInteger(), QStringLiteral("lpunpp"));
+        if (FConnection->Execute()) {
+            if (TDataSet* ds = FConnection->DataSet())
+                for (ds->First(); !ds->Eof(); ds->Next())
+                    names << QStringLiteral("%1 №%2 \"%3\"")
+                                 .arg(ds->Field(0).AsString().trimmed(), ds->Field(1).AsString(),
+                                      ds->Field(2).AsString().trimmed());
+        }
+        FConnection->Close();
+    }
+    QString text = names.join(QStringLiteral(", "));
+    if (total > names.size())
+        text += QStringLiteral(" и ещё %1").arg(total - names.size());
+    return text + QLatin1Char('.');
 }
 
 int TClassSectorOptimizator::CrossingCount()

@@ -26,6 +26,10 @@ public:
     // Errors(). A count that cannot be computed is itself a critical finding,
     // so that nothing is exported unchecked. True when the list stays empty.
     bool CheckRegisters();
+    // After CheckRegisters: for each finding, its text and the sectors it
+    // concerns (the first ten, then how many more), so the user knows what
+    // to mend.
+    QStringList ConcernedSectors() const { return FConcerned; }
     // Overlap rows of the institution in ma_cscross_v; -1 on failure or
     // without an institution (LastFailure() then holds the message to show).
     int CrossingCount();
@@ -49,9 +53,11 @@ public:
 private:
     // The first column of a counting query with :lpunpp bound; -1 on failure.
     qint64 CountFor(const QString& sql);
+    QString SectorsOf(const QString& countSql, qint64 total);
 
     TClassLpu* FLpu;
     qint64 FDeletedRows = 0;
+    QStringList FConcerned;
     QString FLastError;
     QString FLastFailure;
 };

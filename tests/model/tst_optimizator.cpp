@@ -116,6 +116,12 @@ void TestOptimizator::registerFindings()
     QCOMPARE(opt.CheckRegisters(), expected.isEmpty());
     QCOMPARE(opt.Errors().Messages, expected);
     QVERIFY(dialogs.Boxes.isEmpty());
+    // Each finding names the sectors concerned: the second one only.
+    QCOMPARE(opt.ConcernedSectors().size(), expected.size());
+    for (const QString& line : opt.ConcernedSectors()) {
+        QVERIFY2(line.contains(QStringLiteral(" Участки: ")) && line.contains(QStringLiteral("№2 ")), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("№1 ")), qPrintable(line));
+    }
     // A second run starts from an empty list.
     opt.CheckRegisters();
     QCOMPARE(opt.Errors().Messages, expected);
