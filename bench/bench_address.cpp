@@ -25,8 +25,8 @@
 #include "FormSectorAddrHSUnit.h"
 #include "FormSectorAddrNPUnit.h"
 #include "FormSectorAddrSTUnit.h"
-#include "ScriptedServicesUnit.h"
 #include "SchemaRunnerUnit.h"
+#include "ScriptedServicesUnit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,7 +44,7 @@ const QString kBigCity = QStringLiteral("60000001000");
 
 bool Exec(TClassConnectionIB& c, const QString& sql)
 {
-    c.SetParamCheck(false);   // ":i" and the like are variables of the blocks
+    c.SetParamCheck(false); // ":i" and the like are variables of the blocks
     const bool ok = c.Execute(sql) && c.Commit();
     c.SetParamCheck(true);
     if (!ok)
@@ -146,9 +146,9 @@ int RunBench(const QString& folder, int streets)
     const struct {
         const char* Title;
         QString Street;
-    } cases[] = {{"no clash (street 5000)", QStringLiteral("5000")},
-                 {"100 of 200 held by other sectors (street 0001), each asked and answered at once",
-                  QStringLiteral("0001")}};
+    } cases[] = {
+        {"no clash (street 5000)", QStringLiteral("5000")},
+        {"100 of 200 held by other sectors (street 0001), each asked and answered at once", QStringLiteral("0001")}};
     for (const auto& cs : cases) {
         c.ExecuteWithParams(QStringLiteral("delete from ma_addr where guid=:g"), {Guid(51)}, {QStringLiteral("g")});
         c.Commit();
@@ -176,12 +176,12 @@ int RunBench(const QString& folder, int streets)
         TFormGridView* form = picker.CreateBrowse(TFormGetAddress::tgStreet);
         if (!form)
             return 1;
-        form->FrFilter->ActRefreshFilter->trigger();   // what the browse runs when shown
+        form->FrFilter->ActRefreshFilter->trigger(); // what the browse runs when shown
         QApplication::processEvents();
         const qint64 first = t.elapsed();
         const int rows = form->FrGrid->RecordCount();
         t.restart();
-        form->FrFilter->ActRefreshFilter->trigger();   // Enter with the typed letter
+        form->FrFilter->ActRefreshFilter->trigger(); // Enter with the typed letter
         QApplication::processEvents();
         const qint64 narrowed = t.elapsed();
         std::printf("street browse of a city with 9,999 streets (%d loaded): first %d rows in %lld ms; "

@@ -82,40 +82,43 @@ bool openDb(TFbDatabase& db, const QString& folder)
 bool baseRows(TFbDatabase& db)
 {
     TClassConnectionIB c(&db);
-    return run(c, QStringLiteral(
-                      "execute block as begin "
-                      "insert into dbset (name,val_str) values ('DBGUID','{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}'); "
-                      "insert into ff_f008 (iddoc,docname,docname_s) values (1,'Полис ОМС старого образца','Старый полис'); "
-                      "insert into ff_f008 (iddoc,docname,docname_s) values (3,'Полис ОМС нового образца','ЕНП'); "
-                      "insert into lpu (npp,name,ogrn,master,nppprev) values (40,'ГБУЗ \"Городская больница\"','1',0,null); "
-                      "insert into lpu (npp,name,ogrn,master,nppprev) values (45,'Поликлиника № 2','1026000000001',1,40); "
-                      "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values (45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1); "
-                      "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values "
-                      "('{10000000-0000-0000-0000-000000000001}',45,1,'Участок 1',1,0,'11223344595','01'); "
-                      "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values "
-                      "('{10000000-0000-0000-0000-000000000002}',45,2,'Участок 2',2,1,'11223344595','02'); "
-                      "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values "
-                      "('{10000000-0000-0000-0000-000000000003}',45,3,'Участок 3',1,2); end"));
+    return run(
+        c, QStringLiteral(
+               "execute block as begin "
+               "insert into dbset (name,val_str) values ('DBGUID','{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}'); "
+               "insert into ff_f008 (iddoc,docname,docname_s) values (1,'Полис ОМС старого образца','Старый полис'); "
+               "insert into ff_f008 (iddoc,docname,docname_s) values (3,'Полис ОМС нового образца','ЕНП'); "
+               "insert into lpu (npp,name,ogrn,master,nppprev) values (40,'ГБУЗ \"Городская больница\"','1',0,null); "
+               "insert into lpu (npp,name,ogrn,master,nppprev) values (45,'Поликлиника № 2','1026000000001',1,40); "
+               "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values "
+               "(45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1); "
+               "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values "
+               "('{10000000-0000-0000-0000-000000000001}',45,1,'Участок 1',1,0,'11223344595','01'); "
+               "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values "
+               "('{10000000-0000-0000-0000-000000000002}',45,2,'Участок 2',2,1,'11223344595','02'); "
+               "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values "
+               "('{10000000-0000-0000-0000-000000000003}',45,3,'Участок 3',1,2); end"));
 }
 
 // rows applications of 45; the first fresh ones STATUS 0, the rest exported.
 bool fill(TFbDatabase& db, int rows, int fresh)
 {
     TClassConnectionIB c(&db);
-    return run(c, QStringLiteral(
-                      "execute block as declare i integer = 1; begin while (i <= %1) do begin "
-                      "insert into ma_appl (guid,lpunpp,rtype,vpolis,spolis,npolis,fam,im,ot,w,dr,n_at,d_at,status,"
-                      "numexport,sectype_id,idsect,cmt,dateins) values ("
-                      "'{A0000000-0000-0000-0000-' || lpad(:i, 12, '0') || '}', 45, iif(mod(:i, 17) = 0, 2, 1), 3, null, "
-                      "'60' || lpad(:i, 14, '0'), "
-                      "decode(mod(:i, 7), 0, 'ИВАНОВ', 1, 'ПЕТРОВ', 2, 'СИДОРОВ', 3, 'ЁЛКИН', 4, 'АЛЕКСЕЕВ', 5, 'БОРИСОВ', "
-                      "'ВАСИЛЬЕВ'), decode(mod(:i, 3), 0, 'ИВАН', 1, 'ПЁТР', 'МАРИЯ'), 'ПЕТРОВИЧ', mod(:i, 2), "
-                      "dateadd(mod(:i, 25000) day to date '1940-01-01'), :i, dateadd(-mod(:i, 30) day to current_date), "
-                      "iif(:i <= %2, 0, 1), iif(:i <= %2, 0, 1), iif(mod(:i, 17) = 0, null, 1 + mod(:i, 2)), "
-                      "iif(mod(:i, 17) = 0, null, 1 + mod(:i, 2)), iif(mod(:i, 11) = 0, 'повторно', null), "
-                      "current_timestamp); i = i + 1; end end")
-                      .arg(rows)
-                      .arg(fresh));
+    return run(
+        c, QStringLiteral(
+               "execute block as declare i integer = 1; begin while (i <= %1) do begin "
+               "insert into ma_appl (guid,lpunpp,rtype,vpolis,spolis,npolis,fam,im,ot,w,dr,n_at,d_at,status,"
+               "numexport,sectype_id,idsect,cmt,dateins) values ("
+               "'{A0000000-0000-0000-0000-' || lpad(:i, 12, '0') || '}', 45, iif(mod(:i, 17) = 0, 2, 1), 3, null, "
+               "'60' || lpad(:i, 14, '0'), "
+               "decode(mod(:i, 7), 0, 'ИВАНОВ', 1, 'ПЕТРОВ', 2, 'СИДОРОВ', 3, 'ЁЛКИН', 4, 'АЛЕКСЕЕВ', 5, 'БОРИСОВ', "
+               "'ВАСИЛЬЕВ'), decode(mod(:i, 3), 0, 'ИВАН', 1, 'ПЁТР', 'МАРИЯ'), 'ПЕТРОВИЧ', mod(:i, 2), "
+               "dateadd(mod(:i, 25000) day to date '1940-01-01'), :i, dateadd(-mod(:i, 30) day to current_date), "
+               "iif(:i <= %2, 0, 1), iif(:i <= %2, 0, 1), iif(mod(:i, 17) = 0, null, 1 + mod(:i, 2)), "
+               "iif(mod(:i, 17) = 0, null, 1 + mod(:i, 2)), iif(mod(:i, 11) = 0, 'повторно', null), "
+               "current_timestamp); i = i + 1; end end")
+               .arg(rows)
+               .arg(fresh));
 }
 
 // Prints every line with the time since the start of the step (with -v).

@@ -47,13 +47,14 @@ const char* kTable = "(city_id varchar(11), street_id varchar(4), name varchar(6
 
 QVector<TRow> makePool(int n)
 {
-    static const char* const names[] = {"Ленина", "Советская", "Щорса", "Ёлочная", "Мира", "Садовая",
-                                        "Набережная", "Заречная", "Молодёжная", "Школьная"};
+    static const char* const names[] = {"Ленина",  "Советская",  "Щорса",    "Ёлочная",    "Мира",
+                                        "Садовая", "Набережная", "Заречная", "Молодёжная", "Школьная"};
     static const char* const sokr[] = {"ул", "пер", "пр-кт", "б-р", "проезд"};
     QVector<TRow> pool(n);
     for (int i = 0; i < n; ++i) {
         TRow& r = pool[i];
-        r.City = QStringLiteral("%1").arg(10000000000LL + i * 7919LL % 90000000000LL, 11, 10, QLatin1Char('0')).left(11);
+        r.City =
+            QStringLiteral("%1").arg(10000000000LL + i * 7919LL % 90000000000LL, 11, 10, QLatin1Char('0')).left(11);
         r.Street = QStringLiteral("%1").arg(i % 10000, 4, 10, QLatin1Char('0'));
         r.Name = QString::fromUtf8(names[i % 10]) + QStringLiteral(" %1-я").arg(i % 97);
         r.Sokr = QString::fromUtf8(sokr[i % 5]);

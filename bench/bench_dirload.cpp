@@ -30,8 +30,8 @@
 
 #include <firebird/Interface.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using namespace Firebird;
@@ -134,7 +134,7 @@ double bareInsert(TFbDatabase& db, int records, const char* table)
     }
     auto setText = [&](unsigned i, const char* s) {
         const size_t l = std::strlen(s);
-        if (l == 0 && i == 4) {   // empty index: "000000", as the loader stores it
+        if (l == 0 && i == 4) { // empty index: "000000", as the loader stores it
             s = "000000";
         }
         const size_t m = std::min<size_t>(std::strlen(s), len[i]);
@@ -224,8 +224,9 @@ double loaderRun(const QString& dbPath, const QString& dbf, bool fast, const cha
     }
     std::printf("%-34s: %8.2f s  %9.0f records/s  peak RSS %.1f MB, now %.1f MB  (%s; inserted %d, direct %d, "
                 "indexes after %s)\n",
-                what, sec, load.Counts.Records / sec, peakMb(), rssMb(), qPrintable(result.section(QStringLiteral("\r\n"), 0, 0)),
-                load.Counts.Inserted, load.Counts.Direct, load.Counts.IndexesAfter ? "yes" : "no");
+                what, sec, load.Counts.Records / sec, peakMb(), rssMb(),
+                qPrintable(result.section(QStringLiteral("\r\n"), 0, 0)), load.Counts.Inserted, load.Counts.Direct,
+                load.Counts.IndexesAfter ? "yes" : "no");
     const TDirectoryLoadCounts& c = load.Counts;
     std::printf("%-34s  indexes off %.2f s, delete %.2f s, inserts %.2f s, commit %.2f s, sync %.2f s\n", "",
                 c.SuspendMs / 1000.0, c.DeleteMs / 1000.0, c.InsertMs / 1000.0, c.CommitMs / 1000.0, c.SyncMs / 1000.0);

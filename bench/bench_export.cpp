@@ -46,9 +46,7 @@ long maxRssKb()
 
 QString sectorGuid(int lpu, int i)
 {
-    return QStringLiteral("{%1-0000-0000-0000-%2}")
-        .arg(lpu, 8, 10, QLatin1Char('0'))
-        .arg(i, 12, 10, QLatin1Char('0'));
+    return QStringLiteral("{%1-0000-0000-0000-%2}").arg(lpu, 8, 10, QLatin1Char('0')).arg(i, 12, 10, QLatin1Char('0'));
 }
 
 bool exec(TClassConnectionIB& c, const QString& sql)
@@ -63,9 +61,12 @@ bool exec(TClassConnectionIB& c, const QString& sql)
 // sector with the same doctor and department, the addresses spread evenly.
 bool fillInstitution(TClassConnectionIB& c, int lpu, int sectors, int addresses)
 {
-    if (!exec(c, QStringLiteral("insert into lpu (npp,name,ogrn,master) values (%1,'ЛПУ %1','10260000000%1',1)").arg(lpu)) ||
+    if (!exec(
+            c,
+            QStringLiteral("insert into lpu (npp,name,ogrn,master) values (%1,'ЛПУ %1','10260000000%1',1)").arg(lpu)) ||
         !exec(c, QStringLiteral("insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values "
-                                "(%1,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1)").arg(lpu)) ||
+                                "(%1,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1)")
+                     .arg(lpu)) ||
         !exec(c, QStringLiteral("insert into ma_dept (lpunpp,dept_id,name) values (%1,'01','Терапия')").arg(lpu)))
         return false;
     c.SetSQL(QStringLiteral("insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) "
@@ -79,9 +80,10 @@ bool fillInstitution(TClassConnectionIB& c, int lpu, int sectors, int addresses)
             return false;
     }
     // Settlement 600000<lpu>000, street i+1 for sector i.
-    const QString city = QStringLiteral("600000") + QStringLiteral("%1").arg(lpu, 2, 10, QLatin1Char('0')) +
-                         QStringLiteral("000");
-    if (!exec(c, QStringLiteral("insert into city (city_id,name,sokr) values ('%1','Город %2','г')").arg(city).arg(lpu)))
+    const QString city =
+        QStringLiteral("600000") + QStringLiteral("%1").arg(lpu, 2, 10, QLatin1Char('0')) + QStringLiteral("000");
+    if (!exec(c,
+              QStringLiteral("insert into city (city_id,name,sokr) values ('%1','Город %2','г')").arg(city).arg(lpu)))
         return false;
     c.SetSQL(QStringLiteral("insert into street (city_id,street_id,name,sokr) values (:c,:s,:n,'ул')"));
     for (int i = 0; i < sectors; ++i) {
@@ -122,7 +124,7 @@ public:
         TMemoryProgressLog::ReplaceLine(text, index, style, color, size);
         Print(text);
     }
-    qint64 ChecksMs = -1;   // until the first record set starts
+    qint64 ChecksMs = -1; // until the first record set starts
     void Print(const QString& text)
     {
         if (ChecksMs < 0 && text.startsWith(QStringLiteral("Отгрузка участков")))
@@ -193,9 +195,8 @@ int runFill(const QString& folder, int addresses, int sectors, bool orderIndex)
                                                "(city_id, street_id, house, ind_house)")) &&
                         c.Commit()))
         return 1;
-    std::printf("fixture: %d sectors with %d and %d addresses loaded in %.1f s%s\n", sectors,
-                qMax(1, addresses / 10), addresses, t.elapsed() / 1000.0,
-                orderIndex ? ", with the order index" : "");
+    std::printf("fixture: %d sectors with %d and %d addresses loaded in %.1f s%s\n", sectors, qMax(1, addresses / 10),
+                addresses, t.elapsed() / 1000.0, orderIndex ? ", with the order index" : "");
     return 0;
 }
 
@@ -247,8 +248,8 @@ int main(int argc, char** argv)
         return 1;
     std::printf("%s", out.constData());
     std::printf("baseline peak of the launcher: %ld KiB\n", maxRssKb());
-    std::printf("%-10s %9s %9s %9s %10s %10s %13s %12s\n", "addresses", "total, s", "checks,s", "rest, s",
-                "addr/s", "peak KiB", "export KiB", "archive KiB");
+    std::printf("%-10s %9s %9s %9s %10s %10s %13s %12s\n", "addresses", "total, s", "checks,s", "rest, s", "addr/s",
+                "peak KiB", "export KiB", "archive KiB");
     QList<QStringList> stages;
     for (const int lpu : {45, 46}) {
         if (!runSelf({QStringLiteral("--child"), folder, QString::number(lpu)}, &out)) {

@@ -38,14 +38,16 @@ bool Fill(TClassConnectionIB& c, int rows)
                                "num integer, born date, colorbrush varchar(20), colorbrush_num varchar(20), "
                                "colorfont varchar(20))")))
         return false;
-    c.SetParamCheck(false);   // ":i" is a variable of the block
-    const bool ok = Run(c, QStringLiteral(
-        "execute block as declare i integer = 1; begin while (i <= %1) do begin "
-        "insert into bench_grid values (:i, "
-        "decode(mod(:i, 7), 0, 'Иванов', 1, 'Петров', 2, 'Сидоров', 3, 'Ёлкин', 4, 'Алексеев', 5, 'Борисов', 'Васильев')"
-        " || ' ' || :i, mod(:i * 7919, 1000), dateadd(mod(:i, 20000) day to date '1950-01-01'), "
-        "decode(mod(:i, 5), 0, 'clMoneyGreen', null), decode(mod(:i, 4), 1, 'clRed', null), "
-        "decode(mod(:i, 6), 2, 'clNavy', null)); i = i + 1; end end").arg(rows));
+    c.SetParamCheck(false); // ":i" is a variable of the block
+    const bool ok =
+        Run(c, QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                              "insert into bench_grid values (:i, "
+                              "decode(mod(:i, 7), 0, 'Иванов', 1, 'Петров', 2, 'Сидоров', 3, 'Ёлкин', 4, 'Алексеев', "
+                              "5, 'Борисов', 'Васильев')"
+                              " || ' ' || :i, mod(:i * 7919, 1000), dateadd(mod(:i, 20000) day to date '1950-01-01'), "
+                              "decode(mod(:i, 5), 0, 'clMoneyGreen', null), decode(mod(:i, 4), 1, 'clRed', null), "
+                              "decode(mod(:i, 6), 2, 'clNavy', null)); i = i + 1; end end")
+                   .arg(rows));
     c.SetParamCheck(true);
     return ok;
 }
@@ -64,14 +66,14 @@ int Shot(TFbDatabase& db, const QString& file)
                                    "from bench_grid where 1=1"));
     g->SetKeyFields({QStringLiteral("id")});
     g->SetColumns({"id", "name", "num", "born"});
-    g->SetColumnTitles({QStringLiteral("Код"), QStringLiteral("Врач|ФИО"), QStringLiteral("Врач|Число"),
-                        QStringLiteral("Дата")});
+    g->SetColumnTitles(
+        {QStringLiteral("Код"), QStringLiteral("Врач|ФИО"), QStringLiteral("Врач|Число"), QStringLiteral("Дата")});
     g->SetColumnWidths({60, 240, 120, 110});
     g->SetWhereStatement(0, QStringLiteral("and id <= :maxid"), {40}, {QStringLiteral("maxid")});
     w.show();
     g->ClickTitle(g->FindColumn(QStringLiteral("num")), false);
-    g->ClickTitle(g->FindColumn(QStringLiteral("num")), false);   // descending
-    g->ClickTitle(g->FindColumn(QStringLiteral("name")), true);   // then by name
+    g->ClickTitle(g->FindColumn(QStringLiteral("num")), false); // descending
+    g->ClickTitle(g->FindColumn(QStringLiteral("name")), true); // then by name
     g->SetRowSelected(3, true);
     g->SetRowSelected(4, true);
     g->SetCurrentRow(6);
@@ -149,7 +151,7 @@ int main(int argc, char** argv)
                 t.start();
                 g.Rebuild(true);
                 const int firstRows = g.RecordCount();
-                g.repaint();   // the first rows painted
+                g.repaint(); // the first rows painted
                 const qint64 first = t.elapsed();
                 while (!g.AllFetched())
                     QApplication::processEvents();

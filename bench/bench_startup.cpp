@@ -52,8 +52,9 @@ bool writeStreets(const QString& path, int n)
         return false;
     const QString ul = QStringLiteral("ул");
     for (int i = 0; i < n; ++i) {
-        const QString code = QStringLiteral("60%1%2").arg(i / 9999 + 1, 9, 10, QLatin1Char('0')).arg(i % 9999 + 1, 4, 10,
-                                                                                                       QLatin1Char('0'));
+        const QString code = QStringLiteral("60%1%2")
+                                 .arg(i / 9999 + 1, 9, 10, QLatin1Char('0'))
+                                 .arg(i % 9999 + 1, 4, 10, QLatin1Char('0'));
         if (!w.Append({code, QStringLiteral("Улица %1").arg(i + 1), ul, QStringLiteral("182100"), i + 1, QVariant(),
                        QVariant(), QVariant(), QVariant(), QVariant()}))
             return false;
@@ -74,9 +75,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_startup [STREETS] [WORKDIR]\n");
         return 2;
     }
-    TScriptedDialogService dialogs;   // no box waits for an answer
+    TScriptedDialogService dialogs; // no box waits for an answer
     const QString folder = tmp.path();
-    if (!QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), folder + QStringLiteral("/zantrel_emp.new"))) {
+    if (!QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"),
+                     folder + QStringLiteral("/zantrel_emp.new"))) {
         std::fprintf(stderr, "no zantrel_emp.new in %s\n", ZANTREL_PROGRAM_DIR);
         return 1;
     }
@@ -127,11 +129,11 @@ int main(int argc, char** argv)
         TClassConnectionIB c(&db);
         QElapsedTimer t;
         t.start();
-        for (const char* sql : {"select count(*) from ma_sectype", "select count(*) from lpu", "select count(*) from city",
-                                "select count(*) from street", "select count(*) from ff_f008",
-                                "select count(*) from lpu where master=1",
-                                "select count(*) from street t where upper(t.sokr)='ДОМ'",
-                                "select count(*) from street t where street_npp is null"})
+        for (const char* sql :
+             {"select count(*) from ma_sectype", "select count(*) from lpu", "select count(*) from city",
+              "select count(*) from street", "select count(*) from ff_f008", "select count(*) from lpu where master=1",
+              "select count(*) from street t where upper(t.sokr)='ДОМ'",
+              "select count(*) from street t where street_npp is null"})
             c.QueryValue(QString::fromUtf8(sql));
         countSec = t.elapsed() / 1000.0;
         c.Commit();

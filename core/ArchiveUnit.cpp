@@ -150,10 +150,12 @@ bool TArchive::CreateZip(const QString& archivePath, const QString& filePath, QS
         }
     }
     if (!ok)
-        error = QStringLiteral("Не удалось создать архив:\r\n") + archivePath + QStringLiteral("\r\n") + archiveError(a);
+        error =
+            QStringLiteral("Не удалось создать архив:\r\n") + archivePath + QStringLiteral("\r\n") + archiveError(a);
     if (archive_write_close(a) != ARCHIVE_OK && ok) {
         ok = false;
-        error = QStringLiteral("Не удалось создать архив:\r\n") + archivePath + QStringLiteral("\r\n") + archiveError(a);
+        error =
+            QStringLiteral("Не удалось создать архив:\r\n") + archivePath + QStringLiteral("\r\n") + archiveError(a);
     }
     archive_write_free(a);
     if (!ok) {
@@ -279,7 +281,8 @@ bool TArchive::ExtractFlat(const QString& archivePath, const QString& folder, QS
             }
         }
         if (rc != ARCHIVE_EOF) {
-            error = QStringLiteral("Ошибка чтения архива:\r\n") + archivePath + QStringLiteral("\r\n") + archiveError(r.A);
+            error =
+                QStringLiteral("Ошибка чтения архива:\r\n") + archivePath + QStringLiteral("\r\n") + archiveError(r.A);
             return false;
         }
     }
@@ -355,6 +358,7 @@ bool TArchive::ExtractFlat(const QString& archivePath, const QString& folder, QS
             extracted->append(target);
     }
     if (rc != ARCHIVE_EOF)
-        return fail(QStringLiteral("Ошибка чтения архива:\r\n") + archivePath + QStringLiteral("\r\n") + archiveError(r.A));
+        return fail(QStringLiteral("Ошибка чтения архива:\r\n") + archivePath + QStringLiteral("\r\n") +
+                    archiveError(r.A));
     return true;
 }

@@ -9,11 +9,11 @@
 // 120 MB (deflate packs it about 7 to 1), a merge package of 100,000
 // addresses 26 MB (about 19 to 1); both fit four times over.
 struct TExtractLimits {
-    qint64 MaxEntrySize = qint64(512) * 1024 * 1024;     // one member
-    qint64 MaxTotalSize = qint64(1024) * 1024 * 1024;    // all members together
-    int MaxRatio = 200;                                   // expanded : compressed
-    qint64 RatioFrom = qint64(1) * 1024 * 1024;           // the ratio is judged above this size
-    qint64 FreeSpaceMargin = qint64(16) * 1024 * 1024;    // left free after the extraction
+    qint64 MaxEntrySize = qint64(512) * 1024 * 1024; // one member
+    qint64 MaxTotalSize = qint64(1024) * 1024 * 1024; // all members together
+    int MaxRatio = 200; // expanded : compressed
+    qint64 RatioFrom = qint64(1) * 1024 * 1024; // the ratio is judged above this size
+    qint64 FreeSpaceMargin = qint64(16) * 1024 * 1024; // left free after the extraction
 };
 
 class TArchive {

@@ -44,9 +44,9 @@ public:
     QString JoinAll(const QString& separator = QString()) const;
 
     QString Separator;
-    TClassErrorItem Errors;    // critical problems
-    TClassErrorItem Warnings;  // non-critical problems
-    TClassErrorItem Notes;     // cleared and copied with the others; nobody fills it
+    TClassErrorItem Errors; // critical problems
+    TClassErrorItem Warnings; // non-critical problems
+    TClassErrorItem Notes; // cleared and copied with the others; nobody fills it
 private:
     QString FGroupPrefix;
 };

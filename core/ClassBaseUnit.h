@@ -35,8 +35,8 @@ public:
     // Called by every constructor. Constructors run from the base to the most
     // derived class, so each class passes override = true and the most derived
     // record wins; with override = false only empty fields are filled.
-    void SetVersion(const QString& className, const QString& version, bool override,
-                    const QString& developer, const QString& date);
+    void SetVersion(const QString& className, const QString& version, bool override, const QString& developer,
+                    const QString& date);
     QString ClassName() const { return FClassName; }
     QString Version() const { return FVersion; }
     QString VersionDate() const { return FDate; }
@@ -57,10 +57,10 @@ public:
 
     QStringList Texts;
 
-    static const QString DecimalSeparator;   // "."
-    static const QString DateFormat;         // "dd.mm.yyyy"
-    static const QString TimeFormat;         // "hh:nn:ss"
-    static const QString DateTimeFormat;     // "dd.mm.yyyy hh:nn:ss"
+    static const QString DecimalSeparator; // "."
+    static const QString DateFormat; // "dd.mm.yyyy"
+    static const QString TimeFormat; // "hh:nn:ss"
+    static const QString DateTimeFormat; // "dd.mm.yyyy hh:nn:ss"
 
 protected:
     bool FNormalizeInput = false;

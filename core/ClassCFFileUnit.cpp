@@ -48,8 +48,8 @@ bool TClassCFFile::RecreateFolder(const QString& folder, bool deleteFirst, bool 
 {
     if (deleteFirst && QFileInfo::exists(folder) && !DeleteFiles(folder, true)) {
         if (!silent)
-            TClassCFDialog::ShowError(QStringLiteral("Не удалось удалить папку:\r\n") + folder + QStringLiteral("\r\n") +
-                                          QStringLiteral("Возможно файлы в ней используются."),
+            TClassCFDialog::ShowError(QStringLiteral("Не удалось удалить папку:\r\n") + folder +
+                                          QStringLiteral("\r\n") + QStringLiteral("Возможно файлы в ней используются."),
                                       QStringLiteral("Ошибка"));
         return false;
     }

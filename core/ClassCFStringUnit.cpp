@@ -259,8 +259,7 @@ bool TClassCFString::WildcardMatch(const QString& text, const QString& pattern)
     return matchAt(t, 0, p, 0);
 }
 
-QString TClassCFString::Tagged(const QString& operation, const QString& text, const QString& value,
-                               const QString& tag)
+QString TClassCFString::Tagged(const QString& operation, const QString& text, const QString& value, const QString& tag)
 {
     const QString op = operation.trimmed().toUpper();
     const QString open = QStringLiteral("<") + tag + QStringLiteral(">");

@@ -8,9 +8,29 @@
 
 class TCF {
 public:
-    static TClassCFString& String() { static TClassCFString s; return s; }
-    static TClassCFDate& Date() { static TClassCFDate d; return d; }
-    static TClassCFDialog& Dialog() { static TClassCFDialog d; return d; }
-    static TClassCFWin& Win() { static TClassCFWin w; return w; }
-    static TClassCFFile& File() { static TClassCFFile f; return f; }
+    static TClassCFString& String()
+    {
+        static TClassCFString s;
+        return s;
+    }
+    static TClassCFDate& Date()
+    {
+        static TClassCFDate d;
+        return d;
+    }
+    static TClassCFDialog& Dialog()
+    {
+        static TClassCFDialog d;
+        return d;
+    }
+    static TClassCFWin& Win()
+    {
+        static TClassCFWin w;
+        return w;
+    }
+    static TClassCFFile& File()
+    {
+        static TClassCFFile f;
+        return f;
+    }
 };

@@ -84,8 +84,8 @@ TClassMainSettings::TClassMainSettings(const QString& programFolder) : DBParam(n
     QString folder = programFolder.isEmpty() ? QFileInfo(FExecutablePath).absolutePath() : programFolder;
     folder = QDir(folder).absolutePath();
     FProgramFolderNoSep = QDir::cleanPath(folder);
-    FProgramFolder = FProgramFolderNoSep.endsWith(QLatin1Char('/')) ? FProgramFolderNoSep
-                                                                    : FProgramFolderNoSep + QLatin1Char('/');
+    FProgramFolder =
+        FProgramFolderNoSep.endsWith(QLatin1Char('/')) ? FProgramFolderNoSep : FProgramFolderNoSep + QLatin1Char('/');
 
     FSettingsFile = TIniFile(QString(), true);
     FSettingsFile.Open(FProgramFolder + VersionInfo.InternalName + QStringLiteral("Set.ini"));
@@ -121,7 +121,8 @@ bool TClassMainSettings::Access(TClassParam& request)
 {
     Errors().Clear();
     if (request.PartCount > 2) {
-        TClassCFDialog::ShowError(QStringLiteral("Вложенность имени параметра некорректна!!!"), QStringLiteral("Ошибка"));
+        TClassCFDialog::ShowError(QStringLiteral("Вложенность имени параметра некорректна!!!"),
+                                  QStringLiteral("Ошибка"));
         Errors().Add(QStringLiteral("Вложенность имени параметра некорректна!!!"));
         return false;
     }
@@ -132,7 +133,8 @@ bool TClassMainSettings::Access(TClassParam& request)
         if (nameError.isEmpty())
             nameError = TIniFile::NameError(part, false);
     if (!nameError.isEmpty()) {
-        Errors().Add(QStringLiteral("Недопустимое имя параметра \"") + request.Name + QStringLiteral("\": ") + nameError);
+        Errors().Add(QStringLiteral("Недопустимое имя параметра \"") + request.Name + QStringLiteral("\": ") +
+                     nameError);
         return false;
     }
     TIniFile other;
@@ -158,7 +160,7 @@ bool TClassMainSettings::Access(TClassParam& request)
     }
     const QString tag = request.Parts.value(1);
     if (!request.Read)
-        file->Reload();   // the fragment is changed over what the file holds now
+        file->Reload(); // the fragment is changed over what the file holds now
     const QString current = file->ReadString(section, key);
     if (request.Read) {
         request.Value = TClassCFString::Tagged(QStringLiteral("GET"), current, QString(), tag);
@@ -174,8 +176,9 @@ bool TClassMainSettings::Access(TClassParam& request)
 QString TClassMainSettings::DefaultSectionFor(const QString& name)
 {
     const QString first = name.trimmed().section(QLatin1Char('.'), 0, 0).toUpper();
-    static const QStringList forms = {QStringLiteral("FORMMAIN"), QStringLiteral("MAAPPLEDIT"), QStringLiteral("MAAPPL"),
-                                      QStringLiteral("MADOCTOR"), QStringLiteral("MADEPT"), QStringLiteral("SECTORREESTR")};
+    static const QStringList forms = {QStringLiteral("FORMMAIN"), QStringLiteral("MAAPPLEDIT"),
+                                      QStringLiteral("MAAPPL"),   QStringLiteral("MADOCTOR"),
+                                      QStringLiteral("MADEPT"),   QStringLiteral("SECTORREESTR")};
     if (forms.contains(first))
         return QStringLiteral("FORMS");
     if (first == QStringLiteral("V1_2_0_1"))
@@ -255,8 +258,9 @@ bool TClassMainSettings::Check7z(const QString& operation)
     QString why;
     if (TArchive::IsUsable(why))
         return true;
-    QString text = QStringLiteral("Отстуствует файл архиватора 7z!!!\r\nПерепешите файл 7z.exe и 7z.dll в указанное место:\r\n") +
-                   FProgramFolder + QStringLiteral("\r\n");
+    QString text =
+        QStringLiteral("Отстуствует файл архиватора 7z!!!\r\nПерепешите файл 7z.exe и 7z.dll в указанное место:\r\n") +
+        FProgramFolder + QStringLiteral("\r\n");
     if (!operation.isEmpty() && operation.trimmed().toUpper() != QStringLiteral("NOMESSAGE"))
         text += QStringLiteral("Отменена следующая операция:") + QStringLiteral("\r\n") + operation;
     else

@@ -41,15 +41,15 @@ public:
     QString DBUpdateName = QStringLiteral("zantrel_updt.gdb");
     QString DBEmptyName = QStringLiteral("zantrel_emp.new");
     QString UpdateScriptName = QStringLiteral("update_ms.sql");
-    QString DBFullPath;   // program folder + DBFileName, or the setting "DBPath" (e.g. host:/path/zantrel.gdb)
+    QString DBFullPath; // program folder + DBFileName, or the setting "DBPath" (e.g. host:/path/zantrel.gdb)
 };
 
 // A component the program needs (the counterpart of a registered COM class):
 // a module file that must exist and a check that it is usable.
 struct TRequiredComponent {
-    QString ModuleFile;   // full path
+    QString ModuleFile; // full path
     QString ClassId;
-    std::function<bool()> Usable;   // empty = the file's presence is enough
+    std::function<bool()> Usable; // empty = the file's presence is enough
 };
 
 class TClassMainSettings : public TClassParam {
@@ -77,7 +77,7 @@ public:
     void CheckComRegistration(bool checkOnly, QStringList& unregistered, QStringList& missing);
 
     // Paths
-    QString ProgramFolder() const { return FProgramFolder; }          // with trailing "/"
+    QString ProgramFolder() const { return FProgramFolder; } // with trailing "/"
     QString ProgramFolderNoSep() const { return FProgramFolderNoSep; }
     QString TempFolder() const { return FProgramFolder + TempFolderName; }
     QString TemplatesFolder() const { return FProgramFolder + QStringLiteral("Templates"); }
@@ -85,17 +85,17 @@ public:
     QString ExecutablePath() const { return FExecutablePath; }
 
     // Named settings with their defaults.
-    QString HomeRegion();        // "HomeRegion"
-    QString OperId();            // "OperId", default "1"
-    QString DBUser();            // "DBUser", default "SYSDBA"
-    QString DBPassword();        // "DBPassword", no default (a server asks); never logged or shown
-    QString FomsWebAddress();    // "FomsWebAddress"
-    QString OldPolicySeries();   // "OldPolicySeries"
-    QString RemoteSupportProgram();  // "RemoteSupport", default program folder + "ammyy_admin.exe"
+    QString HomeRegion(); // "HomeRegion"
+    QString OperId(); // "OperId", default "1"
+    QString DBUser(); // "DBUser", default "SYSDBA"
+    QString DBPassword(); // "DBPassword", no default (a server asks); never logged or shown
+    QString FomsWebAddress(); // "FomsWebAddress"
+    QString OldPolicySeries(); // "OldPolicySeries"
+    QString RemoteSupportProgram(); // "RemoteSupport", default program folder + "ammyy_admin.exe"
 
-    TFileVersionInfo VersionInfo;    // the executable's version record
-    TFileVersionInfo VersionInfo2;   // the same, read a second time
-    QString ProgramVersion;          // file version (compared with the database's)
+    TFileVersionInfo VersionInfo; // the executable's version record
+    TFileVersionInfo VersionInfo2; // the same, read a second time
+    QString ProgramVersion; // file version (compared with the database's)
     QString ExeFileName;
     QString ProductName;
     QString Comments;

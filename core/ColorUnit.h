@@ -26,9 +26,9 @@ constexpr TColor clMoneyGreen = 0xC0DCC0;
 constexpr TColor clSkyBlue = 0xF0CAA6;
 constexpr TColor clCream = 0xF0FBFF;
 constexpr TColor clMedGray = 0xA4A0A0;
-constexpr TColor clWindowText = 0xFF000008;  // system colour: the window's text
-constexpr TColor clWindow = 0xFF000005;      // system colour: the window's background
-constexpr TColor clInfoBk = 0xFF000018;      // system colour: info background
+constexpr TColor clWindowText = 0xFF000008; // system colour: the window's text
+constexpr TColor clWindow = 0xFF000005; // system colour: the window's background
+constexpr TColor clInfoBk = 0xFF000018; // system colour: info background
 constexpr TColor clNone = 0x1FFFFFFF;
 
 // "clRed", "red", "$0000FF", "$000000FF" or a decimal number; ok = false when

@@ -13,7 +13,9 @@ class TNoWindowDialogService : public IDialogService {
 public:
     int MessageBox(const QString& text, const QString& caption, int buttons, TMsgKind) override
     {
-        const QByteArray line = (caption + QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed()).toUtf8();
+        const QByteArray line = (caption + QStringLiteral(": ") +
+                                 QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed())
+                                    .toUtf8();
         std::fprintf(stderr, "%s\n", line.constData());
         if (!(buttons & (mbYes | mbNo | mbCancel)))
             return mbOK;
@@ -76,8 +78,8 @@ int TClassCFDialog::Confirm(const QString& text, const QString& caption)
     return Dialogs()->MessageBox(text, caption, mbOK | mbCancel, mkConfirmation);
 }
 
-int TClassCFDialog::ChooseFromList(const QString& text, const QString& caption, const QStringList& items,
-                                   int buttons, TMsgKind kind, int& index)
+int TClassCFDialog::ChooseFromList(const QString& text, const QString& caption, const QStringList& items, int buttons,
+                                   TMsgKind kind, int& index)
 {
     index = items.isEmpty() ? -1 : 0;
     return Dialogs()->ChooseFromList(text, caption, items, buttons, kind, index);
@@ -96,8 +98,8 @@ QString TClassCFDialog::DefaultFilter()
 QString TClassCFDialog::AskSaveFile(const QString& defaultFile, const QString& folder, const QString& filter)
 {
     const QString dir = folder.isEmpty() ? QDir::homePath() : folder;
-    const QString name = Dialogs()->ChooseSaveFile(QFileInfo(defaultFile).fileName(), dir,
-                                                   filter.isEmpty() ? DefaultFilter() : filter);
+    const QString name =
+        Dialogs()->ChooseSaveFile(QFileInfo(defaultFile).fileName(), dir, filter.isEmpty() ? DefaultFilter() : filter);
     if (name.isEmpty())
         return QString();
     QFileInfo fi(name);
@@ -108,7 +110,8 @@ QString TClassCFDialog::AskSaveFile(const QString& defaultFile, const QString& f
         // make sure that it can be replaced at all.
         QFileInfo dirInfo(fi.absolutePath());
         if (!fi.isWritable() || !dirInfo.isWritable()) {
-            ShowError(QStringLiteral("Невозможно заменить файл:\r\n") + name + QStringLiteral("\r\nВозможно он используется"),
+            ShowError(QStringLiteral("Невозможно заменить файл:\r\n") + name +
+                          QStringLiteral("\r\nВозможно он используется"),
                       QStringLiteral("Ошибка"));
             return QString();
         }
@@ -119,8 +122,8 @@ QString TClassCFDialog::AskSaveFile(const QString& defaultFile, const QString& f
 QString TClassCFDialog::AskOpenFile(const QString& defaultFile, const QString& folder, const QString& filter)
 {
     const QString dir = folder.isEmpty() ? QDir::homePath() : folder;
-    const QString name = Dialogs()->ChooseOpenFile(QFileInfo(defaultFile).fileName(), dir,
-                                                   filter.isEmpty() ? DefaultFilter() : filter);
+    const QString name =
+        Dialogs()->ChooseOpenFile(QFileInfo(defaultFile).fileName(), dir, filter.isEmpty() ? DefaultFilter() : filter);
     if (name.isEmpty() || !QFileInfo::exists(name))
         return QString();
     return name;

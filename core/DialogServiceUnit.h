@@ -23,8 +23,8 @@ public:
     virtual int MessageBox(const QString& text, const QString& caption, int buttons, TMsgKind kind) = 0;
     // A box with a drop-down list of the items under the text; index gets the
     // chosen item (first item selected at start).
-    virtual int ChooseFromList(const QString& text, const QString& caption, const QStringList& items,
-                               int buttons, TMsgKind kind, int& index) = 0;
+    virtual int ChooseFromList(const QString& text, const QString& caption, const QStringList& items, int buttons,
+                               TMsgKind kind, int& index) = 0;
     // Bare file and folder choices (no replace question; see TClassCFDialog).
     // Empty result = cancelled.
     virtual QString ChooseSaveFile(const QString& defaultFile, const QString& folder, const QString& filter) = 0;
@@ -56,15 +56,13 @@ public:
     static void ShowInformation(const QString& text, const QString& caption = QStringLiteral("Информация"));
     // OK and "Отмена"; returns mbOK to go on.
     static int Confirm(const QString& text, const QString& caption = QStringLiteral("Выбор"));
-    static int ChooseFromList(const QString& text, const QString& caption, const QStringList& items,
-                              int buttons, TMsgKind kind, int& index);
+    static int ChooseFromList(const QString& text, const QString& caption, const QStringList& items, int buttons,
+                              TMsgKind kind, int& index);
     // Save dialog; an existing file is confirmed with "Файл уже существует, заменить?".
     // The old file is NOT deleted here: callers write to a temporary name and
     // replace it when the new file is complete, so a later failure keeps it.
-    static QString AskSaveFile(const QString& defaultFile, const QString& folder,
-                               const QString& filter = QString());
-    static QString AskOpenFile(const QString& defaultFile, const QString& folder,
-                               const QString& filter = QString());
-    static QString DefaultFilter();  // "Excel|*.xlsx"
+    static QString AskSaveFile(const QString& defaultFile, const QString& folder, const QString& filter = QString());
+    static QString AskOpenFile(const QString& defaultFile, const QString& folder, const QString& filter = QString());
+    static QString DefaultFilter(); // "Excel|*.xlsx"
     static bool AskPassword(const QString& text, const QString& caption, QString& password);
 };

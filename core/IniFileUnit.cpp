@@ -292,7 +292,7 @@ bool TIniFile::Flush()
     QSaveFile f(FFileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit()) {
         FLastError = writeRefusal(FFileName, f.errorString());
-        Load();   // memory follows the file, which is unchanged
+        Load(); // memory follows the file, which is unchanged
         return false;
     }
     FLastError.clear();

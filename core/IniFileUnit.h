@@ -17,7 +17,7 @@ class TIniFile {
 public:
     // With upperCaseNames, new sections and keys are written upper-case.
     explicit TIniFile(const QString& fileName = QString(), bool upperCaseNames = false);
-    bool Open(const QString& fileName);   // reads the file when it exists
+    bool Open(const QString& fileName); // reads the file when it exists
     QString FileName() const { return FFileName; }
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
@@ -42,15 +42,15 @@ private:
     struct TLine {
         enum Kind { Other, Section, Key } LineKind = Other;
         QString Raw;
-        QString Name;   // section name or key
+        QString Name; // section name or key
         QString Value;
-        QString Eol;    // the line's own ending ("\r\n", "\n" or none for a last line without one)
+        QString Eol; // the line's own ending ("\r\n", "\n" or none for a last line without one)
     };
     int FindSection(const QString& section) const;
     int SectionEnd(int sectionLine) const;
     int FindKey(const QString& section, const QString& key) const;
-    void Refresh() const;   // re-reads when the file changed on disk
-    bool Load() const;      // false when the file exists but cannot be read
+    void Refresh() const; // re-reads when the file changed on disk
+    bool Load() const; // false when the file exists but cannot be read
     bool Flush();
     QString NewLineEnding() const;
 

@@ -98,8 +98,8 @@ QString TProgramStart::FileSystemType(const QString& path)
         if (left.size() < 5 || right.isEmpty())
             continue;
         const QString mount = unescapeMount(left.at(4));
-        const bool under = target == mount || mount == QStringLiteral("/") ||
-                           target.startsWith(mount + QLatin1Char('/'));
+        const bool under =
+            target == mount || mount == QStringLiteral("/") || target.startsWith(mount + QLatin1Char('/'));
         if (under && mount.size() >= best.size()) {
             best = mount;
             bestType = right.at(0);
@@ -113,20 +113,21 @@ bool TProgramStart::IsLocalFileSystem(const QString& fsType)
     const QString t = fsType.trimmed().toLower();
     if (t.isEmpty())
         return false;
-    static const QStringList network = {
-        QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"), QStringLiteral("smb"),
-        QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("ncpfs"), QStringLiteral("9p"),
-        QStringLiteral("afs"), QStringLiteral("ceph"), QStringLiteral("glusterfs"), QStringLiteral("davfs"),
-        QStringLiteral("coda"), QStringLiteral("lustre"), QStringLiteral("gfs2"), QStringLiteral("ocfs2"),
-        QStringLiteral("iso9660"), QStringLiteral("udf")};
+    static const QStringList network = {QStringLiteral("nfs"),   QStringLiteral("nfs4"),      QStringLiteral("cifs"),
+                                        QStringLiteral("smb"),   QStringLiteral("smb3"),      QStringLiteral("smbfs"),
+                                        QStringLiteral("ncpfs"), QStringLiteral("9p"),        QStringLiteral("afs"),
+                                        QStringLiteral("ceph"),  QStringLiteral("glusterfs"), QStringLiteral("davfs"),
+                                        QStringLiteral("coda"),  QStringLiteral("lustre"),    QStringLiteral("gfs2"),
+                                        QStringLiteral("ocfs2"), QStringLiteral("iso9660"),   QStringLiteral("udf")};
     if (network.contains(t))
         return false;
     if (t.startsWith(QStringLiteral("fuse."))) {
         static const QStringList fuseNetwork = {
-            QStringLiteral("sshfs"), QStringLiteral("glusterfs"), QStringLiteral("s3fs"), QStringLiteral("rclone"),
-            QStringLiteral("davfs"), QStringLiteral("gvfsd-fuse"), QStringLiteral("curlftpfs"),
-            QStringLiteral("cephfs"), QStringLiteral("ceph-fuse"), QStringLiteral("smbnetfs"),
-            QStringLiteral("gcsfuse"), QStringLiteral("goofys"), QStringLiteral("onedrive")};
+            QStringLiteral("sshfs"),     QStringLiteral("glusterfs"), QStringLiteral("s3fs"),
+            QStringLiteral("rclone"),    QStringLiteral("davfs"),     QStringLiteral("gvfsd-fuse"),
+            QStringLiteral("curlftpfs"), QStringLiteral("cephfs"),    QStringLiteral("ceph-fuse"),
+            QStringLiteral("smbnetfs"),  QStringLiteral("gcsfuse"),   QStringLiteral("goofys"),
+            QStringLiteral("onedrive")};
         return !fuseNetwork.contains(t.mid(5));
     }
     return true;
@@ -137,7 +138,8 @@ bool TProgramStart::CheckDrive(const QString& executablePath, QString& message)
     message.clear();
     if (IsLocalFileSystem(FileSystemType(executablePath)))
         return true;
-    message = QStringLiteral("\r\nПрограмма запущена НЕ с локального диска!!!\r\nДанный режим является недопустимым.\r\nСвяжитесь с разработчиком.");
+    message = QStringLiteral("\r\nПрограмма запущена НЕ с локального диска!!!\r\nДанный режим является "
+                             "недопустимым.\r\nСвяжитесь с разработчиком.");
     return false;
 }
 

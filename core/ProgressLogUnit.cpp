@@ -2,7 +2,6 @@
 
 #include "DialogServiceUnit.h"
 
-
 void TMemoryProgressLog::AddLine(const QString& text, int size, int style, TColor color)
 {
     FLines.append({text, size, style, color});

@@ -22,8 +22,8 @@ public:
     virtual void AddLine(const QString& text, int size = 8, int style = fsNormal, TColor color = clWindowText) = 0;
     // Negative index: the last line. The line is removed and the new one added
     // at the end, or inserted at the index.
-    virtual void ReplaceLine(const QString& text, int index = -1, int style = fsNormal,
-                             TColor color = clWindowText, int size = 8) = 0;
+    virtual void ReplaceLine(const QString& text, int index = -1, int style = fsNormal, TColor color = clWindowText,
+                             int size = 8) = 0;
     virtual void DeleteLine(int index = -1) = 0;
     virtual void InitProgress(int total, int start) = 0;
     virtual void IncProgress(int step = 1) = 0;
@@ -66,12 +66,12 @@ public:
     bool Cancelled() const override { return FCancelled; }
     QList<TLogLine> Lines() const override { return FLines; }
 
-    QString Text() const;  // all lines joined by "\n"
+    QString Text() const; // all lines joined by "\n"
     void RequestCancel() { FCancelled = true; }
 
     int Total = 0;
     int Position = 0;
-    int Gauge = 0;          // 0..100
+    int Gauge = 0; // 0..100
     bool GaugeVisible = false;
     bool Closable = true;
     int ShowInfoCalls = 0;

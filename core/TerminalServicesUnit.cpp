@@ -31,8 +31,8 @@ int TTerminalDialogService::MessageBox(const QString& text, const QString& capti
 {
     const bool question = (buttons & (mbYes | mbNo | mbCancel)) != 0;
     if (!(Quiet && kind == mkInformation && !question))
-        TerminalPrint(QStringLiteral("[") + kindName(kind) + QStringLiteral("] ") + caption +
-                      QStringLiteral(": ") + text.trimmed());
+        TerminalPrint(QStringLiteral("[") + kindName(kind) + QStringLiteral("] ") + caption + QStringLiteral(": ") +
+                      text.trimmed());
     if (!question)
         return mbOK;
     if (AssumeYes) {

@@ -14,10 +14,10 @@ public:
     QString ChooseOpenFile(const QString& defaultFile, const QString& folder, const QString& filter) override;
     QString ChooseFolder(const QString& folder, const QString& caption) override;
 
-    bool AssumeYes = false;      // --yes
-    QString PresetFile;          // the file a save/open choice returns (from the command line)
+    bool AssumeYes = false; // --yes
+    QString PresetFile; // the file a save/open choice returns (from the command line)
     QString PresetFolder;
-    bool Quiet = false;          // information boxes are not printed
+    bool Quiet = false; // information boxes are not printed
 };
 
 class TTerminalProgressLog : public TMemoryProgressLog {

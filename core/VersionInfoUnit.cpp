@@ -31,9 +31,9 @@ QString ProgramExecutablePath()
 TFileVersionInfo FileVersionInfo(const QString& file)
 {
     const QString name = QFileInfo(file).fileName();
-    if (QFileInfo::exists(file) && (name == QStringLiteral("zantrel") || name == QStringLiteral("zantrel-cli") ||
-                                    QFileInfo(file).canonicalFilePath() ==
-                                        QFileInfo(ProgramExecutablePath()).canonicalFilePath()))
+    if (QFileInfo::exists(file) &&
+        (name == QStringLiteral("zantrel") || name == QStringLiteral("zantrel-cli") ||
+         QFileInfo(file).canonicalFilePath() == QFileInfo(ProgramExecutablePath()).canonicalFilePath()))
         return ProgramVersionInfo();
     return TFileVersionInfo();
 }

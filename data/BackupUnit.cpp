@@ -28,8 +28,8 @@ const char* const kC8 = "[BR].[C8].[Не удалось сделать RESTORE.]
 const char* const kC9 = "[BR].[C9].[Не удалось подключить БД после BR.]";
 
 // The program's own tables whose row counts a sound rebuild keeps.
-const char* const kCountedTables[] = {"dbset", "lpu", "city", "street", "ma_sector", "ma_addr",
-                                      "ma_doct", "ma_dept", "ma_appl", "oper", "ma_sectype"};
+const char* const kCountedTables[] = {"dbset",   "lpu",     "city",    "street", "ma_sector", "ma_addr",
+                                      "ma_doct", "ma_dept", "ma_appl", "oper",   "ma_sectype"};
 
 struct TSnapshot {
     QString DbGuid;
@@ -331,17 +331,18 @@ TRemindResult RemindBackup(TFbDatabase* database, TClassMainSettings* settings, 
     const int days = BackupDays(settings);
     if (days == 0)
         return rrOff;
-    QDate last = QDate::fromString(settings->GetParam(QStringLiteral("BackUpLast")).trimmed(),
-                                   QStringLiteral("dd.MM.yyyy"));
+    QDate last =
+        QDate::fromString(settings->GetParam(QStringLiteral("BackUpLast")).trimmed(), QStringLiteral("dd.MM.yyyy"));
     if (!last.isValid())
         last = QDate(1899, 12, 30);
     if (last.daysTo(today) <= days)
         return rrNotDue;
-    const QString text = QStringLiteral("Обнаружено, что с момента последнего\r\nсохранения копии и упаковки БД прошло\r\n"
-                                        "более ") +
-                         QString::number(days) + QStringLiteral(" дней (можно выставить в настройках).") +
-                         QStringLiteral("\r\n") + QStringLiteral("Рекомендуется выполнить резервирование и упаковку.") +
-                         QStringLiteral("\r\n") + QStringLiteral("ПРОДОЛЖИТЬ ОПЕРАЦИЮ?");
+    const QString text =
+        QStringLiteral("Обнаружено, что с момента последнего\r\nсохранения копии и упаковки БД прошло\r\n"
+                       "более ") +
+        QString::number(days) + QStringLiteral(" дней (можно выставить в настройках).") + QStringLiteral("\r\n") +
+        QStringLiteral("Рекомендуется выполнить резервирование и упаковку.") + QStringLiteral("\r\n") +
+        QStringLiteral("ПРОДОЛЖИТЬ ОПЕРАЦИЮ?");
     if (TClassCFDialog::Confirm(text) != mbOK)
         return rrDeclined;
     QString error;

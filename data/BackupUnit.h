@@ -47,8 +47,7 @@ TBackupResult RunRestore(TFbDatabase* database, TClassMainSettings* settings, co
 // the dialog service ("Возникли ошибки при резервировании:" ..., the critical
 // form when the program must close). errorText is empty on success.
 // mustClose is set when the main window has to close.
-bool BackupDatabase(TFbDatabase* database, TClassMainSettings* settings, QString& errorText,
-                    bool* mustClose = nullptr);
+bool BackupDatabase(TFbDatabase* database, TClassMainSettings* settings, QString& errorText, bool* mustClose = nullptr);
 
 enum TRemindResult { rrOff, rrNotDue, rrDeclined, rrDone, rrFailed };
 // The backup reminder: with "BackUpDays" > 0 and more whole days since

@@ -127,12 +127,8 @@ void TClassConnectionApollo::SetParamFromField(const TField& field, const QStrin
 {
     switch (field.DataType()) {
     case ftFloat:
-    case ftBCD:
-        SetParamValue(field.IsNull() ? QVariant() : QVariant(field.AsFloat()), name);
-        break;
-    default:
-        SetParamValue(field.Value(), name);
-        break;
+    case ftBCD: SetParamValue(field.IsNull() ? QVariant() : QVariant(field.AsFloat()), name); break;
+    default: SetParamValue(field.Value(), name); break;
     }
 }
 
@@ -276,8 +272,8 @@ bool TClassConnectionApollo::CmdCreateField(const QString& text)
                 fieldDef.Width = okWidth ? fieldDef.Width : 1;
             if (fieldDef.Type == 'D')
                 fieldDef.Width = okWidth ? fieldDef.Width : 8;
-            ok = (okWidth || fieldDef.Type == 'L' || fieldDef.Type == 'D') && TDbfWriter::CheckField(fieldDef).isEmpty() &&
-                 FNewFields.size() < FNewFieldCount;
+            ok = (okWidth || fieldDef.Type == 'L' || fieldDef.Type == 'D') &&
+                 TDbfWriter::CheckField(fieldDef).isEmpty() && FNewFields.size() < FNewFieldCount;
             for (const TDbfFieldSpec& f : FNewFields)
                 if (f.Name.compare(fieldDef.Name, Qt::CaseInsensitive) == 0)
                     ok = false;

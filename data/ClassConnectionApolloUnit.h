@@ -59,7 +59,7 @@ private:
     bool CmdCreateExec(const QString& text);
     void Fail(const QString& function, const QString& text);
 
-    TDbfTable* FTable = nullptr;   // owned; also the result dataset
+    TDbfTable* FTable = nullptr; // owned; also the result dataset
     QString FCommand;
     // The file being created.
     QString FNewPath;

@@ -1,6 +1,5 @@
 #include "ClassConnectionBaseUnit.h"
 
-
 #include <QMap>
 
 namespace {
@@ -54,13 +53,25 @@ void TClassConnectionBase::SetComponent(TComponent* component)
     FComponent = component;
 }
 
-QString TClassConnectionBase::GetSQL() const { return QString(); }
+QString TClassConnectionBase::GetSQL() const
+{
+    return QString();
+}
 void TClassConnectionBase::SetSQL(const QString&) {}
-bool TClassConnectionBase::IsConnected() { return false; }
+bool TClassConnectionBase::IsConnected()
+{
+    return false;
+}
 void TClassConnectionBase::SetConnected(bool) {}
-QString TClassConnectionBase::GetDatabaseName() { return QString(); }
+QString TClassConnectionBase::GetDatabaseName()
+{
+    return QString();
+}
 void TClassConnectionBase::SetDatabaseName(const QString&) {}
-bool TClassConnectionBase::GetUniDirectional() { return FDataSet && FDataSet->UniDirectional(); }
+bool TClassConnectionBase::GetUniDirectional()
+{
+    return FDataSet && FDataSet->UniDirectional();
+}
 void TClassConnectionBase::SetUniDirectional(bool value)
 {
     if (FDataSet)
@@ -78,15 +89,36 @@ void TClassConnectionBase::Close()
 }
 void TClassConnectionBase::SetParamValue(const QVariant&, const QString&) {}
 void TClassConnectionBase::SetParamFromField(const TField&, const QString&) {}
-bool TClassConnectionBase::LoadParamFromFile(const QString&, const QString&) { return false; }
+bool TClassConnectionBase::LoadParamFromFile(const QString&, const QString&)
+{
+    return false;
+}
 void TClassConnectionBase::ClearParam(const QString&) {}
 void TClassConnectionBase::SetParamType(TFieldType, const QString&) {}
-QVariant TClassConnectionBase::GetParamValue(const QString&) { return QVariant(); }
-bool TClassConnectionBase::HasParam(const QString&) { return false; }
-bool TClassConnectionBase::InTransaction() { return false; }
-bool TClassConnectionBase::Commit() { return false; }
-bool TClassConnectionBase::Rollback() { return false; }
-bool TClassConnectionBase::StartTransaction() { return false; }
+QVariant TClassConnectionBase::GetParamValue(const QString&)
+{
+    return QVariant();
+}
+bool TClassConnectionBase::HasParam(const QString&)
+{
+    return false;
+}
+bool TClassConnectionBase::InTransaction()
+{
+    return false;
+}
+bool TClassConnectionBase::Commit()
+{
+    return false;
+}
+bool TClassConnectionBase::Rollback()
+{
+    return false;
+}
+bool TClassConnectionBase::StartTransaction()
+{
+    return false;
+}
 bool TClassConnectionBase::Execute(const QString& sql)
 {
     ExecuteCommon(sql);
@@ -100,7 +132,10 @@ qint64 TClassConnectionBase::RecordCount(bool fetchAll)
         FDataSet->FetchAll();
     return FDataSet->RecordCount();
 }
-QDateTime TClassConnectionBase::GetSysDate() { return QDateTime(); }
+QDateTime TClassConnectionBase::GetSysDate()
+{
+    return QDateTime();
+}
 
 void TClassConnectionBase::Clear()
 {
@@ -124,8 +159,7 @@ QString TClassConnectionBase::ExecuteCommon(const QString& sql)
     return current;
 }
 
-void TClassConnectionBase::RegisterKind(const QString& componentClass, const QString& connectionClass,
-                                        TFactory factory)
+void TClassConnectionBase::RegisterKind(const QString& componentClass, const QString& connectionClass, TFactory factory)
 {
     const QString key = connectionClass.trimmed().toUpper();
     if (kinds().contains(key))
@@ -226,8 +260,7 @@ QVariant TClassConnectionBase::QueryValueWithParams(const QString& sql, const QV
     return v;
 }
 
-bool TClassConnectionBase::ExecuteWithParams(const QString& sql, const QVariantList& values,
-                                             const QStringList& names)
+bool TClassConnectionBase::ExecuteWithParams(const QString& sql, const QVariantList& values, const QStringList& names)
 {
     if (!sql.isEmpty())
         SetSQL(sql);
@@ -266,8 +299,7 @@ TDataSet* TClassConnectionBase::OpenDataSet(TComponent* component, const QString
     return result;
 }
 
-void TClassConnectionBase::BuildSQL(const QString& kind, const QString& table, const QStringList& fields,
-                                    QString& text)
+void TClassConnectionBase::BuildSQL(const QString& kind, const QString& table, const QStringList& fields, QString& text)
 {
     QStringList names;
     for (const QString& f : fields)

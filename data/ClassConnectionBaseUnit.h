@@ -37,7 +37,7 @@ public:
     virtual void SetParamValue(const QVariant& value, const QString& name = QString());
     virtual void SetParamFromField(const TField& field, const QString& name = QString());
     virtual bool LoadParamFromFile(const QString& fileName, const QString& name = QString());
-    virtual void ClearParam(const QString& name);  // "*" = all
+    virtual void ClearParam(const QString& name); // "*" = all
     virtual void SetParamType(TFieldType type, const QString& name = QString());
     virtual QVariant GetParamValue(const QString& name = QString());
     virtual bool HasParam(const QString& name);

@@ -49,7 +49,7 @@ TClassConnectionIB::~TClassConnectionIB()
     if (OwnsDataSet)
         delete FQuery;
     FQuery = nullptr;
-    FDataSet = nullptr;   // the base must not free it again
+    FDataSet = nullptr; // the base must not free it again
     delete FSysQuery;
 }
 

@@ -1,8 +1,8 @@
 // Registration of the connection kinds the system has. Each kind adds one
 // line here; the registry ignores repeated registrations.
+#include "ClassConnectionApolloUnit.h"
 #include "ClassConnectionBaseUnit.h"
 #include "ClassConnectionIBUnit.h"
-#include "ClassConnectionApolloUnit.h"
 
 void RegisterConnectionKinds()
 {

@@ -19,20 +19,20 @@ enum TFieldType {
     ftInteger,
     ftLargeint,
     ftFloat,
-    ftBCD,       // scaled numeric, held as double
+    ftBCD, // scaled numeric, held as double
     ftDate,
     ftTime,
     ftDateTime,
-    ftBlob,      // binary, held as QByteArray
-    ftMemo,      // text blob, held as QString
+    ftBlob, // binary, held as QByteArray
+    ftMemo, // text blob, held as QString
     ftBoolean,
 };
 
 struct TFieldDef {
     QString Name;
     TFieldType DataType = ftString;
-    int Size = 0;     // characters for texts
-    int Scale = 0;    // digits after the point for ftBCD
+    int Size = 0; // characters for texts
+    int Scale = 0; // digits after the point for ftBCD
 };
 
 class TDataSet;
@@ -51,7 +51,7 @@ public:
 
     QVariant Value() const;
     bool IsNull() const;
-    QString AsString() const;       // dates as dd.MM.yyyy, date-times as dd.MM.yyyy hh:mm:ss
+    QString AsString() const; // dates as dd.MM.yyyy, date-times as dd.MM.yyyy hh:mm:ss
     int AsInteger() const;
     qint64 AsLargeInt() const;
     double AsFloat() const;
@@ -80,18 +80,18 @@ public:
     const TFieldDef& FieldDef(int index) const { return FFields.at(index); }
     const QVector<TFieldDef>& FieldDefs() const { return FFields; }
     QStringList FieldNames() const;
-    int FieldIndex(const QString& name) const;   // ignoring case; -1 when absent
-    TField FindField(const QString& name);       // invalid handle when absent
-    TField FieldByName(const QString& name);     // same, the caller checks IsValid
+    int FieldIndex(const QString& name) const; // ignoring case; -1 when absent
+    TField FindField(const QString& name); // invalid handle when absent
+    TField FieldByName(const QString& name); // same, the caller checks IsValid
     TField Field(int index);
 
     // State
     bool Active() const { return FActive; }
     virtual void Open();
-    virtual void Close();       // drops the rows, keeps the fields
+    virtual void Close(); // drops the rows, keeps the fields
 
     // Navigation. RecNo is 0-based; -1 on an empty dataset.
-    virtual int RecordCount();  // rows held now (a query: fetched so far)
+    virtual int RecordCount(); // rows held now (a query: fetched so far)
     bool IsEmpty();
     int RecNo() const { return FCur; }
     bool Eof() const { return FEof; }
@@ -118,11 +118,11 @@ public:
     const QVector<QVariant>& Row(int row) const;
 
     // Editing (the current row is changed in place)
-    void Append();              // a new row of nulls becomes current
+    void Append(); // a new row of nulls becomes current
     void Edit() {}
     void Post() {}
-    void Delete();              // removes the current row
-    void EmptyDataSet();        // removes all rows
+    void Delete(); // removes the current row
+    void EmptyDataSet(); // removes all rows
     void AppendRow(const QVector<QVariant>& values);
 
     // Index definitions: a named sort order ("a;b", a field name may end with
@@ -144,7 +144,7 @@ protected:
 
     QVector<TFieldDef> FFields;
     QVector<QVector<QVariant>> FRows;
-    int FDropped = 0;           // rows dropped in forward-only mode
+    int FDropped = 0; // rows dropped in forward-only mode
     int FCur = -1;
     bool FEof = true;
     bool FBof = true;

@@ -152,22 +152,70 @@ struct TLdid {
 
 // Language-driver bytes of the dBase/FoxPro family and the code pages they name.
 const TLdid kLanguageDrivers[] = {
-    {0x01, "IBM437"},       {0x02, "IBM850"},       {0x03, "windows-1252"}, {0x04, "macintosh"},
-    {0x08, "IBM865"},       {0x09, "IBM437"},       {0x0A, "IBM850"},       {0x0B, "IBM437"},
-    {0x0D, "IBM437"},       {0x0E, "IBM850"},       {0x0F, "IBM437"},       {0x10, "IBM850"},
-    {0x11, "IBM437"},       {0x12, "IBM850"},       {0x13, "Shift_JIS"},    {0x14, "IBM850"},
-    {0x15, "IBM437"},       {0x16, "IBM850"},       {0x17, "IBM865"},       {0x18, "IBM437"},
-    {0x19, "IBM437"},       {0x1A, "IBM850"},       {0x1B, "IBM437"},       {0x1C, "IBM863"},
-    {0x1D, "IBM850"},       {0x1F, "IBM852"},       {0x22, "IBM852"},       {0x23, "IBM852"},
-    {0x24, "IBM860"},       {0x25, "IBM850"},       {0x26, "IBM866"},       {0x37, "IBM850"},
-    {0x40, "IBM852"},       {0x4D, "GBK"},          {0x4E, "EUC-KR"},       {0x4F, "Big5"},
-    {0x50, "windows-874"},  {0x57, "windows-1252"}, {0x58, "windows-1252"}, {0x59, "windows-1252"},
-    {0x64, "IBM852"},       {0x65, "IBM866"},       {0x66, "IBM865"},       {0x67, "IBM861"},
-    {0x6A, "IBM737"},       {0x6B, "IBM857"},       {0x6C, "IBM863"},       {0x78, "Big5"},
-    {0x79, "EUC-KR"},       {0x7A, "GBK"},          {0x7B, "Shift_JIS"},    {0x7C, "windows-874"},
-    {0x7D, "windows-1255"}, {0x7E, "windows-1256"}, {0x86, "IBM737"},       {0x87, "IBM852"},
-    {0x88, "IBM857"},       {0x96, "x-mac-cyrillic"}, {0x97, "x-mac-centraleurroman"}, {0x98, "x-mac-greek"},
-    {0xC8, "windows-1250"}, {0xC9, "windows-1251"}, {0xCA, "windows-1254"}, {0xCB, "windows-1253"},
+    {0x01, "IBM437"},
+    {0x02, "IBM850"},
+    {0x03, "windows-1252"},
+    {0x04, "macintosh"},
+    {0x08, "IBM865"},
+    {0x09, "IBM437"},
+    {0x0A, "IBM850"},
+    {0x0B, "IBM437"},
+    {0x0D, "IBM437"},
+    {0x0E, "IBM850"},
+    {0x0F, "IBM437"},
+    {0x10, "IBM850"},
+    {0x11, "IBM437"},
+    {0x12, "IBM850"},
+    {0x13, "Shift_JIS"},
+    {0x14, "IBM850"},
+    {0x15, "IBM437"},
+    {0x16, "IBM850"},
+    {0x17, "IBM865"},
+    {0x18, "IBM437"},
+    {0x19, "IBM437"},
+    {0x1A, "IBM850"},
+    {0x1B, "IBM437"},
+    {0x1C, "IBM863"},
+    {0x1D, "IBM850"},
+    {0x1F, "IBM852"},
+    {0x22, "IBM852"},
+    {0x23, "IBM852"},
+    {0x24, "IBM860"},
+    {0x25, "IBM850"},
+    {0x26, "IBM866"},
+    {0x37, "IBM850"},
+    {0x40, "IBM852"},
+    {0x4D, "GBK"},
+    {0x4E, "EUC-KR"},
+    {0x4F, "Big5"},
+    {0x50, "windows-874"},
+    {0x57, "windows-1252"},
+    {0x58, "windows-1252"},
+    {0x59, "windows-1252"},
+    {0x64, "IBM852"},
+    {0x65, "IBM866"},
+    {0x66, "IBM865"},
+    {0x67, "IBM861"},
+    {0x6A, "IBM737"},
+    {0x6B, "IBM857"},
+    {0x6C, "IBM863"},
+    {0x78, "Big5"},
+    {0x79, "EUC-KR"},
+    {0x7A, "GBK"},
+    {0x7B, "Shift_JIS"},
+    {0x7C, "windows-874"},
+    {0x7D, "windows-1255"},
+    {0x7E, "windows-1256"},
+    {0x86, "IBM737"},
+    {0x87, "IBM852"},
+    {0x88, "IBM857"},
+    {0x96, "x-mac-cyrillic"},
+    {0x97, "x-mac-centraleurroman"},
+    {0x98, "x-mac-greek"},
+    {0xC8, "windows-1250"},
+    {0xC9, "windows-1251"},
+    {0xCA, "windows-1254"},
+    {0xCB, "windows-1253"},
     {0xCC, "windows-1257"},
 };
 
@@ -176,7 +224,8 @@ const QByteArray kAnsi = "windows-1251";
 
 QString recordError(int record, const QString& file, const QString& detail)
 {
-    QString s = QStringLiteral("Ошибка чтения записи %1 файла %2 (файл повреждён или обрезан)").arg(record + 1).arg(file);
+    QString s =
+        QStringLiteral("Ошибка чтения записи %1 файла %2 (файл повреждён или обрезан)").arg(record + 1).arg(file);
     if (!detail.isEmpty())
         s += QStringLiteral(": ") + detail;
     return s;
@@ -218,7 +267,7 @@ struct TDbfTable::TDecoder {
     bool SingleByte = false;
     QChar Table[256];
     // UTF-8 of every byte value: up to three bytes (the pages are in the BMP).
-    unsigned char Utf8[256][4] = {};   // [0] = length
+    unsigned char Utf8[256][4] = {}; // [0] = length
     void BuildUtf8()
     {
         for (int b = 0; b < 256; ++b) {
@@ -465,7 +514,7 @@ bool TDbfTable::ReadRecord(int record, QVector<QVariant>& values, bool* deleted)
     if (deleted)
         *deleted = raw[0] == '*';
     const int n = FFileFields.size();
-    values.resize(n);   // a reused vector keeps its room
+    values.resize(n); // a reused vector keeps its room
     for (int i = 0; i < n; ++i)
         values[i] = Decode(i, raw + FOffsets[i]);
     return true;
@@ -550,8 +599,14 @@ QVariant TDbfTable::Decode(int field, const char* raw) const
         if (i >= len)
             return QVariant();
         switch (raw[i]) {
-        case 'T': case 't': case 'Y': case 'y': return QVariant(true);
-        case 'F': case 'f': case 'N': case 'n': return QVariant(false);
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y': return QVariant(true);
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n': return QVariant(false);
         default: return QVariant();
         }
     }
@@ -604,10 +659,8 @@ QString TDbfWriter::CheckField(const TDbfFieldSpec& f)
             return QStringLiteral("Недопустимая ширина поля ") + name;
         break;
     case 'L':
-    case 'D':
-        break;
-    default:
-        return QStringLiteral("Недопустимый тип поля ") + name + QStringLiteral(": ") + QLatin1Char(f.Type);
+    case 'D': break;
+    default: return QStringLiteral("Недопустимый тип поля ") + name + QStringLiteral(": ") + QLatin1Char(f.Type);
     }
     return QString();
 }
@@ -709,8 +762,7 @@ bool TDbfWriter::Append(const QVector<QVariant>& values, bool deleted)
                     FLastError = QStringLiteral("Не число в поле ") + f.Name + QStringLiteral(": ") + v.toString();
                     return false;
                 }
-                bytes = f.Decimals > 0 ? QByteArray::number(d, 'f', f.Decimals)
-                                       : QByteArray::number(v.toLongLong());
+                bytes = f.Decimals > 0 ? QByteArray::number(d, 'f', f.Decimals) : QByteArray::number(v.toLongLong());
                 if (bytes.size() > f.Width) {
                     FLastError = QStringLiteral("Число не помещается в поле ") + f.Name;
                     return false;

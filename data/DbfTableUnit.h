@@ -20,7 +20,7 @@
 
 struct TDbfFieldSpec {
     QString Name;
-    char Type = 'C';   // C text, N number, F float, L logical, D date (others read as text)
+    char Type = 'C'; // C text, N number, F float, L logical, D date (others read as text)
     int Width = 10;
     int Decimals = 0;
 };
@@ -96,7 +96,7 @@ private:
     QVariant Decode(int field, const char* raw) const;
     void ResetDecoder();
 
-    void* FHandle = nullptr;   // DBFHandle
+    void* FHandle = nullptr; // DBFHandle
     QString FFolder;
     QString FTableName;
     bool FOem = false;
@@ -115,7 +115,7 @@ private:
 class TDbfWriter {
 public:
     TDbfWriter();
-    ~TDbfWriter();   // an unfinished file is removed
+    ~TDbfWriter(); // an unfinished file is removed
     TDbfWriter(const TDbfWriter&) = delete;
     TDbfWriter& operator=(const TDbfWriter&) = delete;
 

@@ -63,8 +63,7 @@ bool exec(TFbDatabase* db, const QString& sql, const QVariantList& values, QStri
 
 TDirectoryIndexes::TDirectoryIndexes(TFbDatabase* database, const QString& table)
     : FDatabase(database), FTable(table.toUpper())
-{
-}
+{}
 
 QString TDirectoryIndexes::MarkerName(const QString& table)
 {
@@ -121,12 +120,13 @@ bool TDirectoryIndexes::Suspend(QString& error)
         }
         // The active indexes of the table that no constraint stands on.
         QStringList names;
-        if (!readColumn(FDatabase,
-                        QStringLiteral("select i.rdb$index_name from rdb$indices i where i.rdb$relation_name = :p0 "
-                                       "and coalesce(i.rdb$index_inactive, 0) = 0 and coalesce(i.rdb$system_flag, 0) = 0 "
-                                       "and not exists (select 1 from rdb$relation_constraints c "
-                                       "where c.rdb$index_name = i.rdb$index_name) order by i.rdb$index_name"),
-                        {FTable}, names, error))
+        if (!readColumn(
+                FDatabase,
+                QStringLiteral("select i.rdb$index_name from rdb$indices i where i.rdb$relation_name = :p0 "
+                               "and coalesce(i.rdb$index_inactive, 0) = 0 and coalesce(i.rdb$system_flag, 0) = 0 "
+                               "and not exists (select 1 from rdb$relation_constraints c "
+                               "where c.rdb$index_name = i.rdb$index_name) order by i.rdb$index_name"),
+                {FTable}, names, error))
             return false;
         for (const QString& n : names)
             if (!plainName(n)) {
@@ -135,7 +135,8 @@ bool TDirectoryIndexes::Suspend(QString& error)
             }
         QStringList forced;
         const bool local = !TFbEngine::IsRemoteName(FDatabase->DatabaseName());
-        if (local && !readColumn(FDatabase, QStringLiteral("select mon$forced_writes from mon$database"), {}, forced, error))
+        if (local &&
+            !readColumn(FDatabase, QStringLiteral("select mon$forced_writes from mon$database"), {}, forced, error))
             return false;
         const bool switchWrites = local && forced.value(0) == QStringLiteral("1");
         if (names.isEmpty() && !switchWrites)
@@ -163,7 +164,7 @@ bool TDirectoryIndexes::Suspend(QString& error)
     if (FForcedWritesOff) {
         QString why;
         if (!SetForcedWrites(FDatabase, false, why))
-            FForcedWritesOff = false;   // the load goes on with forced writes
+            FForcedWritesOff = false; // the load goes on with forced writes
     }
     return true;
 }
@@ -228,7 +229,8 @@ bool TDirectoryIndexes::Activate(TFbDatabase* database, const QStringList& index
                                        "and rdb$index_inactive = 1"),
                         {n}, found, error))
             return false;
-        if (!found.isEmpty() && !database->ExecuteImmediate(QStringLiteral("alter index ") + n + QStringLiteral(" active"))) {
+        if (!found.isEmpty() &&
+            !database->ExecuteImmediate(QStringLiteral("alter index ") + n + QStringLiteral(" active"))) {
             error = database->LastError();
             return false;
         }
@@ -264,11 +266,12 @@ bool TDirectoryIndexes::RepairInterrupted(TFbDatabase* database, QString& error)
     QStringList markers, values;
     {
         TTransactionGuard guard(database, TTransactionGuard::CommitFirst);
-        if (!readColumn(database, QStringLiteral("select name from dbset where name starting with :p0 order by name"), {kMarkerPrefix},
-                        markers, error))
+        if (!readColumn(database, QStringLiteral("select name from dbset where name starting with :p0 order by name"),
+                        {kMarkerPrefix}, markers, error))
             return false;
-        if (!readColumn(database, QStringLiteral("select val_str from dbset where name starting with :p0 order by name"), {kMarkerPrefix},
-                        values, error))
+        if (!readColumn(database,
+                        QStringLiteral("select val_str from dbset where name starting with :p0 order by name"),
+                        {kMarkerPrefix}, values, error))
             return false;
         guard.Commit();
     }

@@ -5,10 +5,10 @@
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "DirectoryIndexesUnit.h"
-#include "TransactionGuardUnit.h"
 #include "FbEngineUnit.h"
 #include "FbQueryUnit.h"
 #include "ProgressLogUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,7 +40,8 @@ const QString kOldRowsKept = QStringLiteral("Справочник не загр�
 QVector<TDirectoryDescription> makeDescriptions()
 {
     QVector<TDirectoryDescription> d;
-    d.append({kLpu, QStringLiteral("lpu"),
+    d.append({kLpu,
+              QStringLiteral("lpu"),
               QStringLiteral("insert into lpu (npp,nppprev,nppprev2,name,fomc,okato,ogrn,master,nor_pay,adress,phone,"
                              "nameshort) values (:npp,:nppprev,:nppprev2,:name,:fomc,:okato,:ogrn,:master,:nor_pay,"
                              ":adress,:phone,:nameshort)"),
@@ -56,7 +57,8 @@ QVector<TDirectoryDescription> makeDescriptions()
                {"phone", "phone", 'S', true},
                {"nameshort", "nameshort", 'S', true}},
               false});
-    d.append({kCity, QStringLiteral("city"),
+    d.append({kCity,
+              QStringLiteral("city"),
               QStringLiteral("insert into city (city_id,name,sokr,indx,okato,dateins,dateoper,datedel) values "
                              "(:city_id,:name,:sokr,:indx,:okato,:dateins,:dateoper,:datedel)"),
               {{"code", "city_id", 'S', false},
@@ -68,7 +70,8 @@ QVector<TDirectoryDescription> makeDescriptions()
                {"dateoper", "dateoper", 'D', true},
                {"datedel", "datedel", 'D', true}},
               true});
-    d.append({kStreet, QStringLiteral("street"),
+    d.append({kStreet,
+              QStringLiteral("street"),
               QStringLiteral("insert into street (city_id,street_id,name,sokr,indx,street_npp,city_idm,street_idm,"
                              "dateins,dateoper,datedel) values (:city_id,:street_id,:name,:sokr,:indx,:street_npp,"
                              ":city_idm,:street_idm,:dateins,:dateoper,:datedel)"),
@@ -196,22 +199,21 @@ private:
 bool isRecordError(long code)
 {
     switch (code) {
-    case 335544321L:   // isc_arith_except (string truncation, numeric overflow)
-    case 335544334L:   // isc_convert_error
-    case 335544347L:   // isc_not_valid
-    case 335544349L:   // isc_no_dup
-    case 335544558L:   // isc_check_constraint
-    case 335544565L:   // isc_transliteration_failed
-    case 335544665L:   // isc_unique_key_violation
-    case 335544810L:   // isc_date_range_exceeded
-    case 335544849L:   // isc_malformed_string
-    case 335544913L:   // isc_datetime_range_exceeded
-    case 335544914L:   // isc_string_truncation
-    case 335544916L:   // isc_numeric_out_of_range
-    case 335545012L:   // isc_invalid_date_val
+    case 335544321L: // isc_arith_except (string truncation, numeric overflow)
+    case 335544334L: // isc_convert_error
+    case 335544347L: // isc_not_valid
+    case 335544349L: // isc_no_dup
+    case 335544558L: // isc_check_constraint
+    case 335544565L: // isc_transliteration_failed
+    case 335544665L: // isc_unique_key_violation
+    case 335544810L: // isc_date_range_exceeded
+    case 335544849L: // isc_malformed_string
+    case 335544913L: // isc_datetime_range_exceeded
+    case 335544914L: // isc_string_truncation
+    case 335544916L: // isc_numeric_out_of_range
+    case 335545012L: // isc_invalid_date_val
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -221,24 +223,14 @@ QString rejectionText(int record, long code, const QString& message)
     QString why;
     switch (code) {
     case 335544665L:
-    case 335544349L:
-        why = QStringLiteral("повторный код: запись с таким ключом уже загружена");
-        break;
+    case 335544349L: why = QStringLiteral("повторный код: запись с таким ключом уже загружена"); break;
     case 335544565L:
-    case 335544849L:
-        why = QStringLiteral("символы вне кодовой страницы базы данных");
-        break;
-    case 335544334L:
-        why = QStringLiteral("значение не преобразуется к типу поля");
-        break;
+    case 335544849L: why = QStringLiteral("символы вне кодовой страницы базы данных"); break;
+    case 335544334L: why = QStringLiteral("значение не преобразуется к типу поля"); break;
     case 335544810L:
     case 335544913L:
-    case 335545012L:
-        why = QStringLiteral("недопустимая дата");
-        break;
-    default:
-        why = QStringLiteral("значение длиннее поля или вне допустимого диапазона");
-        break;
+    case 335545012L: why = QStringLiteral("недопустимая дата"); break;
+    default: why = QStringLiteral("значение длиннее поля или вне допустимого диапазона"); break;
     }
     QString engine = message;
     engine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -331,7 +323,7 @@ public:
                     f = k;
             if (FStreet && (name == QStringLiteral("city_id") || name == QStringLiteral("street_id"))) {
                 p.Role = name == QStringLiteral("city_id") ? roCityPart : roStreetPart;
-                f = 0;   // code
+                f = 0; // code
             }
             if (f < 0)
                 return false;
@@ -360,8 +352,7 @@ public:
                     return false;
                 p.Kind = kDate;
                 break;
-            default:
-                return false;
+            default: return false;
             }
             FPlaces.append(p);
         }
@@ -427,7 +418,7 @@ public:
                     const int blank = blankText(field, len);
                     if (blank < 0)
                         return rNotHandled;
-                    if (blank > 0) {   // a street without index
+                    if (blank > 0) { // a street without index
                         from = "000000";
                         len = 6;
                         decode = false;
@@ -532,7 +523,7 @@ private:
     // narrow: the general path lets the database report it).
     bool putText(const TPlace& p, short* null, unsigned char* out, const char* from, int len, bool decode) const
     {
-        if (unsigned(len) > p.Length / 4)   // characters of a UTF8 column
+        if (unsigned(len) > p.Length / 4) // characters of a UTF8 column
             return false;
         char* dest = reinterpret_cast<char*>(p.Type == SQL_VARYING ? out + 2 : out);
         int bytes = len;
@@ -592,7 +583,7 @@ private:
         const QDate date(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3], d[4] * 10 + d[5], d[6] * 10 + d[7]);
         if (!date.isValid())
             return false;
-        day = ISC_DATE(date.toJulianDay() - 2400001);   // ISC_DATE 0 = 17.11.1858
+        day = ISC_DATE(date.toJulianDay() - 2400001); // ISC_DATE 0 = 17.11.1858
         return true;
     }
 
@@ -854,7 +845,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         bool Optional;
         TRole Role;
         int Column;
-        int RawOffset;   // a logical field of the file: read as it stands
+        int RawOffset; // a logical field of the file: read as it stands
         int RawWidth;
     };
     QVector<TSlot> feeds;
@@ -907,8 +898,8 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
             const qint64 now = clock.elapsed();
             if (now - lastShown >= ProgressIntervalMs) {
                 lastShown = now;
-                const QString line = kProgressLine + QString::number(rec + 1) + QStringLiteral(" из ") +
-                                     QString::number(count);
+                const QString line =
+                    kProgressLine + QString::number(rec + 1) + QStringLiteral(" из ") + QString::number(count);
                 if (progressLineShown)
                     FLog->ReplaceLine(line);
                 else
@@ -945,8 +936,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
                     return engineFailure(rec + 1, why);
                 reject(rec + 1, code, why);
                 continue;
-            case TDirectAddressInsert::rNotHandled:
-                break;   // the general path below
+            case TDirectAddressInsert::rNotHandled: break; // the general path below
             }
         }
         if (!table->ReadRecord(rec, row, &deleted))
@@ -992,9 +982,9 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
                 Q_FALLTHROUGH();
             case rPlain:
                 if (s.RawOffset >= 0)
-                    insert.SetParam(s.Param, fieldParam(QString::fromLatin1(rawLogicalRecord + s.RawOffset,
-                                                                            s.RawWidth).trimmed(),
-                                                        s.Type, s.Optional));
+                    insert.SetParam(
+                        s.Param, fieldParam(QString::fromLatin1(rawLogicalRecord + s.RawOffset, s.RawWidth).trimmed(),
+                                            s.Type, s.Optional));
                 else
                     insert.SetParam(s.Param, fieldParam(v, s.Type, s.Optional));
                 break;

@@ -18,28 +18,28 @@ class IProgressLog;
 struct TDirectorySource {
     QString Field;
     QString Param;
-    char Type;        // 'S' text, 'N' number, 'L' logical, 'D' date
+    char Type; // 'S' text, 'N' number, 'L' logical, 'D' date
     bool Optional;
 };
 
 struct TDirectoryDescription {
-    QString FileName;    // "LPU.DBF"
-    QString Table;       // "lpu"
+    QString FileName; // "LPU.DBF"
+    QString Table; // "lpu"
     QString InsertSQL;
     QVector<TDirectorySource> Fields;
-    bool Addresses;      // settlements and streets: filtered by the home region
+    bool Addresses; // settlements and streets: filtered by the home region
 };
 
 struct TDirectoryLoadCounts {
-    int Records = 0;     // records in the file (deleted ones included)
+    int Records = 0; // records in the file (deleted ones included)
     int Inserted = 0;
-    int Skipped = 0;     // another region, "ДОМ", deleted
+    int Skipped = 0; // another region, "ДОМ", deleted
     int OtherRegion = 0; // of those skipped: of another region than the home one
-    int Houses = 0;      // of those skipped: streets of kind "ДОМ"
-    int Deleted = 0;     // of those skipped: marked deleted in the file
-    int Rejected = 0;    // the insert failed
-    int Direct = 0;      // of those inserted: straight from the file's bytes
-    bool IndexesAfter = false;   // the secondary indexes were built after the load
+    int Houses = 0; // of those skipped: streets of kind "ДОМ"
+    int Deleted = 0; // of those skipped: marked deleted in the file
+    int Rejected = 0; // the insert failed
+    int Direct = 0; // of those inserted: straight from the file's bytes
+    bool IndexesAfter = false; // the secondary indexes were built after the load
     // Milliseconds of the steps: switching the indexes off, deleting the old
     // rows, the inserts, the commit (with the index builds), the sync of the
     // file and forced writes on again.
@@ -71,7 +71,7 @@ public:
     bool ProgressShown() const { return FProgressShown; }
     QString Refusal() const { return FRefusal; }
 
-    TDirectoryLoadCounts Counts;   // of the last LoadDirectoryFile
+    TDirectoryLoadCounts Counts; // of the last LoadDirectoryFile
     // The first messages of rejected records of the last file ("Запись N: ...").
     QStringList Rejections;
     // The region codes the last settlements or streets file holds ("60, 61").
@@ -106,10 +106,10 @@ private:
 // What the loading of a chosen file came to.
 struct TDirectoryLoadOutcome {
     bool Ok = false;
-    bool ProgressShown = false;   // false: refused before the progress window
-    QString Refusal;              // then the text of its error box
-    QString Result;               // the lines for the user, joined by "\r\n"
-    TClassErrorList Failures;     // one message per failed step or file
+    bool ProgressShown = false; // false: refused before the progress window
+    QString Refusal; // then the text of its error box
+    QString Result; // the lines for the user, joined by "\r\n"
+    TClassErrorList Failures; // one message per failed step or file
 };
 
 // The one operation behind "Загрузка справочников" (menu) and

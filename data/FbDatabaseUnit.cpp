@@ -17,8 +17,8 @@ using namespace Firebird;
 
 namespace {
 // The parameter block of an attachment or a new database.
-IXpbBuilder* makeDpb(CheckStatusWrapper* st, const QString& databaseName, const QString& user,
-                     const QString& password, bool create)
+IXpbBuilder* makeDpb(CheckStatusWrapper* st, const QString& databaseName, const QString& user, const QString& password,
+                     bool create)
 {
     IXpbBuilder* dpb = TFbEngine::Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
     if (st->getState() & IStatus::STATE_ERRORS)
@@ -203,16 +203,13 @@ TFbOpenFailure TFbDatabase::CheckDatabaseFile(const QString& path)
 
 QString TFbDatabase::FailureText(TFbOpenFailure failure, const QString& databaseName)
 {
-    const QString name = TFbEngine::IsRemoteName(databaseName) ? databaseName
-                                                                : QDir::toNativeSeparators(databaseName);
+    const QString name = TFbEngine::IsRemoteName(databaseName) ? databaseName : QDir::toNativeSeparators(databaseName);
     switch (failure) {
     case TFbOpenFailure::None: return QString();
     case TFbOpenFailure::Missing: return QStringLiteral("Файл базы данных не найден:\r\n") + name;
-    case TFbOpenFailure::Folder:
-        return QStringLiteral("Указана папка, а не файл базы данных:\r\n") + name;
+    case TFbOpenFailure::Folder: return QStringLiteral("Указана папка, а не файл базы данных:\r\n") + name;
     case TFbOpenFailure::Empty: return QStringLiteral("Файл базы данных пуст (0 байт):\r\n") + name;
-    case TFbOpenFailure::NotDatabase:
-        return QStringLiteral("Файл не является базой данных Firebird:\r\n") + name;
+    case TFbOpenFailure::NotDatabase: return QStringLiteral("Файл не является базой данных Firebird:\r\n") + name;
     case TFbOpenFailure::Damaged:
         return QStringLiteral("Файл базы данных повреждён или обрезан:\r\n") + name +
                QStringLiteral("\r\nВосстановите базу из резервной копии.");
@@ -220,8 +217,7 @@ QString TFbDatabase::FailureText(TFbOpenFailure failure, const QString& database
         return QStringLiteral("База данных создана другой версией сервера Firebird (другая версия структуры на "
                               "диске):\r\n") +
                name;
-    case TFbOpenFailure::InUse:
-        return QStringLiteral("Файл базы данных занят другим процессом:\r\n") + name;
+    case TFbOpenFailure::InUse: return QStringLiteral("Файл базы данных занят другим процессом:\r\n") + name;
     case TFbOpenFailure::ReadOnly:
         if (!TFbEngine::IsRemoteName(databaseName) && QFileInfo::exists(databaseName) && !writable(databaseName))
             return QStringLiteral("Файл базы данных доступен только для чтения:\r\n") + name;
@@ -229,8 +225,7 @@ QString TFbDatabase::FailureText(TFbOpenFailure failure, const QString& database
             return QStringLiteral("Папка базы данных доступна только для чтения:\r\n") + name;
         return QStringLiteral("База данных доступна только для чтения:\r\n") + name;
     case TFbOpenFailure::NoAccess: return QStringLiteral("Нет доступа к файлу базы данных:\r\n") + name;
-    case TFbOpenFailure::ServerDown:
-        return QStringLiteral("Сервер базы данных не отвечает:\r\n") + name;
+    case TFbOpenFailure::ServerDown: return QStringLiteral("Сервер базы данных не отвечает:\r\n") + name;
     case TFbOpenFailure::Login:
         return QStringLiteral("Сервер базы данных отклонил имя пользователя или пароль (параметры DBUser, "
                               "DBPassword):\r\n") +
@@ -300,8 +295,7 @@ bool TFbDatabase::ExecuteImmediate(const QString& sql)
         return false;
     CheckStatusWrapper st(TFbEngine::Master()->getStatus());
     const QByteArray text = sql.toUtf8();
-    FAttachment->execute(&st, FTransaction, text.size(), text.constData(), 3, nullptr, nullptr, nullptr,
-                         nullptr);
+    FAttachment->execute(&st, FTransaction, text.size(), text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
     const bool ok = !(st.getState() & IStatus::STATE_ERRORS);
     if (!ok)
         FLastError = TFbEngine::FormatStatus(&st);
@@ -324,7 +318,7 @@ bool TFbDatabase::EndTransaction(bool commit)
         FTransaction->rollback(&st);
     bool ok = !(st.getState() & IStatus::STATE_ERRORS);
     if (ok) {
-        FTransaction = nullptr;   // the interface is released by a successful commit/rollback
+        FTransaction = nullptr; // the interface is released by a successful commit/rollback
     } else {
         FLastError = TFbEngine::FormatStatus(&st);
         if (!commit) {
@@ -364,8 +358,7 @@ bool TFbDatabase::CreateDatabase(const QString& path, QString* error)
     return CreateDatabase(path, QString(), QString(), error);
 }
 
-bool TFbDatabase::CreateDatabase(const QString& path, const QString& user, const QString& password,
-                                 QString* error)
+bool TFbDatabase::CreateDatabase(const QString& path, const QString& user, const QString& password, QString* error)
 {
     QString err;
     if (!TFbEngine::Prepare(&err)) {

@@ -15,7 +15,7 @@
 namespace Firebird {
 class IAttachment;
 class ITransaction;
-}
+} // namespace Firebird
 
 // Objects that hold statements or cursors of a database (queries). The
 // database tells them when its transaction ends and when it detaches.
@@ -34,17 +34,17 @@ public:
 // Why a database could not be opened, told apart for the user.
 enum class TFbOpenFailure {
     None,
-    Missing,       // no such file
-    Folder,        // the name is a folder
-    Empty,         // a file of 0 bytes
-    NotDatabase,   // the file is not a Firebird database (header)
-    Damaged,       // the engine finds the file corrupt or cut short
-    WrongVersion,  // a database of another engine version (on-disk structure)
-    InUse,         // held by another process
-    ReadOnly,      // the file or its folder cannot be written
-    NoAccess,      // the file cannot be read
-    ServerDown,    // a server that does not answer
-    Login,         // user name or password refused
+    Missing, // no such file
+    Folder, // the name is a folder
+    Empty, // a file of 0 bytes
+    NotDatabase, // the file is not a Firebird database (header)
+    Damaged, // the engine finds the file corrupt or cut short
+    WrongVersion, // a database of another engine version (on-disk structure)
+    InUse, // held by another process
+    ReadOnly, // the file or its folder cannot be written
+    NoAccess, // the file cannot be read
+    ServerDown, // a server that does not answer
+    Login, // user name or password refused
     Other
 };
 
@@ -94,8 +94,7 @@ public:
 
     // Makes a new empty database: charset WIN1251, dialect 3, forced writes.
     static bool CreateDatabase(const QString& path, QString* error);
-    static bool CreateDatabase(const QString& path, const QString& user, const QString& password,
-                               QString* error);
+    static bool CreateDatabase(const QString& path, const QString& user, const QString& password, QString* error);
 
     // For the query layer.
     Firebird::IAttachment* Attachment() const { return FAttachment; }

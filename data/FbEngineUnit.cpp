@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <QRegularExpression>
+#include <cerrno>
 
 #include <clocale>
 #include <cstdlib>
@@ -52,7 +52,7 @@ bool makePrivateFolder(const QString& path)
     const QByteArray p = QFile::encodeName(path);
     if (mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat st{};
+    struct stat st {};
     if (lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     // A folder of another user (a planted /tmp name) is not ours to use.
@@ -186,7 +186,7 @@ long TFbEngine::ErrorCode(Firebird::IStatus* status)
     // wrap.
     for (int i = 0; v && v[i] != 0 && i < 64;) {
         const intptr_t kind = v[i];
-        if (kind == 1) {   // isc_arg_gds
+        if (kind == 1) { // isc_arg_gds
             const long code = long(v[i + 1]);
             if (first == 0)
                 first = code;

@@ -11,7 +11,7 @@ namespace Firebird {
 class IMaster;
 class IStatus;
 class IUtil;
-}
+} // namespace Firebird
 
 class TFbEngine {
 public:

@@ -12,10 +12,10 @@
 using namespace Firebird;
 
 namespace {
-constexpr unsigned kUtf8 = 4;        // Firebird's UTF8 character set id
+constexpr unsigned kUtf8 = 4; // Firebird's UTF8 character set id
 constexpr unsigned kOctets = 1;
 constexpr unsigned kMaxVarchar = 32765;
-constexpr qint64 kJulianBase = 2400001;   // ISC_DATE 0 = 17.11.1858
+constexpr qint64 kJulianBase = 2400001; // ISC_DATE 0 = 17.11.1858
 
 bool failed(CheckStatusWrapper& st)
 {
@@ -32,7 +32,7 @@ CheckStatusWrapper& status()
 
 double pow10neg(int scale)
 {
-    static const double p[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+    static const double p[] = {1.0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     const int s = -scale;
     return (s >= 0 && s <= 18) ? p[s] : std::pow(10.0, s);
@@ -149,8 +149,7 @@ bool TFbQuery::Prepare()
         return false;
     CheckStatusWrapper& st = status();
     const QByteArray text = FParams.Text.toUtf8();
-    IStatement* stmt = FDatabase->Attachment()->prepare(&st, FDatabase->Transaction(), text.size(),
-                                                        text.constData(), 3,
+    IStatement* stmt = FDatabase->Attachment()->prepare(&st, FDatabase->Transaction(), text.size(), text.constData(), 3,
                                                         IStatement::PREPARE_PREFETCH_METADATA);
     if (failed(st)) {
         SetError(&st);
@@ -277,7 +276,8 @@ QVariant TFbQuery::Coerce(const QVariant& v, TFieldType t) const
     case ftBCD: return v.toDouble();
     case ftDate: return v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().date()) : QVariant(v.toDate());
     case ftTime: return v.toTime();
-    case ftDateTime: return v.typeId() == QMetaType::QDate ? QVariant(v.toDate().startOfDay()) : QVariant(v.toDateTime());
+    case ftDateTime:
+        return v.typeId() == QMetaType::QDate ? QVariant(v.toDate().startOfDay()) : QVariant(v.toDateTime());
     case ftBlob: return v.typeId() == QMetaType::QString ? v : QVariant(v.toByteArray());
     case ftBoolean: return v.toBool();
     default: return v;
@@ -356,7 +356,7 @@ bool TFbQuery::BindNative(const TValues& vals, const TKinds& kinds)
             const QString& str = *static_cast<const QString*>(v.constData());
             const unsigned chars = d.Length / 4;
             if (unsigned(str.size()) > chars && unsigned(codePoints(str)) > chars)
-                return false;   // too long: the engine reports the truncation
+                return false; // too long: the engine reports the truncation
             char* start = reinterpret_cast<char*>(d.Type == SQL_VARYING ? p + 2 : p);
             qsizetype len;
             if (unsigned(str.size()) * 3 <= d.Length) {
@@ -551,15 +551,45 @@ bool TFbQuery::BindInput()
                 cs = kUtf8;
                 break;
             }
-            case bInt: type = SQL_LONG; len = 4; break;
-            case bShort: type = SQL_SHORT; len = 2; break;
-            case bInt64: type = SQL_INT64; len = 8; break;
-            case bDouble: type = SQL_DOUBLE; len = 8; break;
-            case bDate: type = SQL_TYPE_DATE; len = 4; break;
-            case bTime: type = SQL_TYPE_TIME; len = 4; break;
-            case bTimestamp: type = SQL_TIMESTAMP; len = 8; break;
-            case bBlob: type = SQL_BLOB; len = 8; sub = 0; break;
-            case bTextBlob: type = SQL_BLOB; len = 8; sub = 1; cs = kUtf8; break;
+            case bInt:
+                type = SQL_LONG;
+                len = 4;
+                break;
+            case bShort:
+                type = SQL_SHORT;
+                len = 2;
+                break;
+            case bInt64:
+                type = SQL_INT64;
+                len = 8;
+                break;
+            case bDouble:
+                type = SQL_DOUBLE;
+                len = 8;
+                break;
+            case bDate:
+                type = SQL_TYPE_DATE;
+                len = 4;
+                break;
+            case bTime:
+                type = SQL_TYPE_TIME;
+                len = 4;
+                break;
+            case bTimestamp:
+                type = SQL_TIMESTAMP;
+                len = 8;
+                break;
+            case bBlob:
+                type = SQL_BLOB;
+                len = 8;
+                sub = 0;
+                break;
+            case bTextBlob:
+                type = SQL_BLOB;
+                len = 8;
+                sub = 1;
+                cs = kUtf8;
+                break;
             case bNone: break;
             }
             b->setType(&st, k, type + 1);
@@ -669,8 +699,19 @@ bool TFbQuery::WriteBlob(const QByteArray& data, bool text, unsigned char* quad)
 {
     CheckStatusWrapper& st = status();
     ISC_QUAD id{};
-    const unsigned char bpbText[] = {isc_bpb_version1, isc_bpb_source_type, 1, 1, isc_bpb_source_interp, 1,
-                                     kUtf8, isc_bpb_target_type, 1, 1, isc_bpb_target_interp, 1, kUtf8};
+    const unsigned char bpbText[] = {isc_bpb_version1,
+                                     isc_bpb_source_type,
+                                     1,
+                                     1,
+                                     isc_bpb_source_interp,
+                                     1,
+                                     kUtf8,
+                                     isc_bpb_target_type,
+                                     1,
+                                     1,
+                                     isc_bpb_target_interp,
+                                     1,
+                                     kUtf8};
     TFbHandle<IBlob> blob(FDatabase->Attachment()->createBlob(&st, FDatabase->Transaction(), &id,
                                                               text ? sizeof(bpbText) : 0, text ? bpbText : nullptr));
     if (failed(st)) {

@@ -26,7 +26,7 @@ class IStatement;
 class IResultSet;
 class IMessageMetadata;
 class IStatus;
-}
+} // namespace Firebird
 
 class TFbQuery : public TDataSet, public TFbClient {
 public:
@@ -85,8 +85,19 @@ public:
     void DatabaseClosing(bool destroying) override;
 
 private:
-    enum TBind : unsigned char { bNone, bText, bInt, bInt64, bDouble, bDate, bTime, bTimestamp, bBlob,
-                                 bTextBlob, bShort };
+    enum TBind : unsigned char {
+        bNone,
+        bText,
+        bInt,
+        bInt64,
+        bDouble,
+        bDate,
+        bTime,
+        bTimestamp,
+        bBlob,
+        bTextBlob,
+        bShort
+    };
     struct TOutCol {
         unsigned Type;
         int Scale;
@@ -95,7 +106,7 @@ private:
         unsigned Length;
         unsigned Offset;
         unsigned NullOffset;
-        bool WideInt;     // NUMERIC/DECIMAL/BIGINT: qlonglong
+        bool WideInt; // NUMERIC/DECIMAL/BIGINT: qlonglong
     };
     // A place as the statement describes it.
     struct TDescSlot {
@@ -110,7 +121,7 @@ private:
     };
     struct TInSlot {
         TBind Kind = bNone;
-        unsigned Capacity = 0;   // bytes for texts
+        unsigned Capacity = 0; // bytes for texts
         unsigned Offset = 0;
         unsigned NullOffset = 0;
     };
@@ -141,7 +152,7 @@ private:
     bool FReturnsRows = false;
     bool FHasOutput = false;
     bool FInExec = false;
-    unsigned FInCount = 0;          // places of the prepared statement
+    unsigned FInCount = 0; // places of the prepared statement
 
     TFbHandle<Firebird::IMessageMetadata> FOutMeta;
     std::vector<unsigned char> FOutBuf;

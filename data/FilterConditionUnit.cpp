@@ -159,7 +159,9 @@ QString TFilterComposer::AddressExpression(const QString& alias, bool withFlat)
     const QString a = alias.trimmed();
     const QString cid = a + QStringLiteral(".city_id");
     const QString sid = a + QStringLiteral(".street_id");
-    auto part = [&](int from, int len) { return QStringLiteral("substring(%1 from %2 for %3)").arg(cid).arg(from).arg(len); };
+    auto part = [&](int from, int len) {
+        return QStringLiteral("substring(%1 from %2 for %3)").arg(cid).arg(from).arg(len);
+    };
 
     QStringList pieces;
     // Region, district, town and settlement, each followed by ", ".
@@ -196,7 +198,7 @@ TFilterCondition TFilterComposer::ComposeCondition(const QString& modeName, cons
     QString primary, modifier;
     SplitMode(modeName, primary, modifier);
     if (primary == QLatin1String("OTHER"))
-        return c;   // the owner builds its own condition
+        return c; // the owner builds its own condition
 
     editText = editText.trimmed();
     if (primary == QLatin1String("TRIO")) {
@@ -233,8 +235,7 @@ TFilterCondition TFilterComposer::ComposeCondition(const QString& modeName, cons
     } else if (primary == QLatin1String("STARTING")) {
         c.AddBound(QStringLiteral(" and ") + f + QStringLiteral(" like "), t + QLatin1Char('%'));
     } else if (primary == QLatin1String("LIKE")) {
-        c.AddBound(QStringLiteral(" and ") + f + QStringLiteral(" like "),
-                   QLatin1Char('%') + t + QLatin1Char('%'));
+        c.AddBound(QStringLiteral(" and ") + f + QStringLiteral(" like "), QLatin1Char('%') + t + QLatin1Char('%'));
     } else if (primary == QLatin1String("LIKE_SPACED")) {
         t = ReduceBlanks(t);
         editText = t;

@@ -34,12 +34,12 @@ struct TGridFilter::TNode {
     // A condition.
     QString Field;
     int FieldIndex = -1;
-    QString Op;            // = <> < > <= >= LIKE
+    QString Op; // = <> < > <= >= LIKE
     bool ValueNull = false;
     bool ValueNumber = false;
     double Number = 0;
     QString Value;
-    bool Pattern = false;  // the value holds wildcards
+    bool Pattern = false; // the value holds wildcards
     QRegularExpression Re;
 };
 
@@ -75,7 +75,10 @@ private:
             Error = what;
     }
 
-    static bool IsIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('.'); }
+    static bool IsIdentChar(QChar c)
+    {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('.');
+    }
 
     void Advance()
     {
@@ -85,8 +88,18 @@ private:
         if (P >= S.size())
             return;
         const QChar c = S[P];
-        if (c == QLatin1Char('(')) { T.Type = TToken::tOpen; T.Text = c; ++P; return; }
-        if (c == QLatin1Char(')')) { T.Type = TToken::tClose; T.Text = c; ++P; return; }
+        if (c == QLatin1Char('(')) {
+            T.Type = TToken::tOpen;
+            T.Text = c;
+            ++P;
+            return;
+        }
+        if (c == QLatin1Char(')')) {
+            T.Type = TToken::tClose;
+            T.Text = c;
+            ++P;
+            return;
+        }
         if (c == QLatin1Char('\'')) {
             QString v;
             ++P;
@@ -138,7 +151,8 @@ private:
             T.Text = op;
             return;
         }
-        if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('+')) && P + 1 < S.size() && S[P + 1].isDigit())) {
+        if (c.isDigit() ||
+            ((c == QLatin1Char('-') || c == QLatin1Char('+')) && P + 1 < S.size() && S[P + 1].isDigit())) {
             int q = P + 1;
             while (q < S.size() && (S[q].isDigit() || S[q] == QLatin1Char('.') || S[q] == QLatin1Char(',')))
                 ++q;
@@ -275,7 +289,7 @@ private:
         } else if (IsWord("NULL")) {
             n->ValueNull = true;
         } else if (T.Type == TToken::tIdent) {
-            n->Value = T.Text;   // a bare word is taken as a text
+            n->Value = T.Text; // a bare word is taken as a text
         } else {
             Fail(QStringLiteral("ожидалось значение"));
             return nullptr;

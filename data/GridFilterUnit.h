@@ -9,7 +9,6 @@
 
 #include <memory>
 
-
 // The text of a value as the grid shows it (dates dd.MM.yyyy, times
 // hh:mm:ss, blobs "(BLOB)").
 QString GridValueText(const QVariant& value);

@@ -124,7 +124,7 @@ bool TSchemaRunner::Split(const QString& script, QList<TSchemaStatement>& statem
             continue;
         }
         if (matchesAt(script, i, term)) {
-            i += term.size();   // before flush: SET TERM changes it
+            i += term.size(); // before flush: SET TERM changes it
             flush();
             continue;
         }
@@ -210,8 +210,8 @@ bool TSchemaRunner::RunFolder(TClassConnectionIB* connection, const QString& fol
             return false;
         }
         // The VERSION row of the seed takes the program's own version.
-        const QString text = QString::fromUtf8(f.readAll()).replace(QStringLiteral("@ZANTREL_VERSION@"),
-                                                                      QStringLiteral(ZANTREL_VERSION));
+        const QString text = QString::fromUtf8(f.readAll())
+                                 .replace(QStringLiteral("@ZANTREL_VERSION@"), QStringLiteral(ZANTREL_VERSION));
         if (!RunScript(connection, text, QFileInfo(path).fileName(), error))
             return false;
     }
@@ -222,8 +222,8 @@ bool TSchemaRunner::BuildDatabase(const QString& outPath, const QString& folder,
 {
     const QFileInfo out(outPath);
     QDir().mkpath(out.absolutePath());
-    const QString temp = out.absolutePath() + QStringLiteral("/.") + out.fileName() +
-                         QStringLiteral(".%1.tmp").arg(getpid());
+    const QString temp =
+        out.absolutePath() + QStringLiteral("/.") + out.fileName() + QStringLiteral(".%1.tmp").arg(getpid());
     QFile::remove(temp);
     if (!TFbDatabase::CreateDatabase(temp, error))
         return false;
@@ -245,7 +245,8 @@ bool TSchemaRunner::BuildDatabase(const QString& outPath, const QString& folder,
         }
         db.Close();
     }
-    if (ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(out.absoluteFilePath()).constData()) != 0) {
+    if (ok &&
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(out.absoluteFilePath()).constData()) != 0) {
         ok = false;
         if (error)
             *error = QStringLiteral("Не удалось переименовать ") + temp + QStringLiteral(" в ") + outPath;

@@ -20,8 +20,8 @@ class TClassConnectionIB;
 class IProgressLog;
 
 struct TSchemaStatement {
-    QString Text;   // without the terminator, comments removed
-    int Line = 0;   // 1-based line of the statement's first character
+    QString Text; // without the terminator, comments removed
+    int Line = 0; // 1-based line of the statement's first character
 };
 
 class TSchemaRunner {

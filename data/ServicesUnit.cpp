@@ -43,7 +43,8 @@ bool runService(const QString& database, bool backup, const QString& backupFile,
     IXpbBuilder* start = util->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
     bool ok = !failed(st);
     if (ok) {
-        attach->insertString(&st, isc_spb_user_name, (user.isEmpty() ? QStringLiteral("SYSDBA") : user).toUtf8().constData());
+        attach->insertString(&st, isc_spb_user_name,
+                             (user.isEmpty() ? QStringLiteral("SYSDBA") : user).toUtf8().constData());
         if (!password.isEmpty())
             attach->insertString(&st, isc_spb_password, password.toUtf8().constData());
         attach->insertTag(&st, isc_spb_utf8_filename);
@@ -62,8 +63,8 @@ bool runService(const QString& database, bool backup, const QString& backupFile,
     }
     if (ok) {
         IProvider* prov = master->getDispatcher();
-        svc = prov->attachServiceManager(&st, manager.constData(), attach->getBufferLength(&st),
-                                         attach->getBuffer(&st));
+        svc =
+            prov->attachServiceManager(&st, manager.constData(), attach->getBufferLength(&st), attach->getBuffer(&st));
         prov->release();
         ok = !failed(st) && svc;
     }

@@ -13,8 +13,7 @@ void TSqlComposer::SetFilter(const QString& sqlWithParams, const QVariantList& v
     FFilter.Names = names;
 }
 
-void TSqlComposer::SetWherePart(int index, const QString& text, const QVariantList& values,
-                                const QStringList& names)
+void TSqlComposer::SetWherePart(int index, const QString& text, const QVariantList& values, const QStringList& names)
 {
     if (index < 0)
         return;

@@ -48,8 +48,7 @@ public:
     QString Filter() const { return FFilter.Text; }
 
     // The owner's conditions, addressed by index (the list grows as needed).
-    void SetWherePart(int index, const QString& text, const QVariantList& values = {},
-                      const QStringList& names = {});
+    void SetWherePart(int index, const QString& text, const QVariantList& values = {}, const QStringList& names = {});
     QString WherePart(int index) const;
     int WherePartCount() const { return FParts.size(); }
     // Empties the given entries, or the whole list for -1; false when there

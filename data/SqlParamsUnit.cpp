@@ -53,7 +53,7 @@ TSqlParams TSqlParams::Parse(const QString& sql, bool check)
             while (j < n) {
                 if (sql.at(j) == c) {
                     if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;   // a doubled quote stays inside
+                        j += 2; // a doubled quote stays inside
                         continue;
                     }
                     ++j;

@@ -8,9 +8,9 @@
 #include <QVector>
 
 struct TSqlParams {
-    QString Text;            // the statement with "?" in every parameter place
-    QStringList Names;       // distinct names, upper-cased, in order of first use
-    QVector<int> Places;     // for every "?": the index into Names
+    QString Text; // the statement with "?" in every parameter place
+    QStringList Names; // distinct names, upper-cased, in order of first use
+    QVector<int> Places; // for every "?": the index into Names
 
     // Parses the text; nothing is changed when check is false (raw mode).
     static TSqlParams Parse(const QString& sql, bool check = true);

@@ -100,7 +100,7 @@ bool TTransactionGuard::Commit()
 bool TTransactionGuard::Rollback()
 {
     if (Ended())
-        return true;   // nothing left to undo
+        return true; // nothing left to undo
     if (!FDatabase) {
         const bool ok = FConnection->Rollback();
         FState = stFailed;

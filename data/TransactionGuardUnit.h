@@ -31,8 +31,8 @@ class TTransactionGuard {
 public:
     // What the owner does with work already pending in the transaction.
     enum TPending {
-        TakeOver,          // it becomes part of the guard's work
-        CommitFirst        // it is committed before the guard's work starts
+        TakeOver, // it becomes part of the guard's work
+        CommitFirst // it is committed before the guard's work starts
     };
 
     // A connection of any kind; kinds without transactions (datasets, DBF
@@ -74,8 +74,8 @@ private:
     TFbDatabase* FDatabase = nullptr;
     TState FState = stIdle;
     bool FJoined = false;
-    int FLevel = 0;             // nesting level of the guard on its database
-    quint64 FTransaction = 0;   // the number of the transaction it began in
+    int FLevel = 0; // nesting level of the guard on its database
+    quint64 FTransaction = 0; // the number of the transaction it began in
     QString FLastError;
 };
 

@@ -16,7 +16,7 @@
 
 class TClassConnectionIB;
 
-extern const char* const kUpdateScriptName;   // "update_ms.sql"
+extern const char* const kUpdateScriptName; // "update_ms.sql"
 
 // Returns true on success (result empty).
 bool RunUpdateScript(TClassConnectionIB* shared, const QString& programFolder, QString& result);

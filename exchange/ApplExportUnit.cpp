@@ -69,14 +69,16 @@ bool ApplExportNames(int mode, const QString& code, const QDate& date, TApplExpo
         names.Package = QStringLiteral("appluni_") + suffix + QStringLiteral(".xml");
         names.Title = QStringLiteral(" Файл для слияния заявлений");
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 TApplExport::TApplExport(TFbDatabase* db, TClassMainSettings* settings, IProgressLog* log)
-    : Today(QDate::currentDate()), FDb(db), FSettings(settings ? settings : TClassMainSettings::Instance()),
-      FLog(log), FConn(new TClassConnectionIB(db))
+    : Today(QDate::currentDate()),
+      FDb(db),
+      FSettings(settings ? settings : TClassMainSettings::Instance()),
+      FLog(log),
+      FConn(new TClassConnectionIB(db))
 {
     SetVersion(QStringLiteral("TApplExport"), QStringLiteral("1.0.0.0"), true, QString(),
                QStringLiteral("06.09.2019\\30.12.2026"));
@@ -137,8 +139,7 @@ bool TApplExport::Count(const QString& text, int lpunpp, qint64& n)
     FConn->Close();
     if (n >= 0)
         return true;
-    Refuse(error.isEmpty() ? QStringLiteral("Запрос не вернул ни одной строки:\r\n") + text : error, kError,
-           mkError);
+    Refuse(error.isEmpty() ? QStringLiteral("Запрос не вернул ни одной строки:\r\n") + text : error, kError, mkError);
     return false;
 }
 
@@ -187,8 +188,8 @@ bool TApplExport::ExportApplications(const TClassLpu& lpu, int mode)
     // The confirmation.
     while (!FLog->Lines().isEmpty())
         FLog->DeleteLine(-1);
-    const QString countLine = QStringLiteral("Всего обнаружено новых заявлений: ") + QString::number(fresh) +
-                              QStringLiteral(".");
+    const QString countLine =
+        QStringLiteral("Всего обнаружено новых заявлений: ") + QString::number(fresh) + QStringLiteral(".");
     QStringList asked;
     auto line = [&](const QString& text, int size, int style, TColor color) {
         FLog->AddLine(text, size, style, color);
@@ -220,8 +221,8 @@ bool TApplExport::ExportApplications(const TClassLpu& lpu, int mode)
         FLog->ResultMode(true);
         go = FLog->ShowInfo(true, true) == 1;
     } else {
-        go = TClassCFDialog::MessageBox(asked.join(QStringLiteral("\r\n")), QStringLiteral("Выбор"),
-                                        mbOK | mbCancel, mkConfirmation) == mbOK;
+        go = TClassCFDialog::MessageBox(asked.join(QStringLiteral("\r\n")), QStringLiteral("Выбор"), mbOK | mbCancel,
+                                        mkConfirmation) == mbOK;
     }
     if (!go) {
         FDeclined = true;
@@ -275,8 +276,7 @@ bool TApplExport::ExportApplications(const TClassLpu& lpu, int mode)
     return true;
 }
 
-bool TApplExport::WriteApplicationPackage(const QString& packagePath, const QString& archivePath,
-                                          const TClassLpu& lpu)
+bool TApplExport::WriteApplicationPackage(const QString& packagePath, const QString& archivePath, const TClassLpu& lpu)
 {
     FWritten = 0;
     const int lpunpp = lpu.NppAsInteger();
@@ -334,10 +334,10 @@ bool TApplExport::WriteApplicationPackage(const QString& packagePath, const QStr
     FWritten = writer.WrittenCount();
 
     if (!writer.FinishQuiet()) {
-        const QString text = writer.ValidationFailed()
-                                 ? QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!\r\n") +
-                                       writer.LastError()
-                                 : writer.LastError();
+        const QString text =
+            writer.ValidationFailed()
+                ? QStringLiteral("В XML-файле обнаружены несоответствия XSD-схеме!\r\n") + writer.LastError()
+                : writer.LastError();
         return Refuse(text, kError, mkError);
     }
     return true;

@@ -31,9 +31,9 @@ class TFbDatabase;
 enum TApplExportMode { aemFoms = 1, aemMerge = 2 };
 
 struct TApplExportNames {
-    QString Archive;   // proposed archive file name
-    QString Package;   // package file name (beside the archive)
-    QString Title;     // first line of the confirmation
+    QString Archive; // proposed archive file name
+    QString Package; // package file name (beside the archive)
+    QString Title; // first line of the confirmation
 };
 
 // False for a mode other than 1 and 2. code: the institution code text.

@@ -48,12 +48,23 @@ struct TColMap {
     TColKind Kind;
 };
 const TColMap kColumns[] = {
-    {"guid", "GUID", ckText},       {"lpunpp", "LPUNPP", ckInt},         {"rtype", "RTYPE", ckInt},
-    {"vpolis", "VPOLIS", ckInt},    {"spolis", "SPOLIS", ckText},        {"npolis", "NPOLIS", ckText},
-    {"fam", "FAM", ckText},         {"im", "IM", ckText},                {"ot", "OT", ckText},
-    {"w", "W", ckInt},              {"dr", "DR", ckDate},                {"n_at", "N_AT", ckText},
-    {"d_at", "D_AT", ckDate},       {"sectype_id", "SECTYPE", ckIntOrNull}, {"idsect", "IDSECT", ckIntOrNull},
-    {"numexport", "NUMEXPORT", ckInt}, {"cmt", "CMT", ckText},
+    {"guid", "GUID", ckText},
+    {"lpunpp", "LPUNPP", ckInt},
+    {"rtype", "RTYPE", ckInt},
+    {"vpolis", "VPOLIS", ckInt},
+    {"spolis", "SPOLIS", ckText},
+    {"npolis", "NPOLIS", ckText},
+    {"fam", "FAM", ckText},
+    {"im", "IM", ckText},
+    {"ot", "OT", ckText},
+    {"w", "W", ckInt},
+    {"dr", "DR", ckDate},
+    {"n_at", "N_AT", ckText},
+    {"d_at", "D_AT", ckDate},
+    {"sectype_id", "SECTYPE", ckIntOrNull},
+    {"idsect", "IDSECT", ckIntOrNull},
+    {"numexport", "NUMEXPORT", ckInt},
+    {"cmt", "CMT", ckText},
 };
 
 // The replacements, each limited to the receiving institution (:lpunpp).
@@ -88,14 +99,16 @@ QString native(const QString& path)
 QString withXmlExtension(const QString& name)
 {
     const QFileInfo f(name);
-    return f.completeBaseName().isEmpty() ? name + QStringLiteral(".xml")
-                                          : name.left(name.size() - f.fileName().size()) + f.completeBaseName() +
-                                                QStringLiteral(".xml");
+    return f.completeBaseName().isEmpty()
+               ? name + QStringLiteral(".xml")
+               : name.left(name.size() - f.fileName().size()) + f.completeBaseName() + QStringLiteral(".xml");
 }
 } // namespace
 
 TApplMerge::TApplMerge(TFbDatabase* db, TClassMainSettings* settings, IProgressLog* log)
-    : FDb(db), FSettings(settings ? settings : TClassMainSettings::Instance()), FLog(log),
+    : FDb(db),
+      FSettings(settings ? settings : TClassMainSettings::Instance()),
+      FLog(log),
       FConn(new TClassConnectionIB(db))
 {
     SetVersion(QStringLiteral("TApplMerge"), QStringLiteral("1.0.0.0"), true, QString(),
@@ -254,7 +267,7 @@ bool TApplMerge::LoadArchive(const QString& archivePath)
         return Refuse(QStringLiteral("Не пройдена проверка контрольной суммы пакета!\r\n") + error);
     // One reader gives the header and, after the checks, the records.
     TSXmlDloReader reader;
-    reader.SetCheckChecksum(false);   // verified just above
+    reader.SetCheckChecksum(false); // verified just above
     reader.SetFileName(package);
     reader.SetDocumentTag(QStringLiteral("DA_DOC"));
     reader.SetRecordTag(QStringLiteral("DA"));
@@ -327,12 +340,10 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
             const TColMap& c = kColumns[i];
             const QString text = rec->Field(fields.at(i)).AsString();
             const QString where = QStringLiteral("\r\nЗапись ") + QString::number(number) +
-                                  QStringLiteral(", элемент ") + QString::fromUtf8(c.Element) +
-                                  QStringLiteral(": \"") + text + QStringLiteral("\"");
+                                  QStringLiteral(", элемент ") + QString::fromUtf8(c.Element) + QStringLiteral(": \"") +
+                                  text + QStringLiteral("\"");
             switch (c.Kind) {
-            case ckText:
-                values.append(text.isNull() ? QVariant() : QVariant(text));
-                break;
+            case ckText: values.append(text.isNull() ? QVariant() : QVariant(text)); break;
             case ckIntOrNull:
                 if (text.isEmpty()) {
                     values.append(QVariant());
@@ -362,8 +373,8 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
         }
         FConn->SetParams(values, names);
         if (!FConn->Execute()) {
-            error = failed + QStringLiteral("\r\nЗапись ") + QString::number(number) + QStringLiteral("\r\n") +
-                    ConnError();
+            error =
+                failed + QStringLiteral("\r\nЗапись ") + QString::number(number) + QStringLiteral("\r\n") + ConnError();
             return false;
         }
         FLog->IncProgress(1);

@@ -32,15 +32,15 @@ class TClassMainSettings;
 class TFbDatabase;
 
 struct TApplMergeOptions {
-    bool ReplaceGuid = true;     // replace applications with an incoming GUID (else drop the incoming one)
-    bool ReplacePolicy = false;  // remove applications with an incoming policy
-    bool ReplacePerson = false;  // remove applications with an incoming surname, names and birth date
+    bool ReplaceGuid = true; // replace applications with an incoming GUID (else drop the incoming one)
+    bool ReplacePolicy = false; // remove applications with an incoming policy
+    bool ReplacePerson = false; // remove applications with an incoming surname, names and birth date
 };
 
 struct TApplMergeSummary {
-    int Staged = 0;      // rows staged from the package
-    int Added = 0;       // applications inserted
-    QStringList Lines;   // the closing lines as shown
+    int Staged = 0; // rows staged from the package
+    int Added = 0; // applications inserted
+    QStringList Lines; // the closing lines as shown
 };
 
 class TApplMerge : public TClassBaseOne {

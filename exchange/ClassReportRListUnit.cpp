@@ -48,14 +48,13 @@ const char* kR1RowsSql =
     "order by 5,6,7,8,2,3";
 
 // The single houses of the level-3 lines, in house order.
-const char* kR1HousesSql =
-    "select sa.city_id, sa.street_id, sa.house, sa.ind_house from ma_addr sa"
-    " where sa.guid=:guid and sa.house<>0"
-    "  and not exists (select * from ma_addr w where w.guid=sa.guid and w.city_id=sa.city_id"
-    "                  and w.street_id=sa.street_id and w.house=0)"
-    "  and not exists (select * from ma_addr w where w.guid=sa.guid and w.city_id=sa.city_id"
-    "                  and w.street_id='0000' and w.house=0)"
-    " order by sa.city_id, sa.street_id, sa.house, sa.ind_house";
+const char* kR1HousesSql = "select sa.city_id, sa.street_id, sa.house, sa.ind_house from ma_addr sa"
+                           " where sa.guid=:guid and sa.house<>0"
+                           "  and not exists (select * from ma_addr w where w.guid=sa.guid and w.city_id=sa.city_id"
+                           "                  and w.street_id=sa.street_id and w.house=0)"
+                           "  and not exists (select * from ma_addr w where w.guid=sa.guid and w.city_id=sa.city_id"
+                           "                  and w.street_id='0000' and w.house=0)"
+                           " order by sa.city_id, sa.street_id, sa.house, sa.ind_house";
 
 const char* kR1HeaderSql =
     "select s.lpunpp,l.name lpuname, s.idsect, t.name stypename,s.atp         ,(select l2.name from lpu l2 where "
@@ -269,7 +268,7 @@ bool TClassReportRList::R1Rows(const QString& guid, QList<TReportR1Row>& rows)
         Errors().AddAll(FConnection->Errors().Messages);
         return false;
     }
-    QHash<QString, QStringList> lists;   // city_id + street_id -> houses in order
+    QHash<QString, QStringList> lists; // city_id + street_id -> houses in order
     for (const QVariantList& h : houses.Rows)
         lists[Text(h.at(0)) + Text(h.at(1))].append(HouseText(h.at(2), h.at(3)));
 
@@ -427,7 +426,7 @@ bool TClassReportRList::RunR1(IProgressLog* log)
     const QVariant count = FConnection->QueryValueWithParams(
         QStringLiteral("select count(*) from ma_addr where guid=:guid"), {guid}, {QStringLiteral("guid")});
     if (count.isNull())
-        return false;   // the connection has shown its error
+        return false; // the connection has shown its error
     if (count.toLongLong() == 0) {
         TClassCFDialog::ShowError(QStringLiteral("Не обнаружено ни одного адреса для данного участка!"));
         return false;

@@ -57,17 +57,17 @@ private:
 
 // One line of R1.
 struct TReportR1Row {
-    int Level = 0;        // 1 whole settlement, 2 whole street, 3 single houses
+    int Level = 0; // 1 whole settlement, 2 whole street, 3 single houses
     QString CityId;
     QString StreetId;
-    int Count = 0;        // address rows behind the line
+    int Count = 0; // address rows behind the line
     QString NameRn, NameCt, NameNp, NameSt;
-    QString HList;        // "-=ВСЕ ДОМА=-" or the houses joined by ", "
+    QString HList; // "-=ВСЕ ДОМА=-" or the houses joined by ", "
 };
 
 // The header of R1.
 struct TReportR1Header {
-    QString LpuLine;      // "[" lpunpp "]. " territory ". " institution
+    QString LpuLine; // "[" lpunpp "]. " territory ". " institution
     QString SecTypeName;
     QVariant IdSect;
     int Atp = -1;
@@ -88,8 +88,8 @@ public:
     TClassReportParam* Param() const { return FParam.get(); }
 
     static QString TemplateFileName() { return QStringLiteral("RList.xlsx"); }
-    static QString ReportName(int report);          // 1, 2 -> the report's title
-    static QString R1AgeText(int atp);              // "Только взрослые" ...
+    static QString ReportName(int report); // 1, 2 -> the report's title
+    static QString R1AgeText(int atp); // "Только взрослые" ...
     // A cell holds at most this many characters: a longer house list goes on
     // over further lines of the same street.
     static constexpr int MaxCellText = 32000;

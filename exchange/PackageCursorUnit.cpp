@@ -191,8 +191,7 @@ bool TPackageCursor::Open(const QString& sql, const QStringList& names, const QL
     if (failed(st))
         return engineError();
 
-    FCursor.Reset(
-        FStatement->openCursor(&st, FDatabase->Transaction(), inMeta.Get(), inBuf.data(), FOutMeta.Get(), 0));
+    FCursor.Reset(FStatement->openCursor(&st, FDatabase->Transaction(), inMeta.Get(), inBuf.data(), FOutMeta.Get(), 0));
     if (failed(st))
         return engineError();
     return true;

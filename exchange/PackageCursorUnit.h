@@ -18,7 +18,7 @@ namespace Firebird {
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
-}
+} // namespace Firebird
 
 class TPackageCursor : public TFbClient {
 public:
@@ -48,7 +48,7 @@ public:
     QString LastError() const { return FLastError; }
 
     const QVector<TColumn>& Columns() const { return FColumns; }
-    int ColumnIndex(const QString& name) const;   // exact name; -1 when absent
+    int ColumnIndex(const QString& name) const; // exact name; -1 when absent
     bool IsNull(int column) const;
     // Text columns: the Windows-1251 bytes (a CHAR value without its padding).
     QByteArrayView Text(int column) const;

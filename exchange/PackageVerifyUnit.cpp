@@ -66,7 +66,7 @@ bool CheckPackageLayout(const QString& fileName, QString& error)
     // element with child elements, on a line of its own right after the
     // previous tag, CR LF before it and two spaces per level. Line breaks
     // inside values are left alone.
-    QVector<bool> open;   // per open element: has child elements
+    QVector<bool> open; // per open element: has child elements
     qint64 lineNo = 1;
     qsizetype lastTagEnd = -1;
     for (qsizetype i = Declaration.size(); i < b.size(); ++i) {
@@ -92,7 +92,7 @@ bool CheckPackageLayout(const QString& fileName, QString& error)
             --j;
         const bool lineStart = j >= 0 && b.at(j) == '\n';
         const bool crlf = lineStart && j >= 1 && b.at(j - 1) == '\r';
-        const qsizetype breakAt = crlf ? j - 1 : j;   // first byte of the line break
+        const qsizetype breakAt = crlf ? j - 1 : j; // first byte of the line break
         const bool rightAfterTag = lineStart && breakAt - 1 == lastTagEnd;
         const qsizetype spaces = i - 1 - j;
         bool checkPlace = false;

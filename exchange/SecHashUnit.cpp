@@ -9,7 +9,8 @@ constexpr qint64 ChunkSize = 64 * 1024;
 
 QString cannotOpen(const QString& fileName, const QFile& f)
 {
-    return QStringLiteral("Не удалось открыть файл:\r\n%1\r\n%2").arg(QDir::toNativeSeparators(fileName), f.errorString());
+    return QStringLiteral("Не удалось открыть файл:\r\n%1\r\n%2")
+        .arg(QDir::toNativeSeparators(fileName), f.errorString());
 }
 
 // Hands the file to the reader in chunks until it returns false.
@@ -28,7 +29,8 @@ bool readChunks(const QString& fileName, Reader&& reader, QString& error)
             break;
     }
     if (f.error() != QFileDevice::NoError) {
-        error = QStringLiteral("Ошибка чтения файла:\r\n%1\r\n%2").arg(QDir::toNativeSeparators(fileName), f.errorString());
+        error =
+            QStringLiteral("Ошибка чтения файла:\r\n%1\r\n%2").arg(QDir::toNativeSeparators(fileName), f.errorString());
         return false;
     }
     return true;
@@ -185,18 +187,18 @@ bool StampPackageChecksumValue(const QString& fileName, const QString& sum, QStr
         return false;
     }
     static const QRegularExpression rootTag(QStringLiteral("^<MAIN chsm=\"[^\"<>]{40}\">$"));
-    if (!f.seek(PackageRootTagOffset) ||
-        !rootTag.match(QString::fromLatin1(f.read(PackageRootTagLength))).hasMatch()) {
+    if (!f.seek(PackageRootTagOffset) || !rootTag.match(QString::fromLatin1(f.read(PackageRootTagLength))).hasMatch()) {
         if (error)
-            *error = QStringLiteral("Файл не является пакетом обмена: нет корневого элемента MAIN на своём месте:\r\n%1")
-                         .arg(QDir::toNativeSeparators(fileName));
+            *error =
+                QStringLiteral("Файл не является пакетом обмена: нет корневого элемента MAIN на своём месте:\r\n%1")
+                    .arg(QDir::toNativeSeparators(fileName));
         return false;
     }
     const QByteArray tag = PackageRootTag(sum.toLatin1());
     if (!f.seek(PackageRootTagOffset) || f.write(tag) != tag.size() || !f.flush()) {
         if (error)
-            *error = QStringLiteral("Ошибка записи в файл:\r\n%1\r\n%2").arg(QDir::toNativeSeparators(fileName),
-                                                                             f.errorString());
+            *error = QStringLiteral("Ошибка записи в файл:\r\n%1\r\n%2")
+                         .arg(QDir::toNativeSeparators(fileName), f.errorString());
         return false;
     }
     return true;

@@ -83,14 +83,14 @@ private:
     void Keep(const char* p, qsizetype n);
     TChecksumContentScanner FScanner;
     TSecHash FHash;
-    QByteArray FPending;   // kept bytes not yet hashed (hashed in large blocks)
+    QByteArray FPending; // kept bytes not yet hashed (hashed in large blocks)
     qsizetype FPendingSize = 0;
 };
 
 template <typename Sink>
 void TChecksumContentScanner::Feed(const char* p, qsizetype n, Sink&& sink)
 {
-    qsizetype runStart = -1;   // start of a run of kept bytes in this piece
+    qsizetype runStart = -1; // start of a run of kept bytes in this piece
     auto flushRun = [&](qsizetype end) {
         if (runStart >= 0 && end > runStart)
             sink(p + runStart, end - runStart);
@@ -121,7 +121,7 @@ void TChecksumContentScanner::Feed(const char* p, qsizetype n, Sink&& sink)
                 if (b > 0x20) {
                     if (runStart < 0)
                         runStart = i;
-                    while (j < n && static_cast<unsigned char>(p[j]) > 0x20 && p[j] != '<')
+                    while (j<n&& static_cast<unsigned char>(p[j])> 0x20 && p[j] != '<')
                         ++j;
                 } else {
                     flushRun(i);
@@ -153,8 +153,7 @@ void TChecksumContentScanner::Feed(const char* p, qsizetype n, Sink&& sink)
                 flushRun(i);
             }
             break;
-        case Finished:
-            break;
+        case Finished: break;
         }
     }
     if (FState == Content)

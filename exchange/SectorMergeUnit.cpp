@@ -149,9 +149,11 @@ struct TSectorMerge::TTableMap {
     QList<TColMap> Columns;
 };
 
-
 TSectorMerge::TSectorMerge(TFbDatabase* db, TClassMainSettings* settings, IProgressLog* log)
-    : FDb(db), FSettings(settings ? settings : TClassMainSettings::Instance()), FLog(log), FOwnLog(nullptr),
+    : FDb(db),
+      FSettings(settings ? settings : TClassMainSettings::Instance()),
+      FLog(log),
+      FOwnLog(nullptr),
       FConn(new TClassConnectionIB(db))
 {
     SetVersion(QStringLiteral("TSectorMerge"), QStringLiteral("1.0.0.0"), true, QString(),
@@ -385,8 +387,8 @@ bool TSectorMerge::LoadArchive(const QString& archivePath)
     QString error;
     QStringList extracted;
     if (!TArchive::ExtractFlat(archive, folder, error, &extracted))
-        return Refuse(QStringLiteral("Не удалось распаковать архив:\r\n") + native(archive) +
-                      QStringLiteral("\r\n") + error);
+        return Refuse(QStringLiteral("Не удалось распаковать архив:\r\n") + native(archive) + QStringLiteral("\r\n") +
+                      error);
 
     // The member is found whatever the letter case of its name.
     const QString expected = folder + QStringLiteral("/") + ExpectedPackageName(digits);
@@ -410,7 +412,7 @@ bool TSectorMerge::LoadArchive(const QString& archivePath)
         return Refuse(QStringLiteral("Не пройдена проверка контрольной суммы пакета!\r\n") + error);
 
     TSXmlDloReader reader;
-    reader.SetCheckChecksum(false);   // verified just above
+    reader.SetCheckChecksum(false); // verified just above
     reader.SetFileName(package);
     reader.SetDocumentTag(QStringLiteral("DS_DOC"));
     reader.SetRecordTag(QStringLiteral("DS"));
@@ -458,7 +460,9 @@ bool TSectorMerge::LoadArchive(const QString& archivePath)
 const QList<TSectorMerge::TTableMap>& TSectorMerge::TableMaps()
 {
     static const QList<TTableMap> maps = {
-        {QStringLiteral("TMP_MA_SECTOR"), QStringLiteral("DS_DOC"), QStringLiteral("DS"),
+        {QStringLiteral("TMP_MA_SECTOR"),
+         QStringLiteral("DS_DOC"),
+         QStringLiteral("DS"),
          {{"lpunpp", "MCOD", ckInt},
           {"idsect", "IDSECT", ckInt},
           {"namesect", "NAMESECT", ckText},
@@ -469,7 +473,9 @@ const QList<TSectorMerge::TTableMap>& TSectorMerge::TableMaps()
           {"dept_id", "DEPT_ID", ckText},
           {"atp", "ATP", ckInt},
           {"dateoper", "DO_LPU", ckDateTime}}},
-        {QStringLiteral("TMP_MA_DOCT"), QStringLiteral("DD_DOC"), QStringLiteral("DD"),
+        {QStringLiteral("TMP_MA_DOCT"),
+         QStringLiteral("DD_DOC"),
+         QStringLiteral("DD"),
          {{"lpunpp", "MCOD", ckInt},
           {"ss", "SS", ckText},
           {"fam", "FAM", ckText},
@@ -478,12 +484,16 @@ const QList<TSectorMerge::TTableMap>& TSectorMerge::TableMaps()
           {"dr", "DR", ckDate},
           {"kval", "KVAL", ckInt},
           {"dateoper", "DO_LPU", ckDateTime}}},
-        {QStringLiteral("TMP_MA_DEPT"), QStringLiteral("DP_DOC"), QStringLiteral("DP"),
+        {QStringLiteral("TMP_MA_DEPT"),
+         QStringLiteral("DP_DOC"),
+         QStringLiteral("DP"),
          {{"lpunpp", "MCOD", ckInt},
           {"dept_id", "DEPT_ID", ckText},
           {"name", "NAME", ckText},
           {"dateoper", "DO_LPU", ckDateTime}}},
-        {QStringLiteral("TMP_MA_ADDR"), QStringLiteral("DA_DOC"), QStringLiteral("DA"),
+        {QStringLiteral("TMP_MA_ADDR"),
+         QStringLiteral("DA_DOC"),
+         QStringLiteral("DA"),
          {{"guid", "GUID", ckGuid},
           {"city_id", "CID", ckText},
           {"street_id", "SID", ckText},
@@ -498,7 +508,7 @@ bool TSectorMerge::StageTable(const TTableMap& map, QString& error)
 {
     const QString failed = QStringLiteral("Ошибка при загрузке в ") + map.Table;
     TSXmlDloReader reader;
-    reader.SetCheckChecksum(false);   // the package was verified before staging
+    reader.SetCheckChecksum(false); // the package was verified before staging
     reader.SetFileName(FPackagePath);
     reader.SetDocumentTag(map.DocumentTag);
     reader.SetRecordTag(map.RecordTag);
@@ -507,7 +517,7 @@ bool TSectorMerge::StageTable(const TTableMap& map, QString& error)
         return false;
     }
     if (!reader.Active())
-        return true;   // the set is absent or empty: the table stays empty
+        return true; // the set is absent or empty: the table stays empty
 
     TDataSet* rec = reader.Records();
     QList<int> fields;
@@ -551,12 +561,10 @@ bool TSectorMerge::StageTable(const TTableMap& map, QString& error)
             if (text.isNull())
                 text = QStringLiteral("");
             const QString where = QStringLiteral("\r\nЗапись ") + QString::number(number) +
-                                  QStringLiteral(", элемент ") + QString::fromUtf8(c.Element) +
-                                  QStringLiteral(": \"") + text + QStringLiteral("\"");
+                                  QStringLiteral(", элемент ") + QString::fromUtf8(c.Element) + QStringLiteral(": \"") +
+                                  text + QStringLiteral("\"");
             switch (c.Kind) {
-            case ckText:
-                values.append(text);
-                break;
+            case ckText: values.append(text); break;
             case ckGuid:
                 if (!TClassCFString::IsGuid(text))
                     return failed_(failed + where + QStringLiteral(" - неверный GUID"));

@@ -38,13 +38,13 @@ class TClassMainSettings;
 class TFbDatabase;
 
 struct TSectorMergeSummary {
-    int Sectors = 0;       // sectors created
-    int Updated = 0;       // existing sectors the incoming data was copied into
-    int Addresses = 0;     // addresses added
+    int Sectors = 0; // sectors created
+    int Updated = 0; // existing sectors the incoming data was copied into
+    int Addresses = 0; // addresses added
     int Doctors = 0;
     int Departments = 0;
-    int Errors = 0;        // failed steps (sector, addresses, doctors, departments)
-    QStringList Lines;     // the closing lines as shown
+    int Errors = 0; // failed steps (sector, addresses, doctors, departments)
+    QStringList Lines; // the closing lines as shown
 };
 
 // A failed step as the window shows it: its text, the caption and the kind
@@ -80,7 +80,7 @@ public:
     void DropStagingTables();
     // Deletes every staged row and commits.
     bool ClearStaging();
-    static QStringList StagingTableNames();   // tmp_ma_sector, tmp_ma_doct, tmp_ma_dept, tmp_ma_addr
+    static QStringList StagingTableNames(); // tmp_ma_sector, tmp_ma_doct, tmp_ma_dept, tmp_ma_addr
 
     // ---- staging a package ----
     // The open-file filter: "ZIP|SectUni_" + code + "_*.zip".

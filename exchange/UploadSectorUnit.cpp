@@ -112,16 +112,18 @@ bool UploadSectorNames(int mode, const QString& code, const QDate& date, TUpload
         names.Package = QStringLiteral("sectorsattr.xml");
         names.Title = QStringLiteral("Файл обновления по врачам и подразделениям");
         break;
-    default:
-        return false;
+    default: return false;
     }
     names.Clean = QString::number(mode - 1);
     return true;
 }
 
 TUploadSector::TUploadSector(TFbDatabase* db, TClassMainSettings* settings, IProgressLog* log)
-    : Today(QDate::currentDate()), FDb(db), FSettings(settings ? settings : TClassMainSettings::Instance()),
-      FLog(log), FConn(new TClassConnectionIB(db))
+    : Today(QDate::currentDate()),
+      FDb(db),
+      FSettings(settings ? settings : TClassMainSettings::Instance()),
+      FLog(log),
+      FConn(new TClassConnectionIB(db))
 {
     if (!FLog) {
         FOwnLog = new TMemoryProgressLog;
@@ -457,11 +459,10 @@ bool TUploadSector::WriteAddresses(TSXmlDloWriter& writer, int lpunpp, bool inIn
     if (!opened)
         return Fail(cursor.LastError());
     const bool written =
-        inInstitutionOrder
-            ? writer.WriteRecordSet(cursor, QStringLiteral("DA_DOC"), FLog, true,
-                                    {QStringLiteral("CID"), QStringLiteral("SID"), QStringLiteral("HS")},
-                                    QStringLiteral("INDHS"))
-            : writer.WriteRecordSet(cursor, QStringLiteral("DA_DOC"), FLog, true);
+        inInstitutionOrder ? writer.WriteRecordSet(cursor, QStringLiteral("DA_DOC"), FLog, true,
+                                                   {QStringLiteral("CID"), QStringLiteral("SID"), QStringLiteral("HS")},
+                                                   QStringLiteral("INDHS"))
+                           : writer.WriteRecordSet(cursor, QStringLiteral("DA_DOC"), FLog, true);
     if (!written)
         return Fail(cursor.LastError().isEmpty() ? QStringLiteral("Не удалось записать перечень адресов участков.")
                                                  : cursor.LastError());

@@ -30,10 +30,10 @@ enum TUploadSectorMode { usmMerge = 1, usmFomsAll = 2, usmFomsAttr = 3 };
 
 // The names belonging to a mode.
 struct TUploadSectorNames {
-    QString Archive;     // proposed archive file name
-    QString Package;     // package file name (beside the archive)
-    QString Clean;       // the CLEAN digit of the header
-    QString Title;       // the title of the confirmation
+    QString Archive; // proposed archive file name
+    QString Package; // package file name (beside the archive)
+    QString Clean; // the CLEAN digit of the header
+    QString Title; // the title of the confirmation
     bool WithAddresses = false;
 };
 
@@ -43,12 +43,12 @@ bool UploadSectorNames(int mode, const QString& code, const QDate& date, TUpload
 
 // Where the time of the last export went, in milliseconds.
 struct TUploadSectorTimes {
-    double Checks = 0;     // the consistency checks
-    double Records = 0;    // counts, queries and writing the record sets
-    double Checksum = 0;   // the package checksum and its stamp
-    double Schema = 0;     // the XSD check
-    double Archive = 0;    // the zip archive
-    double Total = 0;      // the whole export dialogue
+    double Checks = 0; // the consistency checks
+    double Records = 0; // counts, queries and writing the record sets
+    double Checksum = 0; // the package checksum and its stamp
+    double Schema = 0; // the XSD check
+    double Archive = 0; // the zip archive
+    double Total = 0; // the whole export dialogue
 };
 
 // A message for the command to show once the export has returned, in order:
@@ -77,8 +77,7 @@ public:
     // Writes, checksums and checks the package against its schema. clean is
     // the mode minus one. False on a database, write or schema failure; a
     // package that failed only its schema check stays in place.
-    bool WriteSectorPackage(const QString& packagePath, const QString& archivePath, int clean,
-                            const TClassLpu& lpu);
+    bool WriteSectorPackage(const QString& packagePath, const QString& archivePath, int clean, const TClassLpu& lpu);
 
     QString ArchivePath() const { return FArchivePath; }
     QString PackagePath() const { return FPackagePath; }
@@ -128,4 +127,3 @@ private:
     QList<TUploadSectorNotice> FNotices;
     bool FShowLogAtEnd = false;
 };
-

@@ -153,10 +153,8 @@ bool IsNumeric(const QVariant& v)
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
-    case QMetaType::Short:
-        return true;
-    default:
-        return false;
+    case QMetaType::Short: return true;
+    default: return false;
     }
 }
 
@@ -180,8 +178,8 @@ QString ShiftRefs(const QString& text, int bandRow, int shift)
         if (start > 0 && (text.at(start - 1).isLetterOrNumber() || text.at(start - 1) == QLatin1Char('_')))
             continue;
         const int end = int(m.capturedEnd());
-        if (end < text.size() && (text.at(end).isLetter() || text.at(end) == QLatin1Char('(') ||
-                                  text.at(end) == QLatin1Char('_')))
+        if (end < text.size() &&
+            (text.at(end).isLetter() || text.at(end) == QLatin1Char('(') || text.at(end) == QLatin1Char('_')))
             continue;
         out += text.mid(last, start - last);
         const int r1 = m.captured(3).toInt();
@@ -273,8 +271,8 @@ struct TXlsxTemplate::TImpl {
                 le32(h, inCentral ? 0x02014b50 : 0x04034b50);
                 if (inCentral)
                     le16(h, 20);
-                le16(h, 20);                       // version needed
-                le16(h, 0x0800);                   // names in UTF-8
+                le16(h, 20); // version needed
+                le16(h, 0x0800); // names in UTF-8
                 le16(h, deflated ? 8 : 0);
                 le16(h, dosTime);
                 le16(h, dosDate);
@@ -282,12 +280,12 @@ struct TXlsxTemplate::TImpl {
                 le32(h, quint32(body.size()));
                 le32(h, quint32(data.size()));
                 le16(h, quint32(utf.size()));
-                le16(h, 0);                        // extra field
+                le16(h, 0); // extra field
                 if (inCentral) {
-                    le16(h, 0);                    // comment
-                    le16(h, 0);                    // disk
-                    le16(h, 0);                    // internal attributes
-                    le32(h, 0);                    // external attributes
+                    le16(h, 0); // comment
+                    le16(h, 0); // disk
+                    le16(h, 0); // internal attributes
+                    le32(h, 0); // external attributes
                     le32(h, offset);
                 }
                 h.append(utf);
@@ -471,7 +469,8 @@ struct TXlsxTemplate::TImpl {
         for (xmlNode* s : Children(Child(root, "sheets"), "sheet"))
             if (Attr(s, "name") == sheet.Name)
                 Drop(s);
-        const QString quoted = QStringLiteral("'") + QString(sheet.Name).replace(QStringLiteral("'"), QStringLiteral("''")) +
+        const QString quoted = QStringLiteral("'") +
+                               QString(sheet.Name).replace(QStringLiteral("'"), QStringLiteral("''")) +
                                QStringLiteral("'!");
         for (xmlNode* dn : Children(Child(root, "definedNames"), "definedName")) {
             const QString text = Content(dn).trimmed();
@@ -522,8 +521,8 @@ struct TXlsxTemplate::TImpl {
                         return;
                     }
         });
-        const QString rels = QFileInfo(sheet.Path).path() + QStringLiteral("/_rels/") + QFileInfo(sheet.Path).fileName() +
-                             QStringLiteral(".rels");
+        const QString rels = QFileInfo(sheet.Path).path() + QStringLiteral("/_rels/") +
+                             QFileInfo(sheet.Path).fileName() + QStringLiteral(".rels");
         for (const QString& part : {sheet.Path, rels}) {
             Order.removeAll(part);
             Parts.remove(part);
@@ -589,7 +588,8 @@ struct TXlsxTemplate::TImpl {
                     continue;
                 QString sheetPart = text.left(bang);
                 if (sheetPart.startsWith(QLatin1Char('\'')))
-                    sheetPart = sheetPart.mid(1, sheetPart.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+                    sheetPart =
+                        sheetPart.mid(1, sheetPart.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
                 if (sheetPart.compare(name, Qt::CaseInsensitive) != 0)
                     continue;
                 const QByteArray utf = (text.left(bang + 1) + ShiftRefs(text.mid(bang + 1), bandRow, shift)).toUtf8();
@@ -602,7 +602,8 @@ struct TXlsxTemplate::TImpl {
 
 TXlsxTemplate::TXlsxTemplate() : D(new TImpl)
 {
-    SetVersion(QStringLiteral("TXlsxTemplate"), QStringLiteral("1.0.0.1"), true, QString(), QStringLiteral("01.06.2024"));
+    SetVersion(QStringLiteral("TXlsxTemplate"), QStringLiteral("1.0.0.1"), true, QString(),
+               QStringLiteral("01.06.2024"));
 }
 
 TXlsxTemplate::~TXlsxTemplate() = default;
@@ -626,7 +627,7 @@ bool TXlsxTemplate::Load(const QString& fileName)
     int r;
     while ((r = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
         const QString name = QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
-                                                                                : archive_entry_pathname(entry));
+                                                                                  : archive_entry_pathname(entry));
         if (archive_entry_filetype(entry) != AE_IFREG)
             continue;
         if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > MaxPartSize) {
@@ -945,7 +946,7 @@ int TXlsxTemplate::FillRows(const QString& prefix, const QStringList& fields, co
     // The rows below move, the band row's merges are repeated on the copies.
     xmlNode* root = xmlDocGetRootElement(D->SheetDoc(D->Current));
     xmlNode* merges = Child(root, "mergeCells");
-    QList<QPair<int, int>> bandMerges;   // columns of merges lying in the band row
+    QList<QPair<int, int>> bandMerges; // columns of merges lying in the band row
     if (merges) {
         for (xmlNode* m : Children(merges, "mergeCell")) {
             const QStringList ends = Attr(m, "ref").split(QLatin1Char(':'));
@@ -965,8 +966,8 @@ int TXlsxTemplate::FillRows(const QString& prefix, const QStringList& fields, co
         for (int i = 0; i < n; ++i)
             for (const auto& cols : bandMerges) {
                 xmlNode* m = xmlNewChild(merges, merges->ns, X("mergeCell"), nullptr);
-                SetAttr(m, "ref", MakeRef(cols.first, bandRow + i) + QStringLiteral(":") +
-                                      MakeRef(cols.second, bandRow + i));
+                SetAttr(m, "ref",
+                        MakeRef(cols.first, bandRow + i) + QStringLiteral(":") + MakeRef(cols.second, bandRow + i));
             }
         const int count = Children(merges, "mergeCell").size();
         if (count == 0) {

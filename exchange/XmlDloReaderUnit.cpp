@@ -79,9 +79,9 @@ QString joinPath(const QStringList& names)
 struct TSXmlDloReader::TScan {
     xmlTextReaderPtr Reader = nullptr;
     TReaderErrors Errors;
-    QStringList Names;   // open elements, level 1 first
+    QStringList Names; // open elements, level 1 first
     bool InRecord = false;
-    int Column = -1;     // column of the current child element
+    int Column = -1; // column of the current child element
 
     ~TScan()
     {
@@ -136,8 +136,8 @@ int readNode(xmlTextReaderPtr r, TNode& node)
         break;
     case XML_READER_TYPE_PROCESSING_INSTRUCTION:
         node.Kind = nkRefused;
-        node.Text = QStringLiteral("инструкцию обработки <?") + fromXml(xmlTextReaderConstName(r)) +
-                    QStringLiteral("?>");
+        node.Text =
+            QStringLiteral("инструкцию обработки <?") + fromXml(xmlTextReaderConstName(r)) + QStringLiteral("?>");
         break;
     default:
         // Blanks between elements, comments.
@@ -208,8 +208,8 @@ QString TSXmlDloReader::NormalizeText(const QString& text)
     out.reserve(text.size());
     bool blank = false;
     for (const QChar c : text) {
-        const bool isBlank = c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
-                             c == QLatin1Char('\n');
+        const bool isBlank =
+            c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
         if (isBlank) {
             blank = true;
             continue;
@@ -276,7 +276,7 @@ bool TSXmlDloReader::ScanStructure()
 
     QString documentPath;
     bool columnsDone = false;
-    QHash<QString, QString> headerTexts;   // path -> text
+    QHash<QString, QString> headerTexts; // path -> text
     TNode node;
     int rc;
     while ((rc = readNode(s.Reader, node)) == 1) {

@@ -30,9 +30,9 @@ public:
     // Setting any of the three closes the reader.
     QString FileName() const { return FFileName; }
     void SetFileName(const QString& value);
-    QString DocumentTag() const { return FDocumentTag; }   // e.g. DS_DOC
+    QString DocumentTag() const { return FDocumentTag; } // e.g. DS_DOC
     void SetDocumentTag(const QString& value);
-    QString RecordTag() const { return FRecordTag; }       // e.g. DS
+    QString RecordTag() const { return FRecordTag; } // e.g. DS
     void SetRecordTag(const QString& value);
     // On by default: Open refuses a package whose checksum does not hold.
     bool CheckChecksum() const { return FCheckChecksum; }

@@ -40,11 +40,10 @@ const TProtocolRow* findProtocol(const QString& name)
 
 bool isEndDateName(const QString& name)
 {
-    static const QStringList names = {QStringLiteral("DATE_E"),   QStringLiteral("DATE_EP"),
-                                      QStringLiteral("DATE_EL"),  QStringLiteral("DE_EDV"),
-                                      QStringLiteral("DATE_RSE"), QStringLiteral("DATE_ETN"),
+    static const QStringList names = {QStringLiteral("DATE_E"),  QStringLiteral("DATE_EP"),  QStringLiteral("DATE_EL"),
+                                      QStringLiteral("DE_EDV"),  QStringLiteral("DATE_RSE"), QStringLiteral("DATE_ETN"),
                                       QStringLiteral("DATE_END")};
-    return names.contains(name);   // with case
+    return names.contains(name); // with case
 }
 
 bool isNumericType(TFieldType t)
@@ -78,8 +77,7 @@ QString numberText(const QVariant& v)
         }
         return s;
     }
-    default:
-        return v.toString();
+    default: return v.toString();
     }
 }
 
@@ -234,7 +232,7 @@ QString FormatPackageValue(const QString& columnName, TFieldType fieldType, cons
 struct TSXmlDloWriter::TColumnPlan {
     int TagColumn = -1;
     int AttrColumn = -1;
-    QVector<int> Columns;   // the columns written as elements, in order
+    QVector<int> Columns; // the columns written as elements, in order
 };
 
 TSXmlDloWriter::TSXmlDloWriter(const QString& fileName) : TSXmlWriter(fileName)
@@ -253,8 +251,7 @@ TSXmlDloWriter::~TSXmlDloWriter()
 void TSXmlDloWriter::WriteHeader()
 {
     if (SchemaCheckWhileWriting && IsOpen() && !FStreamCheck && FWrittenBytes == 0)
-        FStreamCheck =
-            std::make_unique<TXsdStreamCheck>(ProtocolXsdPath(Header.PROTOCOL, TemplatesFolder), FileName());
+        FStreamCheck = std::make_unique<TXsdStreamCheck>(ProtocolXsdPath(Header.PROTOCOL, TemplatesFolder), FileName());
     WriteRaw(Declaration);
     OpenTag(QStringLiteral("MAIN chsm=\"") + Header.chsm + QLatin1Char('"'));
     WriteElement(QStringLiteral("FORMAT_GUID"), Header.FORMAT_GUID, false, true);
@@ -329,8 +326,7 @@ void TSXmlDloWriter::WriteRecord(TDataSet& dataSet)
     WriteRow(dataSet, plan);
 }
 
-bool TSXmlDloWriter::WriteRecordSet(TDataSet& dataSet, const QString& name, IProgressLog* progress,
-                                    bool showProgress)
+bool TSXmlDloWriter::WriteRecordSet(TDataSet& dataSet, const QString& name, IProgressLog* progress, bool showProgress)
 {
     BeginRecordSet(name);
     FWrittenCount = 0;
@@ -596,17 +592,16 @@ bool TSXmlDloWriter::WriteRecordSet(TPackageCursor& cursor, const QString& name,
     QByteArray groupKey, key;
     auto flushGroup = [&]() {
         if (groupSize > 1)
-            std::stable_sort(group.begin(), group.begin() + groupSize, [](const TWaiting& a, const TWaiting& b) {
-                return compareBlankPadded(a.Key, b.Key) < 0;
-            });
+            std::stable_sort(group.begin(), group.begin() + groupSize,
+                             [](const TWaiting& a, const TWaiting& b) { return compareBlankPadded(a.Key, b.Key) < 0; });
         for (int i = 0; i < groupSize; ++i)
             AppendBytes(group.at(i).Row.constData(), group.at(i).Row.size());
         groupSize = 0;
     };
     while (cursor.Next()) {
         row.clear();
-        const QByteArrayView tag = tagColumn >= 0 && !cursor.IsNull(tagColumn) ? cursor.Text(tagColumn)
-                                                                                 : QByteArrayView();
+        const QByteArrayView tag =
+            tagColumn >= 0 && !cursor.IsNull(tagColumn) ? cursor.Text(tagColumn) : QByteArrayView();
         const bool hasTag = !tag.isEmpty();
         if (hasTag) {
             row.append(recordIndent);
@@ -672,7 +667,8 @@ bool TSXmlDloWriter::WriteRecordSet(TPackageCursor& cursor, const QString& name,
             for (int c : ties) {
                 if (cursor.IsNull(c)) {
                     key.append('\0');
-                } else if (cols.at(c).Kind == TPackageCursor::ckText || cols.at(c).Kind == TPackageCursor::ckFixedText) {
+                } else if (cols.at(c).Kind == TPackageCursor::ckText ||
+                           cols.at(c).Kind == TPackageCursor::ckFixedText) {
                     const QByteArrayView t = cursor.Text(c);
                     key.append('\1');
                     appendInteger(key, t.size());

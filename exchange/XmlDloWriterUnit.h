@@ -20,9 +20,9 @@ class TPackageCursor;
 class TXsdStreamCheck;
 
 struct TSendInfo {
-    QString HOST_GUID;          // always written
-    QString SEND_GUID;          // always written
-    QString TARGET_HOST_GUID;   // the rest only when not empty
+    QString HOST_GUID; // always written
+    QString SEND_GUID; // always written
+    QString TARGET_HOST_GUID; // the rest only when not empty
     QString PREV_SEND_GUID;
     QString FILE_NUMBER;
     QString PREV_FILE_NUMBER;
@@ -31,16 +31,16 @@ struct TSendInfo {
 };
 
 struct TXmlDloHeader {
-    QString chsm;               // attribute chsm of MAIN
+    QString chsm; // attribute chsm of MAIN
     QString FORMAT_GUID;
     QString PROTOCOL;
     QString VER;
     QString CREATE_BY;
-    QString APP_BUILD;          // read, never written
+    QString APP_BUILD; // read, never written
     QDateTime CREATE_TIME;
     QString TITLE;
     QString ECP;
-    QString CLEAN;              // written only when not empty
+    QString CLEAN; // written only when not empty
     TSendInfo SENDINFO;
 };
 
@@ -147,7 +147,7 @@ private:
     int FWrittenCount = 0;
     bool FFinished = false;
     bool FValidationFailed = false;
-    TPackageChecksum FChecksum;   // of the bytes as they go into the file
+    TPackageChecksum FChecksum; // of the bytes as they go into the file
     std::unique_ptr<TXsdStreamCheck> FStreamCheck;
     qint64 FWrittenBytes = 0;
     qint64 FChecksumNs = 0;

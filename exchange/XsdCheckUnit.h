@@ -48,9 +48,9 @@ private:
     std::deque<std::string> FQueue;
     size_t FFrontRead = 0;
     qsizetype FQueued = 0;
-    bool FEnded = false;       // no more bytes will come
-    bool FAbandoned = false;   // the verdict is not wanted
-    bool FDone = false;        // the worker has its verdict
+    bool FEnded = false; // no more bytes will come
+    bool FAbandoned = false; // the verdict is not wanted
+    bool FDone = false; // the worker has its verdict
     bool FValid = false;
     QString FError;
 };

@@ -4,11 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QVector>
 #include <QTemporaryFile>
+#include <QVector>
 
 #include <cstdio>
-
 
 TSXmlWriter::TSXmlWriter(const QString& fileName) : FFileName(fileName)
 {
@@ -18,8 +17,8 @@ TSXmlWriter::TSXmlWriter(const QString& fileName) : FFileName(fileName)
     QTemporaryFile probe(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".XXXXXX"));
     probe.setAutoRemove(false);
     if (!probe.open()) {
-        SetError(QStringLiteral("Не удалось создать файл:\r\n%1\r\n%2").arg(QDir::toNativeSeparators(fileName),
-                                                                             probe.errorString()));
+        SetError(QStringLiteral("Не удалось создать файл:\r\n%1\r\n%2")
+                     .arg(QDir::toNativeSeparators(fileName), probe.errorString()));
         return;
     }
     FTempName = probe.fileName();
@@ -29,8 +28,8 @@ TSXmlWriter::TSXmlWriter(const QString& fileName) : FFileName(fileName)
     probe.close();
     FFile = new QFile(FTempName);
     if (!FFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        SetError(QStringLiteral("Не удалось создать файл:\r\n%1\r\n%2").arg(QDir::toNativeSeparators(fileName),
-                                                                             FFile->errorString()));
+        SetError(QStringLiteral("Не удалось создать файл:\r\n%1\r\n%2")
+                     .arg(QDir::toNativeSeparators(fileName), FFile->errorString()));
         delete FFile;
         FFile = nullptr;
         QFile::remove(FTempName);

@@ -81,5 +81,5 @@ private:
     QByteArray FBuffer;
     QString FError;
     int FDepth = 0;
-    bool FTempPending = false;   // a closed temporary file waits to be moved
+    bool FTempPending = false; // a closed temporary file waits to be moved
 };

@@ -154,17 +154,12 @@ QString TClassAddressDir::LevelCityId(const QString& code, int level)
     if (!isDigits(code, 15) && !isDigits(code, 11))
         return QString();
     switch (level) {
-    case lvRegion:
-        return code.left(2) + QStringLiteral("000000000");
-    case lvDistrict:
-        return code.left(5) + QStringLiteral("000000");
-    case lvCity:
-        return code.left(8) + QStringLiteral("000");
+    case lvRegion: return code.left(2) + QStringLiteral("000000000");
+    case lvDistrict: return code.left(5) + QStringLiteral("000000");
+    case lvCity: return code.left(8) + QStringLiteral("000");
     case lvSettlement:
-    case lvStreet:
-        return code.left(11);
-    default:
-        return QString();
+    case lvStreet: return code.left(11);
+    default: return QString();
     }
 }
 

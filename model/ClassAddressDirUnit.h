@@ -11,14 +11,14 @@
 #include <QString>
 
 struct TAddressDirEntry {
-    bool Found = false;      // the directory holds the row
-    QString Code;            // 11-digit city_id, or city_id + street_id for streets
+    bool Found = false; // the directory holds the row
+    QString Code; // 11-digit city_id, or city_id + street_id for streets
     QString Name;
-    QString Sokr;            // abbreviation of the kind ("г", "ул" ...)
-    QString Indx;            // postal index
-    QString Okato;           // settlements only
-    QString MainCode;        // streets: city_idm + street_idm of the main street, when an alias
-    QDateTime DateDel;       // set when the row is marked deleted
+    QString Sokr; // abbreviation of the kind ("г", "ул" ...)
+    QString Indx; // postal index
+    QString Okato; // settlements only
+    QString MainCode; // streets: city_idm + street_idm of the main street, when an alias
+    QDateTime DateDel; // set when the row is marked deleted
     bool Deleted() const { return DateDel.isValid(); }
     // "name sokr" (regions, districts, composed texts) and "sokr name" (cities,
     // settlements, streets in the picker); blank-trimmed, empty when not found.
@@ -70,7 +70,7 @@ private:
     bool DirectoryEmpty(const QString& table, int& cached);
 
     QHash<QString, TAddressDirEntry> FCache;
-    int FCityEmpty = -1;     // -1 unknown, 0 rows present, 1 empty
+    int FCityEmpty = -1; // -1 unknown, 0 rows present, 1 empty
     int FStreetEmpty = -1;
     int FGeneration = 0;
     int FQueryCount = 0;

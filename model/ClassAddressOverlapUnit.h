@@ -25,10 +25,10 @@
 
 // One address row of ma_addr as far as the rule is concerned.
 struct TAddressKey {
-    QString CityId;     // 11 digits
-    QString StreetId;   // 4 digits, "0000" = no street
-    int House = 0;      // 0 = the whole street, or with street "0000" the whole settlement
-    QString IndHouse;   // empty when none
+    QString CityId; // 11 digits
+    QString StreetId; // 4 digits, "0000" = no street
+    int House = 0; // 0 = the whole street, or with street "0000" the whole settlement
+    QString IndHouse; // empty when none
 
     bool WholeSettlement() const { return House == 0 && StreetId == QLatin1String("0000"); }
     bool WholeStreet() const { return House == 0 && StreetId != QLatin1String("0000"); }
@@ -41,8 +41,8 @@ struct TAddressKey {
 // A row of another sector that clashes with an entry.
 struct TOverlapRow {
     QString Guid;
-    int SectorNumber = 0;   // idsect
-    int SectorType = 0;     // sectype_id
+    int SectorNumber = 0; // idsect
+    int SectorType = 0; // sectype_id
     TAddressKey Key;
 };
 
@@ -78,7 +78,7 @@ private:
     bool LoadAliases(const QString& cityId, const QString& streetId, QList<QPair<QString, QString>>& streets);
 
     QList<TOverlapRow> FRows;
-    QSet<QString> FLoaded;                   // localities read ("city_id|street_id")
-    QSet<QString> FAliasPairs;               // "code1|code2" of 15-digit codes that are one street
+    QSet<QString> FLoaded; // localities read ("city_id|street_id")
+    QSet<QString> FAliasPairs; // "code1|code2" of 15-digit codes that are one street
     int FQueryCount = 0;
 };

@@ -519,8 +519,7 @@ int TClassAddress::SetHouseList(const QStringList& entries, bool useNormalised)
 // ---------------------------------------------------------------------------
 // Validation
 
-bool TClassAddress::CountRows(const QString& sql, const QStringList& names, const QStringList& values,
-                              qint64& count)
+bool TClassAddress::CountRows(const QString& sql, const QStringList& names, const QStringList& values, qint64& count)
 {
     count = 0;
     TClassConnectionBase* c = Connection();
@@ -640,7 +639,7 @@ bool TClassAddress::CheckHouse(const QString& house, const QString& index, bool 
     }
     qlonglong n = 0;
     if (!readNumber(house, n))
-        n = std::numeric_limits<qlonglong>::max();   // too many digits for any number
+        n = std::numeric_limits<qlonglong>::max(); // too many digits for any number
     if (n >= 1000)
         ErrorList()->AddCoded(QStringLiteral("W1"), QStringLiteral("Номер дома больше 999."));
     if (n >= 2000) {

@@ -76,10 +76,10 @@ public:
     bool AllowDistrictLevel() const { return FAllowDistrictLevel; }
     bool AllowCityLevel() const { return FAllowCityLevel; }
     void SetRequireLocality(bool value) { FRequireLocality = value; }
-    void SetUseStreet(bool value);      // off: UseHouse and UseRoom off
-    void SetUseHouseList(bool value);   // on: UseHouse (and UseRoom) off
-    void SetUseHouse(bool value);       // off: UseRoom off
-    void SetUseRoom(bool value);        // on: UseHouse on
+    void SetUseStreet(bool value); // off: UseHouse and UseRoom off
+    void SetUseHouseList(bool value); // on: UseHouse (and UseRoom) off
+    void SetUseHouse(bool value); // off: UseRoom off
+    void SetUseRoom(bool value); // on: UseHouse on
     void SetUsePostIndex(bool value) { FUsePostIndex = value; }
     void SetAllowRegionOnly(bool value) { FAllowRegionOnly = value; }
     void SetAllowDistrictLevel(bool value) { FAllowDistrictLevel = value; }

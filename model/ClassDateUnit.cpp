@@ -51,8 +51,8 @@ void TClassDateInterval::Clear()
 bool TClassDateInterval::SetPeriod(const QString& kind, int year, int day, int month)
 {
     const QString k = kind.trimmed().toUpper();
-    static const QStringList kinds{QStringLiteral("Y"), QStringLiteral("H"), QStringLiteral("Q"),
-                                   QStringLiteral("M"), QStringLiteral("D")};
+    static const QStringList kinds{QStringLiteral("Y"), QStringLiteral("H"), QStringLiteral("Q"), QStringLiteral("M"),
+                                   QStringLiteral("D")};
     if (!kinds.contains(k))
         return false;
     // The year must be a real one; month and day only matter where the kind needs them.
@@ -103,8 +103,11 @@ bool TClassDateInterval::SetPeriod(const QString& kind, int year, int day, int m
 // TClassDate
 
 TClassDate::TClassDate(bool withPeriods)
-    : FWithPeriods(withPeriods), FYearPeriod(new TClassDateInterval), FHalfYearPeriod(new TClassDateInterval),
-      FQuarterPeriod(new TClassDateInterval), FMonthPeriod(new TClassDateInterval)
+    : FWithPeriods(withPeriods),
+      FYearPeriod(new TClassDateInterval),
+      FHalfYearPeriod(new TClassDateInterval),
+      FQuarterPeriod(new TClassDateInterval),
+      FMonthPeriod(new TClassDateInterval)
 {
     SetVersion(QStringLiteral("TClassDate"), QStringLiteral("1.0.0.3"), true, QString(),
                QStringLiteral("12.03.2012\\20.09.2013"));

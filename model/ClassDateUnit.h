@@ -20,12 +20,12 @@ public:
     bool SetPeriod(const QString& kind, int year, int day, int month);
 
     QString Kind() const { return FKind; }
-    int Number() const { return FNumber; }              // year, half (1-2), quarter (1-4), month or day
+    int Number() const { return FNumber; } // year, half (1-2), quarter (1-4), month or day
     QString NumberText() const { return FNumberText; }
     QDate StartValue() const { return FStartValue; }
-    QDate EndValue() const { return FEndValue; }        // first day after the interval
-    QDate LastValue() const { return FLastValue; }      // EndValue minus one day
-    QString StartText() const { return FStartText; }    // "dd.mm.yyyy"
+    QDate EndValue() const { return FEndValue; } // first day after the interval
+    QDate LastValue() const { return FLastValue; } // EndValue minus one day
+    QString StartText() const { return FStartText; } // "dd.mm.yyyy"
     QString LastText() const { return FLastText; }
     QString EndText() const { return FEndText; }
     bool IsEmpty() const { return FKind.isEmpty(); }

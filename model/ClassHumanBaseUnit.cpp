@@ -149,8 +149,7 @@ int TClassHumanBase::AgeYearsAt(const QDate& birthDate, const QDate& today)
         return -1;
     int years = today.year() - birthDate.year();
     // The birthday of this year not reached yet.
-    if (today.month() < birthDate.month() ||
-        (today.month() == birthDate.month() && today.day() < birthDate.day()))
+    if (today.month() < birthDate.month() || (today.month() == birthDate.month() && today.day() < birthDate.day()))
         --years;
     return years;
 }
@@ -236,8 +235,7 @@ bool TClassHumanBase::ValidateSex(bool clearFirst)
         ErrorList()->Clear();
     if (FSex == 0 || FSex == 1)
         return true;
-    AddGroupCoded(QStringLiteral("[SEX]."), QStringLiteral("C1"),
-                  QStringLiteral("Значение \"ПОЛ\"(м\\ж) некоректно."));
+    AddGroupCoded(QStringLiteral("[SEX]."), QStringLiteral("C1"), QStringLiteral("Значение \"ПОЛ\"(м\\ж) некоректно."));
     return false;
 }
 
@@ -302,8 +300,7 @@ bool TClassHumanBase::ValidateNames(bool clearFirst, const QString& options)
     // 1. Characters.
     if (FSurname != NormalizeNamePart(FSurname) || FFirstName != NormalizeNamePart(FFirstName) ||
         FPatronymic != NormalizeNamePart(FPatronymic))
-        AddGroupCoded(g, QStringLiteral("C1"),
-                      QStringLiteral("Фамилия, Имя или Отчество имеют некорректные символы."));
+        AddGroupCoded(g, QStringLiteral("C1"), QStringLiteral("Фамилия, Имя или Отчество имеют некорректные символы."));
 
     // 2. Lengths of surname and first name.
     if (FSurname.isEmpty() && FFirstName.isEmpty()) {
@@ -332,8 +329,8 @@ bool TClassHumanBase::ValidateNames(bool clearFirst, const QString& options)
         if (oneLetterAllowed(FPatronymic))
             AddGroupCoded(g, QStringLiteral("W7"), QStringLiteral("Длина Отчества один символ."));
         else
-            AddGroupCoded(g, QStringLiteral("C4"), QStringLiteral("Недопустимая длина Отчеств") + QLatin1Char('a') +
-                                                       QLatin1Char('.'));
+            AddGroupCoded(g, QStringLiteral("C4"),
+                          QStringLiteral("Недопустимая длина Отчеств") + QLatin1Char('a') + QLatin1Char('.'));
     }
 
     // 4. Hyphens at the edges.

@@ -29,7 +29,7 @@ public:
 
     static QString LoadMessage() { return QStringLiteral("Не загружены данные TClassLpu."); }
 
-    QString Npp;        // padded to 3 characters after a load ("5" -> "005")
+    QString Npp; // padded to 3 characters after a load ("5" -> "005")
     QString Name;
     QString NameShort;
     QString Okato;
@@ -37,8 +37,8 @@ public:
     QString Okpo;
     QString NppPrev;
     QString NppPrev2;
-    QString TerrName;   // variant 0 only
-    QString TerrId;     // variant 0 only
+    QString TerrName; // variant 0 only
+    QString TerrId; // variant 0 only
     QString Address;
     QString Phone;
     bool IsFomsMember = false;

@@ -137,8 +137,8 @@ void TClassMADoctor::SqlParams(const QString& kind, QStringList& names, QVariant
         return;
     names << QStringLiteral("lpunpp") << QStringLiteral("ss") << QStringLiteral("fam") << QStringLiteral("im")
           << QStringLiteral("ot") << QStringLiteral("dr") << QStringLiteral("kval");
-    values << FInstitution->NppAsInteger() << Snils().trimmed().toUpper() << Surname() << FirstName()
-           << Patronymic() << BirthDateValue() << Qualification;
+    values << FInstitution->NppAsInteger() << Snils().trimmed().toUpper() << Surname() << FirstName() << Patronymic()
+           << BirthDateValue() << Qualification;
     if (kind.trimmed().toUpper() == QStringLiteral("UPDATE")) {
         names << QStringLiteral("stored_ss");
         values << StoredSnils;

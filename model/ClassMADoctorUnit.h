@@ -39,7 +39,7 @@ public:
     static QString LoadMessage() { return QStringLiteral("Не загружены данные TClassMADoctor."); }
 
     TClassLpu* Institution() const { return FInstitution; }
-    int Qualification = -1;   // kval: 1 doctor, 2 paramedic
+    int Qualification = -1; // kval: 1 doctor, 2 paramedic
     QString StoredSnils;
 
 private:

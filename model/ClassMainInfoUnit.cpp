@@ -10,8 +10,10 @@ QString TClassMainInfo::LpuWithDataQuery()
         "(select count(*) from ma_dept d where d.lpunpp=s.lpunpp) cntdept,"
         "(select count(*) from ma_addr a where a.lpunpp=s.lpunpp) cntaddr,"
         "(select count(*) from ma_appl a where a.lpunpp=s.lpunpp) cntappl from ma_sector s "
-        "left join lpu l on l.npp=s.lpunpp group by s.lpunpp,case when l.npp is null then 'Отсутствует справочник ЛПУ!!!' "
-        "else l.name end union select s.lpunpp,case when l.npp is null then 'Отсутствует справочник ЛПУ!!!' else l.name end "
+        "left join lpu l on l.npp=s.lpunpp group by s.lpunpp,case when l.npp is null then 'Отсутствует справочник "
+        "ЛПУ!!!' "
+        "else l.name end union select s.lpunpp,case when l.npp is null then 'Отсутствует справочник ЛПУ!!!' else "
+        "l.name end "
         "namelpu ,0 cntsect,0 cntdoct,0 cntdept,0 cntaddr, count(*) cntappl from ma_appl s left join lpu l on "
         "l.npp=s.lpunpp where not exists (select * from ma_sector t where t.lpunpp=s.lpunpp) group by "
         "s.lpunpp,case when l.npp is null then 'Отсутствует справочник ЛПУ!!!' else l.name end");

@@ -41,7 +41,7 @@ public:
     void Clear() override;
     void SetConnection(TComponent* component) override;
 
-    QString PolicyType() const { return FPolicyType; }     // "1", "2", "3" or a letter
+    QString PolicyType() const { return FPolicyType; } // "1", "2", "3" or a letter
     QString PolicySeries() const { return FPolicySeries; }
     QString PolicyNumber() const { return FPolicyNumber; }
     void SetPolicyType(const QString& value) { FPolicyType = value; }

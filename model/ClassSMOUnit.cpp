@@ -2,8 +2,7 @@
 
 TClassSMO::TClassSMO()
 {
-    SetVersion(QStringLiteral("TClassSMO"), QStringLiteral("1.0.0.1"), true, QString(),
-               QStringLiteral("27.04.2011"));
+    SetVersion(QStringLiteral("TClassSMO"), QStringLiteral("1.0.0.1"), true, QString(), QStringLiteral("27.04.2011"));
     Clear();
 }
 

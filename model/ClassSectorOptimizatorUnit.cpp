@@ -12,7 +12,7 @@ struct TRegisterCheck {
     const char* Code;
     const char* Sql;
     const char* Message;
-    const char* Subject;   // what the count looks at, for a failed count
+    const char* Subject; // what the count looks at, for a failed count
 };
 
 const TRegisterCheck kChecks[] = {
@@ -110,8 +110,8 @@ bool TClassSectorOptimizator::CheckRegisters()
         if (n < 0) {
             // An unchecked register must not pass as a clean one.
             ErrorList()->AddCoded(QStringLiteral("C6"), QStringLiteral("Не удалось выполнить проверку (") +
-                                                            QString::fromUtf8(check.Subject) +
-                                                            QStringLiteral("): ") + FLastError);
+                                                            QString::fromUtf8(check.Subject) + QStringLiteral("): ") +
+                                                            FLastError);
         } else if (n > 0) {
             ErrorList()->AddCoded(QString::fromLatin1(check.Code), QString::fromUtf8(check.Message));
             FConcerned.append(QString::fromUtf8(check.Message) + QStringLiteral(" Участки: ") +

@@ -12,9 +12,8 @@
 #include "DataSetUnit.h"
 
 namespace {
-const char* const kColumns[] = {"guid",       "lpunpp",  "idsect",   "namesect", "sectype_id",
-                                "defsect",    "atp",     "numexport", "dateexport", "dateins",
-                                "dateoper",   "oper_id", "doct_ss",  "dept_id"};
+const char* const kColumns[] = {"guid",      "lpunpp",     "idsect",  "namesect", "sectype_id", "defsect", "atp",
+                                "numexport", "dateexport", "dateins", "dateoper", "oper_id",    "doct_ss", "dept_id"};
 
 QVariant textOrNull(const QString& text)
 {
@@ -31,8 +30,11 @@ QString dateText(const TField& f)
 } // namespace
 
 TClassSector::TClassSector()
-    : FInstitution(new TClassLpu), FSectorType(new TClassSectorType), FDoctor(new TClassMADoctor),
-      FDepartment(new TClassMADept), FItem(new TClassSectorItem)
+    : FInstitution(new TClassLpu),
+      FSectorType(new TClassSectorType),
+      FDoctor(new TClassMADoctor),
+      FDepartment(new TClassMADept),
+      FItem(new TClassSectorItem)
 {
     SetVersion(QStringLiteral("TClassSector"), QStringLiteral("1.0.0.12"), true, QString(),
                QStringLiteral("14.11.2011\\06.06.2016"));
@@ -281,7 +283,8 @@ bool TClassSector::Validate()
     const QString type = FSectorType->TypeId;
     if ((type == QStringLiteral("2") && (AgeCategory == 0 || AgeCategory == 2)) ||
         (type == QStringLiteral("1") && (AgeCategory == 1 || AgeCategory == 2)))
-        ErrorList()->AddCoded(QStringLiteral("C6"), QStringLiteral("Несовместимые тип и возрастная категория участка."));
+        ErrorList()->AddCoded(QStringLiteral("C6"),
+                              QStringLiteral("Несовместимые тип и возрастная категория участка."));
     return Errors().IsEmpty();
 }
 
@@ -355,8 +358,8 @@ QString TClassSector::DisplayText(int form) const
     if (IsEmpty())
         return QString();
     const QString type = form == 0 ? FSectorType->Name : FSectorType->ShortName;
-    const QString head = QStringLiteral("[") + type + QStringLiteral(" №") + QString::number(Number) +
-                         QStringLiteral("] ");
+    const QString head =
+        QStringLiteral("[") + type + QStringLiteral(" №") + QString::number(Number) + QStringLiteral("] ");
     const QString age = QStringLiteral("(ВК: ") + AgeCategoryText(false) + QStringLiteral(")");
     if (form == 2)
         return head + age;

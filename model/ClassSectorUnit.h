@@ -65,14 +65,14 @@ public:
     TClassMADept* Department() const { return FDepartment; }
     TClassSectorItem* Item() const { return FItem; }
 
-    int Number = 0;             // idsect
-    QString Name;               // namesect
-    QString Description;        // defsect
-    int AgeCategory = -1;       // atp: 0 adults, 1 children, 2 both
-    int ExportCount = -1;       // numexport
-    QString InsertDate;         // "dd.mm.yyyy" of dateins
-    QString ChangeDate;         // "dd.mm.yyyy" of dateoper
-    QString OperatorId;         // oper_id
+    int Number = 0; // idsect
+    QString Name; // namesect
+    QString Description; // defsect
+    int AgeCategory = -1; // atp: 0 adults, 1 children, 2 both
+    int ExportCount = -1; // numexport
+    QString InsertDate; // "dd.mm.yyyy" of dateins
+    QString ChangeDate; // "dd.mm.yyyy" of dateoper
+    QString OperatorId; // oper_id
 
     // The last export: the text in "dd.mm.yyyy"; the full timestamp is kept
     // so that saving the sector does not cut the time of day off.

@@ -8,8 +8,8 @@
 
 void NServiceLoadClick(TFbDatabase* database, IProgressLog* log)
 {
-    const QString file = TClassCFDialog::AskOpenFile(QString(), QDir::homePath(),
-                                                     QStringLiteral("Архивы и DBF|*.zip;*.rar;*.dbf"));
+    const QString file =
+        TClassCFDialog::AskOpenFile(QString(), QDir::homePath(), QStringLiteral("Архивы и DBF|*.zip;*.rar;*.dbf"));
     if (file.isEmpty())
         return;
     const TDirectoryLoadOutcome out = LoadDirectories(database, file, log);

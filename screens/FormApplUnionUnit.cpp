@@ -50,7 +50,8 @@ TFormApplUnion::TFormApplUnion(QWidget* parent) : TFormBase(parent)
         QStringLiteral("Удалять предыдущие заявления с тем же идентификатором (GUID) - РЕКОМЕНДУЕТСЯ не менять"), this);
     CBReplaceGuid->setObjectName(QStringLiteral("CBReplaceGuid"));
     CBReplaceGuid->setChecked(true);
-    CBReplacePolicy = new QCheckBox(QStringLiteral("Удалять предыдущие заявления с тем же серией\\номером полиса"), this);
+    CBReplacePolicy =
+        new QCheckBox(QStringLiteral("Удалять предыдущие заявления с тем же серией\\номером полиса"), this);
     CBReplacePolicy->setObjectName(QStringLiteral("CBReplacePolicy"));
     CBReplacePerson = new QCheckBox(QStringLiteral("Удалять предыдущие заявления с тем же ФИО+ДР"), this);
     CBReplacePerson->setObjectName(QStringLiteral("CBReplacePerson"));

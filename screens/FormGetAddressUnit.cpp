@@ -63,8 +63,7 @@ bool isCyrillicLetter(QChar ch)
     return b >= 192 || b == 168 || b == 184;
 }
 
-QLineEdit* limitedEdit(QWidget* parent, const QString& name, int length, const QString& pattern, bool upper,
-                       int width)
+QLineEdit* limitedEdit(QWidget* parent, const QString& name, int length, const QString& pattern, bool upper, int width)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -184,8 +183,8 @@ void TFormGetAddress::BuildWidgets()
         LabelRoom = captionLabel(PanelRoom, QStringLiteral("LabelRoom"), QStringLiteral("Кв."));
         EditRoom = limitedEdit(PanelRoom, QStringLiteral("EditRoom"), 4, QStringLiteral("[0-9]{0,4}"), false, 60);
         LabelRoomIndex = captionLabel(PanelRoom, QStringLiteral("LabelRoomIndex"), QStringLiteral("/Инд. кв."));
-        EditRoomIndex = limitedEdit(PanelRoom, QStringLiteral("EditRoomIndex"), 1,
-                                    QStringLiteral("[0-9А-ЯЁа-яё]{0,1}"), true, 30);
+        EditRoomIndex =
+            limitedEdit(PanelRoom, QStringLiteral("EditRoomIndex"), 1, QStringLiteral("[0-9А-ЯЁа-яё]{0,1}"), true, 30);
         r->addWidget(LabelRoom);
         r->addWidget(EditRoom);
         r->addWidget(LabelRoomIndex);
@@ -225,7 +224,7 @@ void TFormGetAddress::BuildWidgets()
         EditHouseList->setReadOnly(true);
         SBHouseList = new QToolButton(PanelHouseList);
         SBHouseList->setObjectName(QStringLiteral("SBHouseList"));
-        SBHouseList->setText(QStringLiteral("\u2302"));   // a house
+        SBHouseList->setText(QStringLiteral("\u2302")); // a house
         SBHouseList->setToolTip(QStringLiteral("Ввод массива домов"));
         SBHouseList->setFocusPolicy(Qt::NoFocus);
         SBHouseListHelp = new QToolButton(PanelHouseList);
@@ -336,8 +335,8 @@ void TFormGetAddress::FormShow()
     EditRoom->setText(FAddress->Room());
     EditRoomIndex->setText(FAddress->RoomIndex());
     EditPostIndex->setText(FAddress->PostIndex());
-    EditHouseList->setText(HouseEntries.isEmpty() ? QString() : HouseEntries.join(QStringLiteral("; ")) +
-                                                                    QStringLiteral("; "));
+    EditHouseList->setText(HouseEntries.isEmpty() ? QString()
+                                                  : HouseEntries.join(QStringLiteral("; ")) + QStringLiteral("; "));
     adjustSize();
     // The input after the deepest level chosen gets the focus.
     const QString code = FAddress->Code();
@@ -499,10 +498,10 @@ TFormGridView* TFormGetAddress::CreateBrowse(int tag)
             break;
         }
         grid->SetQueryText(sql);
-        form->FrFilter->SetCaptions({QStringLiteral("По наименованию"), QStringLiteral("По коду"),
-                                     QStringLiteral("По индексу")});
-        form->FrFilter->SetFieldEntries({QStringLiteral("upper(name)"), QStringLiteral("city_id"),
-                                         QStringLiteral("indx")});
+        form->FrFilter->SetCaptions(
+            {QStringLiteral("По наименованию"), QStringLiteral("По коду"), QStringLiteral("По индексу")});
+        form->FrFilter->SetFieldEntries(
+            {QStringLiteral("upper(name)"), QStringLiteral("city_id"), QStringLiteral("indx")});
         grid->SetColumns({QStringLiteral("name"), QStringLiteral("sokr"), QStringLiteral("indx"),
                           QStringLiteral("city_id"), QStringLiteral("okato"), QStringLiteral("datedel"),
                           QStringLiteral("dateins"), QStringLiteral("dateoper")});
@@ -519,18 +518,18 @@ TFormGridView* TFormGetAddress::CreateBrowse(int tag)
             "colorfont ,case when t.street_idm is not null then 'clYellow' end colorbrush_addrmain from street t "
             "where city_id=:city_id"));
         grid->SetQueryParam(QStringLiteral("city_id"), code.left(11));
-        form->FrFilter->SetCaptions({QStringLiteral("По наименованию"), QStringLiteral("По коду улицы"),
-                                     QStringLiteral("По индексу")});
-        form->FrFilter->SetFieldEntries({QStringLiteral("upper(name)"), QStringLiteral("street_id"),
-                                         QStringLiteral("indx")});
+        form->FrFilter->SetCaptions(
+            {QStringLiteral("По наименованию"), QStringLiteral("По коду улицы"), QStringLiteral("По индексу")});
+        form->FrFilter->SetFieldEntries(
+            {QStringLiteral("upper(name)"), QStringLiteral("street_id"), QStringLiteral("indx")});
         grid->SetColumns({QStringLiteral("name"), QStringLiteral("sokr"), QStringLiteral("indx"),
                           QStringLiteral("city_id"), QStringLiteral("street_id"), QStringLiteral("street_npp"),
                           QStringLiteral("addrmain"), QStringLiteral("datedel"), QStringLiteral("dateins"),
                           QStringLiteral("dateoper")});
         grid->SetColumnTitles({QStringLiteral("Наименование"), QStringLiteral("Тип"), QStringLiteral("Индекс"),
                                QStringLiteral("Код города"), QStringLiteral("Код ул."), QStringLiteral("ID ул."),
-                               QStringLiteral("Главная улица"), QStringLiteral("Удалено"),
-                               QStringLiteral("Добавлено"), QStringLiteral("Изменено")});
+                               QStringLiteral("Главная улица"), QStringLiteral("Удалено"), QStringLiteral("Добавлено"),
+                               QStringLiteral("Изменено")});
         grid->SetColumnWidths({200, 30, 50, 100, 50, 50, 150, 90, 90, 90});
         grid->SetKeyFields({QStringLiteral("city_id"), QStringLiteral("street_id"), QStringLiteral("indx")});
     }
@@ -865,8 +864,7 @@ void TFormGetAddress::ActionOkExecute()
     }
     if (!FAddress->Warnings().IsEmpty()) {
         if (TClassCFDialog::MessageBox(WarningsText(FAddress->Warnings().Messages),
-                                       QStringLiteral("Возможное несоответствие"), mbYes | mbNo,
-                                       mkWarning) != mbYes)
+                                       QStringLiteral("Возможное несоответствие"), mbYes | mbNo, mkWarning) != mbYes)
             return;
     }
     SetModalResult(QDialog::Accepted);

@@ -34,10 +34,10 @@ class IProgressLog;
 
 // What the house-list editor made of the typed lines.
 struct THouseListResult {
-    int Entered = 0;    // different non-empty lines
-    int Rejected = 0;   // of them not accepted
-    bool Zero = false;  // a «0» replaced the list
-    QString Message;    // the box shown (empty when none)
+    int Entered = 0; // different non-empty lines
+    int Rejected = 0; // of them not accepted
+    bool Zero = false; // a «0» replaced the list
+    QString Message; // the box shown (empty when none)
 };
 
 class TFormGetAddress : public TFormBase {
@@ -45,8 +45,17 @@ class TFormGetAddress : public TFormBase {
 public:
     // Levels and inputs by tag.
     enum TTag {
-        tgRegion = 0, tgDistrict, tgCity, tgSettlement, tgStreet,
-        tgHouse, tgHouseIndex, tgRoom, tgRoomIndex, tgPostIndex, tgHouseList
+        tgRegion = 0,
+        tgDistrict,
+        tgCity,
+        tgSettlement,
+        tgStreet,
+        tgHouse,
+        tgHouseIndex,
+        tgRoom,
+        tgRoomIndex,
+        tgPostIndex,
+        tgHouseList
     };
     static constexpr int LevelCount = 5;
 
@@ -57,10 +66,10 @@ public:
     void SetConnection(TComponent* connection) override;
     TClassAddress* Address() const { return FAddress; }
 
-    bool AllowRegionChange = true;   // the region level may be browsed
-    bool AllowDeleted = true;        // rows marked deleted may be chosen
-    QStringList HouseEntries;        // the accepted house-list lines, in order
-    QString PendingSearchText;       // one typed letter for the next browse
+    bool AllowRegionChange = true; // the region level may be browsed
+    bool AllowDeleted = true; // rows marked deleted may be chosen
+    QStringList HouseEntries; // the accepted house-list lines, in order
+    QString PendingSearchText; // one typed letter for the next browse
 
     // Hides the rows the address's switches leave out, starts at the home
     // region when the address has no code, shows the levels and values.
@@ -100,12 +109,12 @@ public:
 
     // ---- widgets ----
     QLabel* LabelLevel[LevelCount] = {};
-    QLineEdit* EditLevel[LevelCount] = {};      // name, read-only
-    QToolButton* SBLevel[LevelCount] = {};      // select
-    QToolButton* SBLevelDel[LevelCount] = {};   // clear
-    QLineEdit* EditLevelCode[LevelCount] = {};  // code, read-only
+    QLineEdit* EditLevel[LevelCount] = {}; // name, read-only
+    QToolButton* SBLevel[LevelCount] = {}; // select
+    QToolButton* SBLevelDel[LevelCount] = {}; // clear
+    QLineEdit* EditLevelCode[LevelCount] = {}; // code, read-only
     QFrame* PanelLevel[LevelCount] = {};
-    QFrame* PanelHouse = nullptr;               // house and room row
+    QFrame* PanelHouse = nullptr; // house and room row
     QFrame* PanelRoom = nullptr;
     QLabel* LabelHouse = nullptr;
     QLineEdit* EditHouse = nullptr;
@@ -123,8 +132,8 @@ public:
     QLineEdit* EditHouseList = nullptr;
     QToolButton* SBHouseList = nullptr;
     QToolButton* SBHouseListHelp = nullptr;
-    QPushButton* BBOK = nullptr;      // "OK (F9)"
-    QPushButton* BBClose = nullptr;   // "Закрыть (Esc)"
+    QPushButton* BBOK = nullptr; // "OK (F9)"
+    QPushButton* BBClose = nullptr; // "Закрыть (Esc)"
 
     // The texts of the window.
     static QString ErrorsText(const QStringList& errors);

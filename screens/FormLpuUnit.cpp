@@ -8,8 +8,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QHideEvent>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QToolButton>
@@ -102,11 +102,13 @@ void TFormLpu::FormShow()
                 FLpu->LoadByNpp(first.toInt());
         }
         if (FLpu->IsEmpty()) {
-            TClassCFDialog::ShowError(QStringLiteral("Не заполнены данные ЛПУ!!!\r\nВозможно отсутствует справочник ЛПУ.\r\n"
-                                                     "Необходимо его загрузить."));
+            TClassCFDialog::ShowError(
+                QStringLiteral("Не заполнены данные ЛПУ!!!\r\nВозможно отсутствует справочник ЛПУ.\r\n"
+                               "Необходимо его загрузить."));
             RunOnShow = false;
             TFormGridView::FormShow();
-            QMetaObject::invokeMethod(this, [this] { SetModalResult(QDialog::Rejected); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { SetModalResult(QDialog::Rejected); }, Qt::QueuedConnection);
             return;
         }
         {
@@ -117,8 +119,8 @@ void TFormLpu::FormShow()
         }
         FrFilter->SetAdvancedPanel(PanelAdvFilter);
         FrFilter->SetAdvancedCheckBox(false);
-        FrFilter->SetCaptions({QStringLiteral("По коду"), QStringLiteral("По наименованию"),
-                               QStringLiteral("По части адреса")});
+        FrFilter->SetCaptions(
+            {QStringLiteral("По коду"), QStringLiteral("По наименованию"), QStringLiteral("По части адреса")});
         FrFilter->SetFieldEntries({QStringLiteral("npp"), QStringLiteral("name"), QStringLiteral("addr")});
         FrFilter->SetModes({QStringLiteral("OTHER"), QStringLiteral("OTHER"), QStringLiteral("OTHER")});
         FrGrid->SetQueryText(FBaseQuery);
@@ -127,16 +129,17 @@ void TFormLpu::FormShow()
                             QStringLiteral("nameshort"), QStringLiteral("foms"), QStringLiteral("master"),
                             QStringLiteral("skor_mp"), QStringLiteral("date_end"), QStringLiteral("okato"),
                             QStringLiteral("ogrn"), QStringLiteral("phone"), QStringLiteral("addr")});
-        FrGrid->SetColumnTitles({QStringLiteral("Территория"), QStringLiteral("Код ЛПУ"), QStringLiteral("Наименование"),
-                                 QStringLiteral("Короткое наим."), QStringLiteral("ОМС"), QStringLiteral("ФД"),
-                                 QStringLiteral("СП"), QStringLiteral("Дат. искл."), QStringLiteral("ОКАТО"),
-                                 QStringLiteral("ОГРН"), QStringLiteral("Телефон"), QStringLiteral("Адрес")});
+        FrGrid->SetColumnTitles({QStringLiteral("Территория"), QStringLiteral("Код ЛПУ"),
+                                 QStringLiteral("Наименование"), QStringLiteral("Короткое наим."),
+                                 QStringLiteral("ОМС"), QStringLiteral("ФД"), QStringLiteral("СП"),
+                                 QStringLiteral("Дат. искл."), QStringLiteral("ОКАТО"), QStringLiteral("ОГРН"),
+                                 QStringLiteral("Телефон"), QStringLiteral("Адрес")});
         FrGrid->SetColumnWidths({100, 55, 300, 100, 25, 25, 25, 70, 90, 90, 100, 220});
         FrGrid->SetKeyFields({QStringLiteral("npp")});
         FConfigured = true;
         ShowSiblings();
     }
-    RunOnShow = false;   // the siblings are shown already
+    RunOnShow = false; // the siblings are shown already
     TFormGridView::FormShow();
     FrGrid->FrameGrid->setFocus(Qt::OtherFocusReason);
 }
@@ -176,13 +179,15 @@ void TFormLpu::ShowSiblings()
         return;
     const QString key = QString::number(FLpu->IsEmpty() ? 0 : FLpu->NppAsInteger());
     QString siblings = QStringLiteral(" and l.nppprev||'-'||l.nppprev2=(select l2.nppprev||'-'||l2.nppprev2 from "
-                                      "lpu_v l2 where l2.npp=") + key + QStringLiteral(")");
+                                      "lpu_v l2 where l2.npp=") +
+                       key + QStringLiteral(")");
     siblings.replace(QStringLiteral("lpu_v"), FTableName);
     FrGrid->SetWhereStatement(0, siblings);
     QPalette p = CBShowOnlyOMS->palette();
     if (CBShowOnlyOMS->isChecked()) {
-        FrGrid->SetWhereStatement(1, Mode() == 1 ? QStringLiteral(" and ((l.nppprev2 in (0,27)) or coalesce(l.fomc,0)=1)")
-                                                 : QStringLiteral(" and ((l.nppprev2 in (0,27)) or coalesce(l.foms,0)=1)"));
+        FrGrid->SetWhereStatement(1, Mode() == 1
+                                         ? QStringLiteral(" and ((l.nppprev2 in (0,27)) or coalesce(l.fomc,0)=1)")
+                                         : QStringLiteral(" and ((l.nppprev2 in (0,27)) or coalesce(l.foms,0)=1)"));
         p.setColor(QPalette::WindowText, Qt::red);
     } else {
         FrGrid->SetWhereStatement(1, QString());
@@ -229,11 +234,13 @@ void TFormLpu::Search()
         const QString pattern = QString(text).replace(QLatin1Char(' '), QLatin1Char('%'));
         if (!pattern.isEmpty()) {
             // The pattern is bound: a quote typed into the search is only text.
-            const QString sql = field == QLatin1String("addr")
-                                    ? (Mode() == 1 ? QStringLiteral("select min(npp) from lpu where upper(adress) like :p")
-                                                   : QStringLiteral("select min(npp) from lpu_v where upper(addr) like :p"))
-                                    : QStringLiteral("select min(npp) from lpu where upper(name) like :p");
-            const QString npp = RunScalar(sql, {QStringLiteral("%") + pattern + QStringLiteral("%")}, {QStringLiteral("p")});
+            const QString sql =
+                field == QLatin1String("addr")
+                    ? (Mode() == 1 ? QStringLiteral("select min(npp) from lpu where upper(adress) like :p")
+                                   : QStringLiteral("select min(npp) from lpu_v where upper(addr) like :p"))
+                    : QStringLiteral("select min(npp) from lpu where upper(name) like :p");
+            const QString npp =
+                RunScalar(sql, {QStringLiteral("%") + pattern + QStringLiteral("%")}, {QStringLiteral("p")});
             if (!npp.isEmpty())
                 found = FLpu->LoadByNpp(npp);
         }

@@ -48,8 +48,8 @@ public:
     QString TableName() const { return FTableName; }
 
     QFrame* PanelAdvFilter = nullptr;
-    QCheckBox* CBShowOnlyOMS = nullptr;   // "Отображать только в системе ОМС"
-    QPushButton* BBBack = nullptr;        // "Назад"
+    QCheckBox* CBShowOnlyOMS = nullptr; // "Отображать только в системе ОМС"
+    QPushButton* BBBack = nullptr; // "Назад"
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -212,8 +212,7 @@ QString TFormMAApplEdit::SectorGuid() const
 // Only a sector of the institution is taken.
 bool TFormMAApplEdit::SetSectorGuid(const QString& guid)
 {
-    if (!guid.isEmpty() && FrSector->SetKey(guid) &&
-        FrSector->Sector()->Institution()->NppAsInteger() == Lpunpp)
+    if (!guid.isEmpty() && FrSector->SetKey(guid) && FrSector->Sector()->Institution()->NppAsInteger() == Lpunpp)
         return true;
     FrSector->Clear();
     FrSector->SetLpu(Lpunpp);
@@ -250,8 +249,8 @@ void TFormMAApplEdit::FormShow()
     lpu.LoadByNpp(Lpunpp);
     FLpuCode = lpu.IsEmpty() ? QString::number(Lpunpp) : lpu.Npp;
     const QString parentName = !lpu.NppPrev.isEmpty() && parent.LoadByNpp(lpu.NppPrev) ? parent.Name : QString();
-    LabelLpu->setText(QStringLiteral("ЛПУ: [") + FLpuCode + QStringLiteral("] ") + parentName +
-                      QStringLiteral(", ") + lpu.Name);
+    LabelLpu->setText(QStringLiteral("ЛПУ: [") + FLpuCode + QStringLiteral("] ") + parentName + QStringLiteral(", ") +
+                      lpu.Name);
     FrSector->SetLpu(Lpunpp);
 
     if (!ApplGuid.isEmpty()) {
@@ -355,7 +354,8 @@ void TFormMAApplEdit::Validate(TClassErrorList& errors)
         if (SectorGuid().isEmpty()) {
             errors.Errors.Add(QStringLiteral("[SC].[C1].[Не указан участок ЛПУ.]"));
         } else {
-            const int age = person.BirthDateIsEmpty() ? -2 : TClassHumanBase::AgeYearsAt(person.BirthDateValue(), Today);
+            const int age =
+                person.BirthDateIsEmpty() ? -2 : TClassHumanBase::AgeYearsAt(person.BirthDateValue(), Today);
             const int atp = SectorAtp();
             if (age >= 0 && ((age > 17 && atp == 1) || (age < 18 && atp == 0)))
                 errors.Errors.Add(
@@ -363,8 +363,8 @@ void TFormMAApplEdit::Validate(TClassErrorList& errors)
         }
     }
     const TClassPolicy* p = FrPolicy->Policy();
-    for (const QString& m : TCFF::CheckPolicy(p->PolicyType(), p->PolicySeries(), p->PolicyNumber(),
-                                              FrPolicy->OldPolicySeries))
+    for (const QString& m :
+         TCFF::CheckPolicy(p->PolicyType(), p->PolicySeries(), p->PolicyNumber(), FrPolicy->OldPolicySeries))
         errors.Errors.Add(QStringLiteral("[PLC].") + m);
     for (const QString& m : TCFF::CheckEnpFacet(p->PolicyType(), p->PolicySeries(), p->PolicyNumber(),
                                                 person.BirthDateValue(), person.Sex()))
@@ -474,8 +474,8 @@ bool TFormMAApplEdit::Write()
         idsect = s.Number;
     }
     const TClassPolicy* p = FrPolicy->Policy();
-    const QStringList names = {"guid", "lpunpp", "rtype", "vpolis", "spolis", "npolis", "fam", "im", "ot",
-                               "w", "dr", "n_at", "d_at", "status", "sectype_id", "idsect", "cmt"};
+    const QStringList names = {"guid", "lpunpp", "rtype", "vpolis", "spolis", "npolis",     "fam",    "im", "ot",
+                               "w",    "dr",     "n_at",  "d_at",   "status", "sectype_id", "idsect", "cmt"};
     const QVariantList values = {guid,
                                  Lpunpp,
                                  CBType->currentIndex() == 1 ? 2 : 1,
@@ -504,8 +504,8 @@ bool TFormMAApplEdit::Write()
         QStringList sets;
         for (const QString& n : names.mid(1))
             sets.append(n + QStringLiteral("=:") + n);
-        text = QStringLiteral("update ma_appl set ") + sets.join(QLatin1Char(',')) +
-               QStringLiteral(" where guid=:guid");
+        text =
+            QStringLiteral("update ma_appl set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where guid=:guid");
     }
     TClassConnectionIB q(FDb);
     if (!q.ExecuteWithParams(text, values, names) || !q.Commit()) {

@@ -57,19 +57,19 @@ public:
     QString SavedGuid() const { return FSavedGuid; }
 
     // ---- widgets ----
-    QLabel* LabelLpu = nullptr;         // "ЛПУ: [045] ..."
-    TFrameSelectSector* FrSector = nullptr;   // "Участок:"
-    QComboBox* CBType = nullptr;        // "Тип заявки:"
-    QLineEdit* EditNAt = nullptr;       // "№ заявл-я:"
-    QLineEdit* EditDAt = nullptr;       // "Дата заявл-я:"
+    QLabel* LabelLpu = nullptr; // "ЛПУ: [045] ..."
+    TFrameSelectSector* FrSector = nullptr; // "Участок:"
+    QComboBox* CBType = nullptr; // "Тип заявки:"
+    QLineEdit* EditNAt = nullptr; // "№ заявл-я:"
+    QLineEdit* EditDAt = nullptr; // "Дата заявл-я:"
     TFrameFomsPolicy* FrPolicy = nullptr;
     QLineEdit* EditFam = nullptr;
     QLineEdit* EditIm = nullptr;
     QLineEdit* EditOt = nullptr;
-    QComboBox* CBSex = nullptr;         // "Пол:"
-    QLineEdit* EditDR = nullptr;        // "ДР:"
-    QLineEdit* EditCmt = nullptr;       // "Заметка:"
-    QLabel* LabelReadOnly = nullptr;    // "Изменение запрещено"
+    QComboBox* CBSex = nullptr; // "Пол:"
+    QLineEdit* EditDR = nullptr; // "ДР:"
+    QLineEdit* EditCmt = nullptr; // "Заметка:"
+    QLabel* LabelReadOnly = nullptr; // "Изменение запрещено"
     QPushButton* BBOK = nullptr;
     QPushButton* BBClose = nullptr;
 

@@ -72,16 +72,16 @@ QAction* action(QWidget* owner, const QString& name, const QString& text, const 
 
 QStringList TFormMAAppl::ColumnFields()
 {
-    return {"status", "stname", "rtypename", "fam", "im", "ot", "wname", "dr", "age", "docname_s", "spolis",
-            "npolis", "d_at", "n_at", "cmt", "doct_name", "dept_id", "dateins", "dateoper", "filename",
-            "numexport", "guid"};
+    return {"status",  "stname",    "rtypename", "fam",      "im",        "ot",   "wname", "dr",
+            "age",     "docname_s", "spolis",    "npolis",   "d_at",      "n_at", "cmt",   "doct_name",
+            "dept_id", "dateins",   "dateoper",  "filename", "numexport", "guid"};
 }
 
 QStringList TFormMAAppl::ColumnTitleTexts()
 {
-    return {"ST", "Участок", "Тип", "Фамилия", "Имя", "Отчество", "Пол", "ДР", "Возр", "Тип плс", "С-я плс",
-            "№ плс", "Дата заяв-я", "№ заяв", "Заметка", "Врач", "№ Подр-я", "Добавлено", "Изменено", "Файл",
-            "Выгрузок", "GUID"};
+    return {"ST",       "Участок",   "Тип",      "Фамилия", "Имя",         "Отчество", "Пол",     "ДР",
+            "Возр",     "Тип плс",   "С-я плс",  "№ плс",   "Дата заяв-я", "№ заяв",   "Заметка", "Врач",
+            "№ Подр-я", "Добавлено", "Изменено", "Файл",    "Выгрузок",    "GUID"};
 }
 
 QList<int> TFormMAAppl::DefaultWidths()
@@ -192,20 +192,20 @@ TFormMAAppl::TFormMAAppl(QWidget* parent) : TFormGridView(parent), FLpu(new TCla
     };
     NOperMark0 = item(QStringLiteral("NOperMark0"), QStringLiteral("Пометить как необработанные"),
                       [this] { NOperMark0Click(0); });
-    NOperMark1 = item(QStringLiteral("NOperMark1"), QStringLiteral("Пометить как обработанные"),
-                      [this] { NOperMark0Click(1); });
+    NOperMark1 =
+        item(QStringLiteral("NOperMark1"), QStringLiteral("Пометить как обработанные"), [this] { NOperMark0Click(1); });
     PMOper->addSeparator();
     NOperSector = item(QStringLiteral("NOperSector"), QStringLiteral("Проставить участок для выделенных"),
                        [this] { NOperSectorClick(); });
     NOperChangeDA = item(QStringLiteral("NOperChangeDA"), QStringLiteral("Сменить дату заявления у выделенных"),
                          [this] { NOperChangeDAClick(); });
-    NOperRType2 = item(QStringLiteral("NOperRType2"),
-                       QStringLiteral("Сменить тип заявки на \"Открепление\" у выделенных"),
-                       [this] { NOperRType2Click(); });
+    NOperRType2 =
+        item(QStringLiteral("NOperRType2"), QStringLiteral("Сменить тип заявки на \"Открепление\" у выделенных"),
+             [this] { NOperRType2Click(); });
     PMOper->addSeparator();
-    NOper2FomsMerge = item(QStringLiteral("NOper2FomsMerge"),
-                           QStringLiteral("Отгрузить заявления в файл для слияния (не в ФОМС!)"),
-                           [this] { NOper2FomsClick(2); });
+    NOper2FomsMerge =
+        item(QStringLiteral("NOper2FomsMerge"), QStringLiteral("Отгрузить заявления в файл для слияния (не в ФОМС!)"),
+             [this] { NOper2FomsClick(2); });
     NOperLoad = item(QStringLiteral("NOperLoad"), QStringLiteral("Загрузить данные по заявлениям из файла слияния"),
                      [this] { NOperLoadClick(); });
     PMOper->addSeparator();
@@ -351,8 +351,8 @@ void TFormMAAppl::SetupGrid()
                            QStringLiteral("По дате заявления"), QStringLiteral("По GUID заявления")});
     FrFilter->SetFieldEntries({QStringLiteral("<F1>t.fam</F1><F2>t.im</F2><F3>t.ot</F3>"), QStringLiteral("t.npolis"),
                                QStringLiteral("t.d_at"), QStringLiteral("t.guid")});
-    FrFilter->SetModes({QStringLiteral("TRIO"), QStringLiteral("EQUAL"), QStringLiteral("EQUAL"),
-                        QStringLiteral("LIKE")});
+    FrFilter->SetModes(
+        {QStringLiteral("TRIO"), QStringLiteral("EQUAL"), QStringLiteral("EQUAL"), QStringLiteral("LIKE")});
     FrGrid->SetQueryText(BaseSql());
     FrGrid->SetQueryParam(QStringLiteral("lpunpp"), FLpunpp);
     FrGrid->SetKeyFields({QStringLiteral("guid")});
@@ -419,8 +419,7 @@ void TFormMAAppl::ApplyFilters()
     slot(3, FrDAt->IsEmpty() ? QString() : QStringLiteral(" and t.d_at>=:fdfrom and t.d_at<:fdto"),
          {FrDAt->Start, FrDAt->EndExclusive}, {QStringLiteral("fdfrom"), QStringLiteral("fdto")});
     const int type = FrSecType->SelectedTypeId();
-    slot(4, type > 0 ? QStringLiteral(" and t.sectype_id=:fsectype") : QString(), {type},
-         {QStringLiteral("fsectype")});
+    slot(4, type > 0 ? QStringLiteral(" and t.sectype_id=:fsectype") : QString(), {type}, {QStringLiteral("fsectype")});
     bool numOk = false;
     const int idsect = EditIdSect->text().toInt(&numOk);
     slot(5, numOk ? QStringLiteral(" and t.idsect=:fidsect") : QString(), {idsect}, {QStringLiteral("fidsect")});
@@ -493,9 +492,9 @@ int TFormMAAppl::ExecForGuids(const QString& sql, const QStringList& guids, cons
 
 void TFormMAAppl::Summary(int selected, int changed, const QString& middle, const QString& caption)
 {
-    FLastSummary = QStringLiteral("Выделено записей:  ") + QString::number(selected) + QStringLiteral("\r\n") +
-                   middle + QString::number(changed) + QStringLiteral("\r\n") +
-                   QStringLiteral("Отклонено записей: ") + QString::number(selected - changed);
+    FLastSummary = QStringLiteral("Выделено записей:  ") + QString::number(selected) + QStringLiteral("\r\n") + middle +
+                   QString::number(changed) + QStringLiteral("\r\n") + QStringLiteral("Отклонено записей: ") +
+                   QString::number(selected - changed);
     TClassCFDialog::ShowInformation(FLastSummary, caption);
 }
 
@@ -563,14 +562,13 @@ void TFormMAAppl::NOperSectorClick()
     if (guid.isEmpty() || !s.LoadByGuid(guid))
         return;
     const QStringList guids = SelectedGuids();
-    const QString text = QStringLiteral("Выбрано заявлений: ") + QString::number(guids.size()) + QStringLiteral("\r\n") +
-                         QStringLiteral("Выбран участок: ") + s.SectorType()->Name + QStringLiteral(" № ") +
-                         QString::number(s.Number) + QStringLiteral("\r\n") +
-                         QStringLiteral("Прикрепление будет осуществлено при условиях:") + QStringLiteral("\r\n") +
-                         QStringLiteral("1) Заявление является необработанным(ST=0)") + QStringLiteral("\r\n") +
-                         QStringLiteral("2) Заявление не является откреплением") + QStringLiteral("\r\n") +
-                         QStringLiteral("3) Возрастная категория участка подходит для застрах-го") +
-                         QStringLiteral("\r\n") + kGo;
+    const QString text =
+        QStringLiteral("Выбрано заявлений: ") + QString::number(guids.size()) + QStringLiteral("\r\n") +
+        QStringLiteral("Выбран участок: ") + s.SectorType()->Name + QStringLiteral(" № ") + QString::number(s.Number) +
+        QStringLiteral("\r\n") + QStringLiteral("Прикрепление будет осуществлено при условиях:") +
+        QStringLiteral("\r\n") + QStringLiteral("1) Заявление является необработанным(ST=0)") + QStringLiteral("\r\n") +
+        QStringLiteral("2) Заявление не является откреплением") + QStringLiteral("\r\n") +
+        QStringLiteral("3) Возрастная категория участка подходит для застрах-го") + QStringLiteral("\r\n") + kGo;
     if (!ConfirmYesNo(text, QStringLiteral("Пометить")))
         return;
     const QString age = ageSql();
@@ -578,9 +576,9 @@ void TFormMAAppl::NOperSectorClick()
                                        "t.status=0 and t.rtype=1 and t.guid=:guid and not (t.dr is not null and ((") +
                         age + QStringLiteral(">=18 and cast(:atp as integer)=1) or (") + age +
                         QStringLiteral("<18 and cast(:atp as integer)=0)))");
-    const int n = ExecForGuids(sql, guids, {s.SectorType()->TypeIdAsInteger(), s.Number, s.AgeCategory},
-                               {QStringLiteral("sectype"), QStringLiteral("idsect"), QStringLiteral("atp")},
-                               kProcessFailed);
+    const int n =
+        ExecForGuids(sql, guids, {s.SectorType()->TypeIdAsInteger(), s.Number, s.AgeCategory},
+                     {QStringLiteral("sectype"), QStringLiteral("idsect"), QStringLiteral("atp")}, kProcessFailed);
     if (n >= 0)
         Summary(guids.size(), n, QStringLiteral("Изменено записей:  "), QStringLiteral("Информация"));
     ApplyFilters();
@@ -594,12 +592,12 @@ void TFormMAAppl::NOperChangeDAClick()
     if (!date.isValid())
         return;
     const QStringList guids = SelectedGuids();
-    const QString text = QStringLiteral("Выбрано заявлений: ") + QString::number(guids.size()) + QStringLiteral("\r\n") +
-                         QStringLiteral("Выбрана новая дата: ") + date.toString(QStringLiteral("dd.MM.yyyy")) +
-                         QStringLiteral("\r\n") + QStringLiteral("Смена даты будет осуществлена при условиях:") +
-                         QStringLiteral("\r\n") + QStringLiteral("1) Заявление является необработанным(ST=0)") +
-                         QStringLiteral("\r\n") + QStringLiteral("2) Заявление не является откреплением") +
-                         QStringLiteral("\r\n") + kGo;
+    const QString text = QStringLiteral("Выбрано заявлений: ") + QString::number(guids.size()) +
+                         QStringLiteral("\r\n") + QStringLiteral("Выбрана новая дата: ") +
+                         date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("\r\n") +
+                         QStringLiteral("Смена даты будет осуществлена при условиях:") + QStringLiteral("\r\n") +
+                         QStringLiteral("1) Заявление является необработанным(ST=0)") + QStringLiteral("\r\n") +
+                         QStringLiteral("2) Заявление не является откреплением") + QStringLiteral("\r\n") + kGo;
     if (!ConfirmYesNo(text, QStringLiteral("Пометить")))
         return;
     const int n = ExecForGuids(QStringLiteral("update ma_appl set d_at=:d_at where status=0 and rtype=1 and "
@@ -616,15 +614,15 @@ void TFormMAAppl::NOperRType2Click()
         return;
     const QStringList guids = SelectedGuids();
     int index = 0;
-    const QString text = QStringLiteral("Выбрано заявлений: ") + QString::number(guids.size()) + QStringLiteral("\r\n") +
-                         QStringLiteral("Будет изменен тип заявления с \"ПРИКРЕПЛЕНИЕ\"") + QStringLiteral("\r\n") +
-                         QStringLiteral("на \"ОТКРЕПЛЕНИЕ\". Также будет очищены поля") + QStringLiteral("\r\n") +
-                         QStringLiteral("с типом и номером участка для выбранных заявлений.") +
+    const QString text = QStringLiteral("Выбрано заявлений: ") + QString::number(guids.size()) +
+                         QStringLiteral("\r\n") + QStringLiteral("Будет изменен тип заявления с \"ПРИКРЕПЛЕНИЕ\"") +
+                         QStringLiteral("\r\n") + QStringLiteral("на \"ОТКРЕПЛЕНИЕ\". Также будет очищены поля") +
+                         QStringLiteral("\r\n") + QStringLiteral("с типом и номером участка для выбранных заявлений.") +
                          QStringLiteral("\r\n") + QStringLiteral("ВЫБЕРИТЕ ДЕЙСТВИЕ:");
-    if (TClassCFDialog::ChooseFromList(text, QStringLiteral("Внимание"),
-                                       {QStringLiteral("Отменить операцию"),
-                                        QStringLiteral("Изменить тип заявок на \"ОТКРЕПЛЕНИЕ\"")},
-                                       mbOK | mbCancel, mkWarning, index) != mbOK ||
+    if (TClassCFDialog::ChooseFromList(
+            text, QStringLiteral("Внимание"),
+            {QStringLiteral("Отменить операцию"), QStringLiteral("Изменить тип заявок на \"ОТКРЕПЛЕНИЕ\"")},
+            mbOK | mbCancel, mkWarning, index) != mbOK ||
         index != 1)
         return;
     const QDateTime now = TClassConnectionIB(FDb).GetSysDate();
@@ -634,10 +632,10 @@ void TFormMAAppl::NOperRType2Click()
                                          "отбраковке данных при приеме\r\nМожно изменить дату на текущую - ") +
                           today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(".") + QStringLiteral("\r\n") +
                           QStringLiteral("ВЫБЕРИТЕ ДЕЙСТВИЕ:");
-    if (TClassCFDialog::ChooseFromList(text2, QStringLiteral("Внимание"),
-                                       {QStringLiteral("Изменить дату заявления на текущую"),
-                                        QStringLiteral("Не менять дату заявления")},
-                                       mbOK | mbCancel, mkWarning, dateChoice) != mbOK)
+    if (TClassCFDialog::ChooseFromList(
+            text2, QStringLiteral("Внимание"),
+            {QStringLiteral("Изменить дату заявления на текущую"), QStringLiteral("Не менять дату заявления")},
+            mbOK | mbCancel, mkWarning, dateChoice) != mbOK)
         return;
     const QString sql = dateChoice == 0
                             ? QStringLiteral("update ma_appl set status=0, rtype=2, sectype_id=null, idsect=null, "

@@ -47,13 +47,13 @@ public:
     void ApplyFilters();
 
     // ---- commands ----
-    void ActionAddExecute(int tag);   // 1 add, 2 change
+    void ActionAddExecute(int tag); // 1 add, 2 change
     void ActionDelExecute();
-    void NOperMark0Click(int tag);    // 0 unexported, 1 exported
+    void NOperMark0Click(int tag); // 0 unexported, 1 exported
     void NOperSectorClick();
     void NOperChangeDAClick();
     void NOperRType2Click();
-    void NOper2FomsClick(int tag);    // 1 fund, 2 merge
+    void NOper2FomsClick(int tag); // 1 fund, 2 merge
     void NOperLoadClick();
     void ActionHelpExecute();
 
@@ -81,22 +81,22 @@ public:
     QComboBox* CBStatus = nullptr;
     QComboBox* CBRType = nullptr;
     QLineEdit* EditFile = nullptr;
-    TFrameSelectDatePeriod* FrDAt = nullptr;   // "Дата заявл-я:"
-    TFrameSelectSecType* FrSecType = nullptr;  // "Тип участка:"
+    TFrameSelectDatePeriod* FrDAt = nullptr; // "Дата заявл-я:"
+    TFrameSelectSecType* FrSecType = nullptr; // "Тип участка:"
     QLineEdit* EditIdSect = nullptr;
-    QPushButton* BBPickSector = nullptr;   // "..."
+    QPushButton* BBPickSector = nullptr; // "..."
     QLineEdit* EditCmt = nullptr;
     QComboBox* CBSectPresence = nullptr;
     QPushButton* BBAdd = nullptr;
     QPushButton* BBEdit = nullptr;
     QPushButton* BBDel = nullptr;
-    QPushButton* BBOper = nullptr;         // "Операции"
+    QPushButton* BBOper = nullptr; // "Операции"
     QPushButton* BBHelp = nullptr;
     QMenu* PMOper = nullptr;
-    QAction* ActionAdd = nullptr;          // F2
-    QAction* ActionEdit = nullptr;         // F4
-    QAction* ActionDel = nullptr;          // F3
-    QAction* ActionHelp = nullptr;         // F1
+    QAction* ActionAdd = nullptr; // F2
+    QAction* ActionEdit = nullptr; // F4
+    QAction* ActionDel = nullptr; // F3
+    QAction* ActionHelp = nullptr; // F1
     QAction* NOperMark0 = nullptr;
     QAction* NOperMark1 = nullptr;
     QAction* NOperSector = nullptr;
@@ -114,8 +114,8 @@ private:
     void ClearFilters();
     // One statement per guid in one transaction; -1 on a database error
     // (rolled back, the error box shown).
-    int ExecForGuids(const QString& sql, const QStringList& guids, const QVariantList& values,
-                     const QStringList& names, const QString& failText);
+    int ExecForGuids(const QString& sql, const QStringList& guids, const QVariantList& values, const QStringList& names,
+                     const QString& failText);
     void Summary(int selected, int changed, const QString& middle, const QString& caption);
     bool ConfirmYesNo(const QString& text, const QString& caption);
     QString PickSectorFromRegister();

@@ -8,8 +8,8 @@
 #include "FrameSelectLpuUnit.h"
 #include "RegisterTransactionUnit.h"
 
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -38,9 +38,10 @@ TFormMADept::TFormMADept(QWidget* parent)
         p.setColor(QPalette::Base, QColor(240, 251, 255));
         FrGrid->FrameGrid->setPalette(p);
     }
-    LabelHint = new QLabel(QStringLiteral("Если состав подразделений ЛПУ неизвестен, создайте одну запись с кодом \"1\" "
-                                          "и наименованием \"Основное подразделение\"."),
-                           this);
+    LabelHint =
+        new QLabel(QStringLiteral("Если состав подразделений ЛПУ неизвестен, создайте одну запись с кодом \"1\" "
+                                  "и наименованием \"Основное подразделение\"."),
+                   this);
     LabelHint->setObjectName(QStringLiteral("LabelHint"));
     LabelHint->setWordWrap(true);
     QPalette lp = LabelHint->palette();
@@ -87,8 +88,8 @@ void TFormMADept::FormShow()
         FrGrid->SetOrderBy(QStringLiteral("t.dept_id"));
         FrGrid->SetColumns({QStringLiteral("dept_id"), QStringLiteral("name"), QStringLiteral("cnt_sect"),
                             QStringLiteral("dateins"), QStringLiteral("dateoper")});
-        FrGrid->SetColumnTitles({QStringLiteral("Код"), QStringLiteral("Наим-е подразделения"), QStringLiteral("Участков"),
-                                 QStringLiteral("Внесено"), QStringLiteral("Изменено")});
+        FrGrid->SetColumnTitles({QStringLiteral("Код"), QStringLiteral("Наим-е подразделения"),
+                                 QStringLiteral("Участков"), QStringLiteral("Внесено"), QStringLiteral("Изменено")});
         RestoreStore(kDefaultWidths);
         FrGrid->SetKeyFields({QStringLiteral("lpunpp"), QStringLiteral("dept_id")});
         if (FPreselectedKey.size() == 2)
@@ -219,7 +220,8 @@ TClassMADept* EditDept(QWidget* owner, TClassMADept* dept, bool discard)
         code->SetText(ok ? QString::number(number) : QString());
         name->SetText(name->GetText().trimmed());
         if (!ok || number <= 0 || name->GetText().isEmpty()) {
-            TClassCFDialog::ShowError(QStringLiteral("Имеются пустые обязательные значения!\r\nКод(число) и наименование."));
+            TClassCFDialog::ShowError(
+                QStringLiteral("Имеются пустые обязательные значения!\r\nКод(число) и наименование."));
             return false;
         }
         copy.DeptId = code->GetText();
@@ -240,13 +242,15 @@ TClassMADept* EditDept(QWidget* owner, TClassMADept* dept, bool discard)
             return false;
         }
         if (!isNew && copy.DeptId != oldId &&
-            !tr.Exec(QStringLiteral("update ma_sector set dept_id=:n_dept_id where lpunpp=:lpunpp and dept_id=:o_dept_id"),
-                     {copy.Institution()->NppAsInteger(), copy.DeptId, oldId},
-                     {QStringLiteral("lpunpp"), QStringLiteral("n_dept_id"), QStringLiteral("o_dept_id")})) {
+            !tr.Exec(
+                QStringLiteral("update ma_sector set dept_id=:n_dept_id where lpunpp=:lpunpp and dept_id=:o_dept_id"),
+                {copy.Institution()->NppAsInteger(), copy.DeptId, oldId},
+                {QStringLiteral("lpunpp"), QStringLiteral("n_dept_id"), QStringLiteral("o_dept_id")})) {
             const QString reason = tr.ErrorText();
             tr.Rollback();
             TClassCFDialog::ShowError(QStringLiteral("Не удалось перенести участки на новый код подразделения!\r\n"
-                                                     "Изменения не сохранены.\r\n") + reason);
+                                                     "Изменения не сохранены.\r\n") +
+                                      reason);
             return false;
         }
         if (!tr.Commit()) {

@@ -115,7 +115,8 @@ void TFormMADoctor::ActionOkExecute()
 {
     TFormRegisterBase::ActionOkExecute();
     if (FrGrid->HasData())
-        FDoctor->LoadByKey(FieldByName(QStringLiteral("lpunpp")).AsInteger(), FieldByName(QStringLiteral("ss")).AsString());
+        FDoctor->LoadByKey(FieldByName(QStringLiteral("lpunpp")).AsInteger(),
+                           FieldByName(QStringLiteral("ss")).AsString());
 }
 
 void TFormMADoctor::ActionAddExecute()
@@ -244,7 +245,8 @@ TClassMADoctor* EditDoctor(QWidget* owner, TClassMADoctor* doctor, bool discard)
         ot->SetText(ot->GetText().trimmed().toUpper());
         if (snils->GetText().isEmpty() || fam->GetText().isEmpty() || im->GetText().isEmpty() || dr->IsEmpty() ||
             kval->GetItemIndex() < 0) {
-            TClassCFDialog::ShowError(QStringLiteral("Имеются пустые обязательные значения!\r\nСнилс,фамилия,имя или ДР."));
+            TClassCFDialog::ShowError(
+                QStringLiteral("Имеются пустые обязательные значения!\r\nСнилс,фамилия,имя или ДР."));
             return false;
         }
         copy.SetSnils(snils->GetText());
@@ -277,7 +279,8 @@ TClassMADoctor* EditDoctor(QWidget* owner, TClassMADoctor* doctor, bool discard)
             const QString reason = tr.ErrorText();
             tr.Rollback();
             TClassCFDialog::ShowError(QStringLiteral("Не удалось перенести участки врача на новый СНИЛС!\r\n"
-                                                     "Изменения не сохранены.\r\n") + reason);
+                                                     "Изменения не сохранены.\r\n") +
+                                      reason);
             return false;
         }
         if (!tr.Commit()) {

@@ -3,6 +3,8 @@
 #include "BackupUnit.h"
 #include "ClassBaseUnit.h"
 #include "ClassLpuUnit.h"
+#include "ClassMADeptUnit.h"
+#include "ClassMADoctorUnit.h"
 #include "ClassMainInfoUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "ClassSectorOptimizatorUnit.h"
@@ -12,19 +14,17 @@
 #include "FbDatabaseUnit.h"
 #include "FormGridViewUnit.h"
 #include "FormInfoViewUnit.h"
-#include "FormSectUnionUnit.h"
-#include "FormSettingsUnit.h"
 #include "FormMAApplUnit.h"
 #include "FormMADeptUnit.h"
 #include "FormMADoctorUnit.h"
+#include "FormSectUnionUnit.h"
 #include "FormSectorAddrHSUnit.h"
 #include "FormSectorAddrNPUnit.h"
 #include "FormSectorAddrSTUnit.h"
 #include "FormSectorReestrUnit.h"
+#include "FormSettingsUnit.h"
 #include "FrameSelectLpuUnit.h"
 #include "FrameSelectSectorUnit.h"
-#include "ClassMADeptUnit.h"
-#include "ClassMADoctorUnit.h"
 #include "MainHelpUnit.h"
 #include "MainMenuUnit.h"
 #include "OutsideProgramsUnit.h"
@@ -71,7 +71,8 @@ TFormMain::TFormMain(const QString& programFolder, QWidget* parent) : TFormBase(
     if (!TProgramStart::CheckDrive(FSettings->ExecutablePath(), message)) {
         TClassCFDialog::ShowError(message, QStringLiteral("Ошибка"));
         FSettings->StartFailed = true;
-    } else if (!TProgramStart::CheckName(FSettings->ExecutablePath(), FSettings->VersionInfo.OriginalFileName, message)) {
+    } else if (!TProgramStart::CheckName(FSettings->ExecutablePath(), FSettings->VersionInfo.OriginalFileName,
+                                         message)) {
         TClassCFDialog::ShowError(message, QStringLiteral("Ошибка"));
         FSettings->StartFailed = true;
     }
@@ -167,11 +168,13 @@ void TFormMain::BuildWindow()
     auto* bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(6, 4, 6, 4);
     auto* legends = new QVBoxLayout;
-    Label1 = new QLabel(QStringLiteral("Зеленым подсвечены улицы\\населенные пункты, целиком входящие в состав участка."), bottom);
+    Label1 = new QLabel(
+        QStringLiteral("Зеленым подсвечены улицы\\населенные пункты, целиком входящие в состав участка."), bottom);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: green; font-weight: bold;"));
     Label2 = new QLabel(
-        QStringLiteral("Красным цветом выделены улицы\\н.п., имеющие пересечения адресов (не оптимизированные)"), bottom);
+        QStringLiteral("Красным цветом выделены улицы\\н.п., имеющие пересечения адресов (не оптимизированные)"),
+        bottom);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     legends->addWidget(Label1);
@@ -258,15 +261,24 @@ void TFormMain::BuildMenu()
 void TFormMain::RunMenuItem(const QString& name, int tag)
 {
     static const QHash<QString, int> kinds = {
-        {QStringLiteral("NExit"), 0},          {QStringLiteral("NOperAppl"), 1},
-        {QStringLiteral("NOperSector"), 2},    {QStringLiteral("NOperDoctor"), 2},
-        {QStringLiteral("NOperDept"), 2},      {QStringLiteral("NOperUpLoad1"), 3},
-        {QStringLiteral("NOperUpLoad2"), 3},   {QStringLiteral("NOperUpLoad3"), 3},
-        {QStringLiteral("NOperLoad"), 4},      {QStringLiteral("NServiceLoad"), 5},
-        {QStringLiteral("NServiceBackup"), 6}, {QStringLiteral("NServiceClear"), 7},
-        {QStringLiteral("NServiceSettings"), 8}, {QStringLiteral("NReport1"), 9},
-        {QStringLiteral("NReport2"), 9},       {QStringLiteral("NHelpSector"), 10},
-        {QStringLiteral("NHelpAttach"), 11},   {QStringLiteral("NHelpRemote"), 12},
+        {QStringLiteral("NExit"), 0},
+        {QStringLiteral("NOperAppl"), 1},
+        {QStringLiteral("NOperSector"), 2},
+        {QStringLiteral("NOperDoctor"), 2},
+        {QStringLiteral("NOperDept"), 2},
+        {QStringLiteral("NOperUpLoad1"), 3},
+        {QStringLiteral("NOperUpLoad2"), 3},
+        {QStringLiteral("NOperUpLoad3"), 3},
+        {QStringLiteral("NOperLoad"), 4},
+        {QStringLiteral("NServiceLoad"), 5},
+        {QStringLiteral("NServiceBackup"), 6},
+        {QStringLiteral("NServiceClear"), 7},
+        {QStringLiteral("NServiceSettings"), 8},
+        {QStringLiteral("NReport1"), 9},
+        {QStringLiteral("NReport2"), 9},
+        {QStringLiteral("NHelpSector"), 10},
+        {QStringLiteral("NHelpAttach"), 11},
+        {QStringLiteral("NHelpRemote"), 12},
         {QStringLiteral("NHelpAbout"), 13},
     };
     switch (kinds.value(name, -1)) {
@@ -300,7 +312,8 @@ void TFormMain::SetDatabase(TFbDatabase* database)
     CreateViews();
     TabChanged();
     // The reminder asks once the window is on the screen.
-    QMetaObject::invokeMethod(this, [this] { AskBackupReminder(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { AskBackupReminder(); }, Qt::QueuedConnection);
 }
 
 void TFormMain::AskBackupReminder()
@@ -686,8 +699,8 @@ void TFormMain::SBLpuExistClick()
                              QStringLiteral("cntdoct"), QStringLiteral("cntdept"), QStringLiteral("cntaddr"),
                              QStringLiteral("cntappl")});
     form.FrGrid->SetColumnTitles({QStringLiteral("ЛПУ"), QStringLiteral("Наименование ЛПУ"), QStringLiteral("Участков"),
-                             QStringLiteral("Врачей"), QStringLiteral("Подразделений"), QStringLiteral("Адресов"),
-                             QStringLiteral("Заявлений")});
+                                  QStringLiteral("Врачей"), QStringLiteral("Подразделений"), QStringLiteral("Адресов"),
+                                  QStringLiteral("Заявлений")});
     form.FrGrid->SetColumnWidths({40, 350, 60, 50, 90, 50, 70});
     form.FrGrid->SetKeyFields({QStringLiteral("lpunpp")});
     form.resize(800, 450);

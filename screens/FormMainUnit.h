@@ -98,8 +98,8 @@ private:
 
     // The tab handlers and the keys.
     void TabChanged();
-    void AddressAction(int kind);   // 1 add, 2 change, 3 delete
-    void FilterAction(int kind);    // 6 clear, 7 apply, 8 field list
+    void AddressAction(int kind); // 1 add, 2 change, 3 delete
+    void FilterAction(int kind); // 6 clear, 7 apply, 8 field list
     void ChooseLpu();
     void ChooseSector();
     void ShowAllToggled(bool on);

@@ -92,9 +92,18 @@ void TFormRegisterBase::SetDeleteAllowed(bool flag)
     TE_BBDel->setEnabled(flag);
 }
 
-bool TFormRegisterBase::AddAllowed() const { return ActionAdd->isEnabled(); }
-bool TFormRegisterBase::ChangeAllowed() const { return ActionEdit->isEnabled(); }
-bool TFormRegisterBase::DeleteAllowed() const { return ActionDel->isEnabled(); }
+bool TFormRegisterBase::AddAllowed() const
+{
+    return ActionAdd->isEnabled();
+}
+bool TFormRegisterBase::ChangeAllowed() const
+{
+    return ActionEdit->isEnabled();
+}
+bool TFormRegisterBase::DeleteAllowed() const
+{
+    return ActionDel->isEnabled();
+}
 
 bool TFormRegisterBase::CheckLpu()
 {
@@ -102,7 +111,8 @@ bool TFormRegisterBase::CheckLpu()
         return true;
     TClassCFDialog::ShowWarning(QStringLiteral("Не выбрано ЛПУ!!!"));
     RunOnShow = false;
-    QMetaObject::invokeMethod(this, [this] { SetModalResult(QDialog::Rejected); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { SetModalResult(QDialog::Rejected); }, Qt::QueuedConnection);
     return false;
 }
 

@@ -47,8 +47,8 @@ TFormSectUnion::TFormSectUnion(QWidget* parent) : TFormBase(parent)
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(4, 4, 4, 4);
 
-    LabelBase = title(QStringLiteral("LabelBase"), QStringLiteral("Имеющиеся в ЛПУ участки ()уже внесенные в базу"),
-                      this);
+    LabelBase =
+        title(QStringLiteral("LabelBase"), QStringLiteral("Имеющиеся в ЛПУ участки ()уже внесенные в базу"), this);
     main->addWidget(LabelBase);
     FrGridBase = new TFrameEhGrid4DS(this);
     FrGridBase->setObjectName(QStringLiteral("FrGridBase"));
@@ -172,7 +172,8 @@ void TFormSectUnion::FormShow()
         return;
     if (!FMerge->CreateStagingTables()) {
         ShowMergeFailure();
-        metaObject()->invokeMethod(this, [this] { SetModalResult(QDialog::Rejected); }, Qt::QueuedConnection);
+        metaObject()->invokeMethod(
+            this, [this] { SetModalResult(QDialog::Rejected); }, Qt::QueuedConnection);
         return;
     }
     FStagingReady = true;

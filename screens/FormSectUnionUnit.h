@@ -63,17 +63,17 @@ public:
     static QString HintText();
 
     // ---- widgets ----
-    QLabel* LabelBase = nullptr;        // title of the upper table
+    QLabel* LabelBase = nullptr; // title of the upper table
     TFrameEhGrid4DS* FrGridBase = nullptr;
-    QLabel* LabelXml = nullptr;         // title of the lower table
-    QLabel* LabelXMLFile = nullptr;     // "Файл для слияния"
-    QLineEdit* EditXMLFile = nullptr;   // the chosen archive (read-only)
-    QPushButton* SBLoadXMLFile = nullptr;   // "Выбрать"
+    QLabel* LabelXml = nullptr; // title of the lower table
+    QLabel* LabelXMLFile = nullptr; // "Файл для слияния"
+    QLineEdit* EditXMLFile = nullptr; // the chosen archive (read-only)
+    QPushButton* SBLoadXMLFile = nullptr; // "Выбрать"
     TFrameEhGrid4DS* FrGridXml = nullptr;
     QLabel* LabelHint = nullptr;
-    QPushButton* BitBtnToggle = nullptr;    // "Изменить признак загрузки"
-    QPushButton* BitBtnStart = nullptr;     // "Начать загрузку"
-    QPushButton* BBClose = nullptr;         // "Закрыть (Esc)"
+    QPushButton* BitBtnToggle = nullptr; // "Изменить признак загрузки"
+    QPushButton* BitBtnStart = nullptr; // "Начать загрузку"
+    QPushButton* BBClose = nullptr; // "Закрыть (Esc)"
 
 public slots:
     void done(int result) override;

@@ -134,7 +134,7 @@ void TFormSectorAddrBase::BuildButtons()
     SBAdd = makeButton(QStringLiteral("SBAdd"), ActionAdd);
     SBEdit = makeButton(QStringLiteral("SBEdit"), ActionEdit);
     SBDel = makeButton(QStringLiteral("SBDel"), ActionDel);
-    panel->resize(panel->sizeHint());   // the strip takes the panel's width
+    panel->resize(panel->sizeHint()); // the strip takes the panel's width
     FrGrid->SetToolPanel(panel);
 }
 

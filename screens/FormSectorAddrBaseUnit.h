@@ -77,16 +77,16 @@ public:
 
     TClassAddress* Address() const { return FAddress; }
 
-    QAction* ActionAdd = nullptr;    // "Добавить(F2)"
-    QAction* ActionEdit = nullptr;   // "Изменить(F4)"
-    QAction* ActionDel = nullptr;    // "Удалить(F3)"
+    QAction* ActionAdd = nullptr; // "Добавить(F2)"
+    QAction* ActionEdit = nullptr; // "Изменить(F4)"
+    QAction* ActionDel = nullptr; // "Удалить(F3)"
     QToolButton* SBAdd = nullptr;
     QToolButton* SBEdit = nullptr;
     QToolButton* SBDel = nullptr;
     QFrame* PanelAdv = nullptr;
-    QLineEdit* EditHouseFrom = nullptr;   // "Дома с:"
-    QLineEdit* EditHouseTo = nullptr;     // "по:"
-    QLineEdit* EditHouseIndex = nullptr;  // "Индекс:"
+    QLineEdit* EditHouseFrom = nullptr; // "Дома с:"
+    QLineEdit* EditHouseTo = nullptr; // "по:"
+    QLineEdit* EditHouseIndex = nullptr; // "Индекс:"
 
     // How the view runs the address picker; by default ShowModal(). Tests
     // fill the picker's address here and answer OK or cancel.
@@ -113,8 +113,7 @@ protected:
     // The whole-locality test of this sector: 0 whole settlement or whole
     // street, 1 rows on the street, 2 rows in the settlement. -1 on failure.
     // except: a row left out of the count (the row being changed).
-    qint64 LocalityCount(int type, const QString& cityId, const QString& streetId,
-                         const TAddressKey* except = nullptr);
+    qint64 LocalityCount(int type, const QString& cityId, const QString& streetId, const TAddressKey* except = nullptr);
     // For a whole street or settlement (house 0) with rows of this sector in
     // it: asks whether to remove them (street form / settlement form).
     bool AskConsolidation(const TAddressKey& key, const TAddressKey* except = nullptr);

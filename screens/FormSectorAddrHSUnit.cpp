@@ -10,7 +10,8 @@
 #include <QSet>
 
 namespace {
-const QString kLocalityHeld = QStringLiteral("Уже имеется данная улица\\поселок\r\nс номером дома 0 - вся улица\\поселок");
+const QString kLocalityHeld =
+    QStringLiteral("Уже имеется данная улица\\поселок\r\nс номером дома 0 - вся улица\\поселок");
 const QString kDuplicate = QStringLiteral("Данный адрес уже имеется в участке!");
 
 // A house-list entry «N» or «N IDX» as a key of the locality.
@@ -75,25 +76,24 @@ void TFormSectorAddrHS::Setup()
                            QStringLiteral("По городу"), QStringLiteral("По селу"), QStringLiteral("По улице"),
                            QStringLiteral("По части полного адреса")});
     auto part = [](int level) {
-        return QStringLiteral("upper((select p.saddrpart from getaddrpart(%1,sa.city_id,sa.street_id) p))")
-            .arg(level);
+        return QStringLiteral("upper((select p.saddrpart from getaddrpart(%1,sa.city_id,sa.street_id) p))").arg(level);
     };
-    FrFilter->SetFieldEntries({QStringLiteral("sa.city_id||sa.street_id"), part(2), part(3), part(4), part(5),
-                               QStringLiteral("sa")});
+    FrFilter->SetFieldEntries(
+        {QStringLiteral("sa.city_id||sa.street_id"), part(2), part(3), part(4), part(5), QStringLiteral("sa")});
     FrFilter->SetModes({QStringLiteral("starting"), QStringLiteral("like"), QStringLiteral("like"),
                         QStringLiteral("like"), QStringLiteral("like"), QStringLiteral("address_home")});
     FrGrid->SetColumns({QStringLiteral("idsect"), QStringLiteral("sectype"), QStringLiteral("atpname"),
-                        QStringLiteral("addr"), QStringLiteral("code"), QStringLiteral("raion"),
-                        QStringLiteral("city"), QStringLiteral("village"), QStringLiteral("street"),
-                        QStringLiteral("house"), QStringLiteral("ind_house"), QStringLiteral("doct_name"),
-                        QStringLiteral("dept_id"), QStringLiteral("dateins"), QStringLiteral("dateoper"),
-                        QStringLiteral("oper_id"), QStringLiteral("guid")});
+                        QStringLiteral("addr"), QStringLiteral("code"), QStringLiteral("raion"), QStringLiteral("city"),
+                        QStringLiteral("village"), QStringLiteral("street"), QStringLiteral("house"),
+                        QStringLiteral("ind_house"), QStringLiteral("doct_name"), QStringLiteral("dept_id"),
+                        QStringLiteral("dateins"), QStringLiteral("dateoper"), QStringLiteral("oper_id"),
+                        QStringLiteral("guid")});
     FrGrid->SetColumnTitles({QStringLiteral("№ Уч-ка"), QStringLiteral("Тип уч-ка"), QStringLiteral("ВозрКат"),
-                             QStringLiteral("Полный адрес"), QStringLiteral("Код н.п.\\улицы"),
-                             QStringLiteral("Район"), QStringLiteral("Город"), QStringLiteral("Поселок"),
-                             QStringLiteral("Улица"), QStringLiteral("Дом"), QStringLiteral("Корп"),
-                             QStringLiteral("Врач"), QStringLiteral("№ подразд."), QStringLiteral("Добавлено"),
-                             QStringLiteral("Изменено"), QStringLiteral("Оператор"), QStringLiteral("GUID уч-ка")});
+                             QStringLiteral("Полный адрес"), QStringLiteral("Код н.п.\\улицы"), QStringLiteral("Район"),
+                             QStringLiteral("Город"), QStringLiteral("Поселок"), QStringLiteral("Улица"),
+                             QStringLiteral("Дом"), QStringLiteral("Корп"), QStringLiteral("Врач"),
+                             QStringLiteral("№ подразд."), QStringLiteral("Добавлено"), QStringLiteral("Изменено"),
+                             QStringLiteral("Оператор"), QStringLiteral("GUID уч-ка")});
     FrGrid->SetColumnWidths({55, 55, 60, 350, 100, 100, 100, 100, 150, 40, 35, 120, 70, 90, 90, 90, 90});
     FrGrid->SetKeyFields({QStringLiteral("guid"), QStringLiteral("city_id"), QStringLiteral("street_id"),
                           QStringLiteral("house"), QStringLiteral("ind_house")});
@@ -236,17 +236,17 @@ void TFormSectorAddrHS::EditAddress()
     bool okOper = false;
     const int oper = FOperatorId.trimmed().toInt(&okOper);
     bool ok = !consolidate || Consolidate(key, &old);
-    ok = ok && c->ExecuteWithParams(
-                   QStringLiteral("update ma_addr set city_id=:city_id,street_id=:street_id,house=:house,"
-                                  "ind_house=:ind_house,dateoper=:dateoper,oper_id=:oper_id where guid=:guid and "
-                                  "city_id=:old_cid and street_id=:old_sid and house=:old_hs and ind_house=:old_ihs"),
-                   {key.CityId, key.StreetId, key.House, key.IndHouse, QDateTime::currentDateTime(),
-                    okOper ? QVariant(oper) : QVariant(), FSector->Guid(), old.CityId, old.StreetId, old.House,
-                    old.IndHouse},
-                   {QStringLiteral("city_id"), QStringLiteral("street_id"), QStringLiteral("house"),
-                    QStringLiteral("ind_house"), QStringLiteral("dateoper"), QStringLiteral("oper_id"),
-                    QStringLiteral("guid"), QStringLiteral("old_cid"), QStringLiteral("old_sid"),
-                    QStringLiteral("old_hs"), QStringLiteral("old_ihs")});
+    ok = ok &&
+         c->ExecuteWithParams(
+             QStringLiteral("update ma_addr set city_id=:city_id,street_id=:street_id,house=:house,"
+                            "ind_house=:ind_house,dateoper=:dateoper,oper_id=:oper_id where guid=:guid and "
+                            "city_id=:old_cid and street_id=:old_sid and house=:old_hs and ind_house=:old_ihs"),
+             {key.CityId, key.StreetId, key.House, key.IndHouse, QDateTime::currentDateTime(),
+              okOper ? QVariant(oper) : QVariant(), FSector->Guid(), old.CityId, old.StreetId, old.House, old.IndHouse},
+             {QStringLiteral("city_id"), QStringLiteral("street_id"), QStringLiteral("house"),
+              QStringLiteral("ind_house"), QStringLiteral("dateoper"), QStringLiteral("oper_id"),
+              QStringLiteral("guid"), QStringLiteral("old_cid"), QStringLiteral("old_sid"), QStringLiteral("old_hs"),
+              QStringLiteral("old_ihs")});
     const bool found = ok && c->RecordCount(false) == 1;
     if (!ok || !found || !guard.Commit()) {
         const QString errors = ok && !found ? QStringLiteral("Изменяемая запись не найдена.")
@@ -282,9 +282,8 @@ void TFormSectorAddrHS::DeleteAddress()
     for (const QString& g : std::as_const(guids))
         sectors << SectorText(g, 1);
     const QString question = QStringLiteral("Выбрано записей(домов) для удаления: ") + QString::number(count) +
-                             QStringLiteral("\r\n") + QStringLiteral("Участок: ") +
-                             sectors.join(QStringLiteral("; ")) + QStringLiteral("\r\n") +
-                             QStringLiteral("ПРОДОЛЖИТЬ ОПЕРАЦИЮ?");
+                             QStringLiteral("\r\n") + QStringLiteral("Участок: ") + sectors.join(QStringLiteral("; ")) +
+                             QStringLiteral("\r\n") + QStringLiteral("ПРОДОЛЖИТЬ ОПЕРАЦИЮ?");
     if (TClassCFDialog::MessageBox(question, QStringLiteral("Удаление"), mbYes | mbNo, mkConfirmation) != mbYes)
         return;
     // Each row is deleted by its own key (its own sector's GUID included).

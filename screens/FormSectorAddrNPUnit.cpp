@@ -64,22 +64,19 @@ void TFormSectorAddrNP::Setup()
                            QStringLiteral("По городу"), QStringLiteral("По селу"), QStringLiteral("По улице"),
                            QStringLiteral("По части полного адреса")});
     auto part = [](int level) {
-        return QStringLiteral("upper((select p.saddrpart from getaddrpart(%1,sa.city_id,sa.street_id) p))")
-            .arg(level);
+        return QStringLiteral("upper((select p.saddrpart from getaddrpart(%1,sa.city_id,sa.street_id) p))").arg(level);
     };
-    FrFilter->SetFieldEntries({QStringLiteral("sa.city_id"), part(2), part(3), part(4), part(5),
-                               QStringLiteral("sa")});
+    FrFilter->SetFieldEntries({QStringLiteral("sa.city_id"), part(2), part(3), part(4), part(5), QStringLiteral("sa")});
     FrFilter->SetModes({QStringLiteral("starting"), QStringLiteral("like"), QStringLiteral("like"),
                         QStringLiteral("like"), QStringLiteral("like"), QStringLiteral("address_home")});
     FrGrid->SetColumns({QStringLiteral("idsect"), QStringLiteral("sectype"), QStringLiteral("atpname"),
                         QStringLiteral("region"), QStringLiteral("code"), QStringLiteral("raion"),
-                        QStringLiteral("city"), QStringLiteral("village"), QStringLiteral("cntall"), QStringLiteral("cntzero"), QStringLiteral("doct_name"),
-                        QStringLiteral("dept_id")});
+                        QStringLiteral("city"), QStringLiteral("village"), QStringLiteral("cntall"),
+                        QStringLiteral("cntzero"), QStringLiteral("doct_name"), QStringLiteral("dept_id")});
     FrGrid->SetColumnTitles({QStringLiteral("№ Уч-ка"), QStringLiteral("Тип уч-ка"), QStringLiteral("ВозрКат"),
                              QStringLiteral("Область"), QStringLiteral("Код н.п."), QStringLiteral("Район"),
-                             QStringLiteral("Город"), QStringLiteral("Поселок"),
-                             QStringLiteral("Всего адресов"), QStringLiteral("С домом № 0"), QStringLiteral("Врач"),
-                             QStringLiteral("№ подразд.")});
+                             QStringLiteral("Город"), QStringLiteral("Поселок"), QStringLiteral("Всего адресов"),
+                             QStringLiteral("С домом № 0"), QStringLiteral("Врач"), QStringLiteral("№ подразд.")});
     FrGrid->SetColumnWidths({55, 55, 60, 110, 110, 100, 100, 100, 100, 100, 150, 70});
     FrGrid->SetKeyFields({QStringLiteral("guid"), QStringLiteral("city_id")});
     TFormSectorAddrBase::Setup();

@@ -63,11 +63,10 @@ void TFormSectorAddrST::Setup()
                            QStringLiteral("По городу"), QStringLiteral("По селу"), QStringLiteral("По улице"),
                            QStringLiteral("По части полного адреса")});
     auto part = [](int level) {
-        return QStringLiteral("upper((select p.saddrpart from getaddrpart(%1,sa.city_id,sa.street_id) p))")
-            .arg(level);
+        return QStringLiteral("upper((select p.saddrpart from getaddrpart(%1,sa.city_id,sa.street_id) p))").arg(level);
     };
-    FrFilter->SetFieldEntries({QStringLiteral("sa.city_id||sa.street_id"), part(2), part(3), part(4), part(5),
-                               QStringLiteral("sa")});
+    FrFilter->SetFieldEntries(
+        {QStringLiteral("sa.city_id||sa.street_id"), part(2), part(3), part(4), part(5), QStringLiteral("sa")});
     FrFilter->SetModes({QStringLiteral("starting"), QStringLiteral("like"), QStringLiteral("like"),
                         QStringLiteral("like"), QStringLiteral("like"), QStringLiteral("address_home")});
     FrGrid->SetColumns({QStringLiteral("idsect"), QStringLiteral("sectype"), QStringLiteral("atpname"),
@@ -136,6 +135,7 @@ void TFormSectorAddrST::DeleteAddress()
     if (TClassCFDialog::MessageBox(question, QStringLiteral("Удаление"), mbYes | mbNo, mkConfirmation) != mbYes)
         return;
     RunDelete(QStringLiteral("delete from ma_addr where guid=:guid and city_id=:city_id and street_id=:street_id"),
-              {guid, cityId, streetId}, {QStringLiteral("guid"), QStringLiteral("city_id"), QStringLiteral("street_id")});
+              {guid, cityId, streetId},
+              {QStringLiteral("guid"), QStringLiteral("city_id"), QStringLiteral("street_id")});
     FrGrid->Rebuild(true);
 }

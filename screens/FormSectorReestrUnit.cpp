@@ -90,10 +90,10 @@ void TFormSectorReestr::FormShow()
             return;
         }
         PlacePanels();
-        FrFilter->SetCaptions({QStringLiteral("По номеру участка"), QStringLiteral("По наименованию"),
-                               QStringLiteral("По GUID уч-ка")});
-        FrFilter->SetFieldEntries({QStringLiteral("t.idsect"), QStringLiteral("upper(t.namesect)"),
-                                   QStringLiteral("t.guid")});
+        FrFilter->SetCaptions(
+            {QStringLiteral("По номеру участка"), QStringLiteral("По наименованию"), QStringLiteral("По GUID уч-ка")});
+        FrFilter->SetFieldEntries(
+            {QStringLiteral("t.idsect"), QStringLiteral("upper(t.namesect)"), QStringLiteral("t.guid")});
         FrFilter->SetModes({QStringLiteral("equal"), QStringLiteral("like"), QStringLiteral("equal")});
         FrGrid->SetQueryText(QString::fromUtf8(kBaseQuery) + QString::number(Lpu()->NppAsInteger()));
         FrGrid->SetOrderBy(QStringLiteral("t.sectype_id,t.idsect"));
@@ -104,9 +104,9 @@ void TFormSectorReestr::FormShow()
                             QStringLiteral("guid")});
         FrGrid->SetColumnTitles({QStringLiteral("Тип участка"), QStringLiteral("Номер"), QStringLiteral("Наименование"),
                                  QStringLiteral("ВозрКат"), QStringLiteral("Адресов"), QStringLiteral("Описание"),
-                                 QStringLiteral("Врач"), QStringLiteral("Квалиф-я врача"), QStringLiteral("№ подразд-я"),
-                                 QStringLiteral("Дата занесения"), QStringLiteral("Дата изменения"),
-                                 QStringLiteral("Оператор"), QStringLiteral("GUID")});
+                                 QStringLiteral("Врач"), QStringLiteral("Квалиф-я врача"),
+                                 QStringLiteral("№ подразд-я"), QStringLiteral("Дата занесения"),
+                                 QStringLiteral("Дата изменения"), QStringLiteral("Оператор"), QStringLiteral("GUID")});
         RestoreStore(kDefaultWidths);
         FrGrid->SetKeyFields({QStringLiteral("guid")});
         if (!FPreselectedKey.isEmpty())
@@ -192,7 +192,7 @@ int DeleteSectors(TComponent* connection, const QStringList& keys)
         return -1;
     for (const QString& key : keys) {
         if (!TClassCFString::IsGuid(key))
-            return -1;   // rolled back by the transaction
+            return -1; // rolled back by the transaction
         if (!tr.Exec(QStringLiteral("delete from ma_addr where guid=:guid"), {key}, {QStringLiteral("guid")}) ||
             !tr.Exec(QStringLiteral("delete from ma_sector where guid=:guid"), {key}, {QStringLiteral("guid")}))
             return -1;
@@ -223,9 +223,9 @@ TClassSector* EditSector(QWidget* owner, TClassSector* sector, const QString& op
     if (!dlg.FrArray->CreateAndLink(&type, &number, &name, &atp, &description, &doctor, &dept))
         return nullptr;
 
-    const QStringList captions = {QStringLiteral("Тип"), QStringLiteral("Номер"), QStringLiteral("Наимен-е"),
-                                  QStringLiteral("Возр. катег."), QStringLiteral("Описание"), QStringLiteral("Врач"),
-                                  QStringLiteral("Подразд-е")};
+    const QStringList captions = {
+        QStringLiteral("Тип"),      QStringLiteral("Номер"), QStringLiteral("Наимен-е"), QStringLiteral("Возр. катег."),
+        QStringLiteral("Описание"), QStringLiteral("Врач"),  QStringLiteral("Подразд-е")};
     const QList<TFrameBase*> frames = {type, number, name, atp, description, doctor, dept};
     // One width for all labels: that of the bold "Возр. катег.".
     const int width = atp->SetLabelColored(captions.at(3), QColor(0, 0, 128), false, 0, fsBold);
@@ -245,8 +245,8 @@ TClassSector* EditSector(QWidget* owner, TClassSector* sector, const QString& op
     number->EditFrame->setMaxLength(3);
     name->EditFrame->setMaxLength(30);
     name->SetCharCase(TFrameBaseEdit::ecUpperCase);
-    atp->SetItems({QStringLiteral("0. Только взрослые"), QStringLiteral("1. Только дети"),
-                   QStringLiteral("2. Взрослые и дети")});
+    atp->SetItems(
+        {QStringLiteral("0. Только взрослые"), QStringLiteral("1. Только дети"), QStringLiteral("2. Взрослые и дети")});
     atp->SetItemIndex(-1);
     description->EditFrame->setMaxLength(100);
     for (TFrameBaseSelectDel* f : std::initializer_list<TFrameBaseSelectDel*>{doctor, dept}) {
@@ -317,8 +317,9 @@ TClassSector* EditSector(QWidget* owner, TClassSector* sector, const QString& op
             tr.Rollback();
             if (!isNew)
                 copy.SetGuid(oldGuid);
-            TClassCFDialog::ShowError(QStringLiteral("Не удалось вставить\\изменить запись!!!\r\nВозможно уже есть участок "
-                                                     "с таким\r\nтипом\\номером или наименованием."));
+            TClassCFDialog::ShowError(
+                QStringLiteral("Не удалось вставить\\изменить запись!!!\r\nВозможно уже есть участок "
+                               "с таким\r\nтипом\\номером или наименованием."));
             return false;
         }
         if (moved && !tr.Exec(QStringLiteral("update ma_addr t set t.guid=:new_guid where t.guid=:old_guid"),

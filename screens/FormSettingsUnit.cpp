@@ -31,10 +31,8 @@ bool ShowSettingsDialog(QWidget* parent, TClassMainSettings* settings)
         return false;
     TFrameBaseLabel::AlignLabels({days, region, web, series, oper}, false, true, {},
                                  {QStringLiteral("Напоминать о резервировании БД с периодом, дней (0-отключить)"),
-                                  QStringLiteral("Код региона адресов (2 цифры)"),
-                                  QStringLiteral("Адрес сайта ФОМС"),
-                                  QStringLiteral("Серия полисов старого образца"),
-                                  QStringLiteral("Код оператора")});
+                                  QStringLiteral("Код региона адресов (2 цифры)"), QStringLiteral("Адрес сайта ФОМС"),
+                                  QStringLiteral("Серия полисов старого образца"), QStringLiteral("Код оператора")});
     // The long first label takes half the width; the edits get the rest.
     dlg.resize(800, dlg.height());
     days->SetInputFilter(QStringLiteral("DIGIT"));

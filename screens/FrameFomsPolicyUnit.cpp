@@ -20,8 +20,8 @@ TFrameFomsPolicy::TFrameFomsPolicy(QWidget* parent) : TFrameBase(parent), FPolic
     LabelPolicy->setMinimumWidth(90);
     CBPolicyType = new QComboBox(this);
     CBPolicyType->setObjectName(QStringLiteral("CBPolicyType"));
-    CBPolicyType->addItems({QString(), QStringLiteral("Старый полис"), QStringLiteral("Временное свид-во"),
-                            QStringLiteral("ЕНП")});
+    CBPolicyType->addItems(
+        {QString(), QStringLiteral("Старый полис"), QStringLiteral("Временное свид-во"), QStringLiteral("ЕНП")});
     CBPolicyType->setMinimumWidth(150);
     EditSeries = new QLineEdit(this);
     EditSeries->setObjectName(QStringLiteral("EditSeries"));
@@ -104,8 +104,8 @@ bool TFrameFomsPolicy::SetReadOnly(bool flag)
     CBPolicyType->setEnabled(!flag);
     EditSeries->setReadOnly(flag);
     EditNumber->setReadOnly(flag);
-    for (QWidget* w : {static_cast<QWidget*>(CBPolicyType), static_cast<QWidget*>(EditSeries),
-                       static_cast<QWidget*>(EditNumber)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(CBPolicyType), static_cast<QWidget*>(EditSeries), static_cast<QWidget*>(EditNumber)})
         PaintInput(w, flag ? ButtonFaceColor() : WindowColor());
     return was;
 }

@@ -34,7 +34,7 @@ public:
     // The region's old-policy series used by Normalize (default: the setting).
     QString OldPolicySeries;
 
-    QLabel* LabelPolicy = nullptr;     // "Полис:"
+    QLabel* LabelPolicy = nullptr; // "Полис:"
     QComboBox* CBPolicyType = nullptr;
     QLineEdit* EditSeries = nullptr;
     QLineEdit* EditNumber = nullptr;

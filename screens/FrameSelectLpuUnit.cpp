@@ -74,7 +74,5 @@ bool TFrameSelectLpu::SelectFromDirectory()
     if (!FLpu->IsEmpty())
         form.Lpu()->LoadByNpp(FLpu->NppAsInteger());
     const int result = form.ShowModal();
-    return AcceptDirectory(result, form.FrGrid, [&] {
-        FLpu->LoadByNpp(form.Lpu()->NppAsInteger());
-    });
+    return AcceptDirectory(result, form.FrGrid, [&] { FLpu->LoadByNpp(form.Lpu()->NppAsInteger()); });
 }

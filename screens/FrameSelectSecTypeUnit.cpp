@@ -132,7 +132,7 @@ void TFrameSelectSecTypeM2::LoadFixedTypes()
     SetItems({FirstItemText, QStringLiteral("Терапевтический"), QStringLiteral("Педиатрический"),
               QStringLiteral("Врач общей практики"), QStringLiteral("Семейный врач"),
               QStringLiteral("Комплексный терапевтический участок"), QStringLiteral("Участок в другой ЛПУ")});
-    SetValues({QStringLiteral("-1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-               QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")});
+    SetValues({QStringLiteral("-1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+               QStringLiteral("5"), QStringLiteral("6")});
     ShowCurrent();
 }

@@ -7,17 +7,17 @@
 #include <QString>
 
 struct TMainMenuItem {
-    QString Name;      // object name of the action ("NOperSector")
-    QString Caption;   // the item's text
-    QKeySequence Key;  // empty when none
-    int Tag = 0;       // the mode handed to the command (exports, reports)
+    QString Name; // object name of the action ("NOperSector")
+    QString Caption; // the item's text
+    QKeySequence Key; // empty when none
+    int Tag = 0; // the mode handed to the command (exports, reports)
     bool SeparatorBefore = false;
 };
 
 struct TMainMenu {
-    QString Name;      // object name of the menu ("NFile")
-    QString Caption;   // the text without the mnemonic
-    QChar Mnemonic;    // the letter that opens it with Alt
+    QString Name; // object name of the menu ("NFile")
+    QString Caption; // the text without the mnemonic
+    QChar Mnemonic; // the letter that opens it with Alt
     QList<TMainMenuItem> Items;
 };
 

@@ -39,9 +39,9 @@ TFormReportRList::TFormReportRList(QWidget* parent, TComponent* connection, int 
     FrLpu->setObjectName(QStringLiteral("FrLpu"));
     FrSector->setObjectName(QStringLiteral("FrSector"));
     FrReport->setObjectName(QStringLiteral("FrReport"));
-    TFrameBaseLabel::AlignLabels({FrFile, FrLpu, FrSector, FrReport}, false, true, {},
-                                 {QStringLiteral("Файл"), QStringLiteral("ЛПУ"), QStringLiteral("Участок"),
-                                  QStringLiteral("Отчет")});
+    TFrameBaseLabel::AlignLabels(
+        {FrFile, FrLpu, FrSector, FrReport}, false, true, {},
+        {QStringLiteral("Файл"), QStringLiteral("ЛПУ"), QStringLiteral("Участок"), QStringLiteral("Отчет")});
 
     FrFile->SetKind(QStringLiteral("FILESAVE"));
     FrFile->SetPath(ProposedFile());
@@ -66,7 +66,7 @@ TFormReportRList::TFormReportRList(QWidget* parent, TComponent* connection, int 
     FrReport->SetItemIndex(FReport - 1);
     FrReport->SetReadOnly(true);
     setWindowTitle(QStringLiteral("Выбор параметров"));
-    resize(620, height());   // room for a file path
+    resize(620, height()); // room for a file path
     // The frame hidden just now leaves the layouts before the form fits.
     FrArray->layout()->invalidate();
     FrArray->updateGeometry();

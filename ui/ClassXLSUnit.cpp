@@ -133,7 +133,7 @@ bool TClassXLS::DeleteSheets(const QString& sheetName, bool keepOnly)
         return true;
     }
     if (FSheets.size() == 1)
-        return false;   // a workbook keeps at least one sheet
+        return false; // a workbook keeps at least one sheet
     FSheets.removeAt(idx);
     FActive = qBound(0, FActive, FSheets.size() - 1);
     return true;
@@ -391,8 +391,9 @@ bool TClassXLS::SaveAs(const QString& fileName)
     }
     QString temporary;
     {
-        QTemporaryFile tmp(QDir(fi.absolutePath()).filePath(QStringLiteral(".~") + fi.completeBaseName() +
-                                                            QStringLiteral("-XXXXXX.xlsx")));
+        QTemporaryFile tmp(
+            QDir(fi.absolutePath())
+                .filePath(QStringLiteral(".~") + fi.completeBaseName() + QStringLiteral("-XXXXXX.xlsx")));
         tmp.setAutoRemove(false);
         if (!tmp.open()) {
             Errors().Add(QStringLiteral("Не удалось создать файл в каталоге ") + fi.absolutePath());
@@ -475,9 +476,7 @@ bool TClassXLS::SaveAs(const QString& fileName)
                 e = worksheet_write_string(ws, r, c, text.constData(), format(cell.Flags, 3));
                 break;
             }
-            case TXlsCell::kNumber:
-                e = worksheet_write_number(ws, r, c, cell.Number, format(cell.Flags, 0));
-                break;
+            case TXlsCell::kNumber: e = worksheet_write_number(ws, r, c, cell.Number, format(cell.Flags, 0)); break;
             case TXlsCell::kFormula: {
                 const QByteArray text = cell.Text.toUtf8();
                 e = worksheet_write_formula(ws, r, c, text.constData(), format(cell.Flags, 0));
@@ -614,7 +613,8 @@ int TClassXLSGrid::ExportGrid(const TGridModel* model, const QList<int>& rows, c
                 continue;
             }
             int j = i + 1;
-            while (j < columns.size() && parts[j].size() - 1 > level && parts[j].mid(0, level + 1) == p.mid(0, level + 1))
+            while (j < columns.size() && parts[j].size() - 1 > level &&
+                   parts[j].mid(0, level + 1) == p.mid(0, level + 1))
                 ++j;
             xls.SetCell(level + 1, col, p.at(level));
             for (int k = i; k < j; ++k)

@@ -26,7 +26,7 @@ class TGridModel;
 enum TXlsFormatFlag : unsigned {
     xfBold = 1,
     xfBorder = 2,
-    xfCenter = 4,      // horizontally and vertically
+    xfCenter = 4, // horizontally and vertically
     xfWrap = 8,
     xfHeaderFill = 16, // the grey fill of grid titles
 };
@@ -43,7 +43,10 @@ struct TXlsCell {
 struct TXlsRange {
     int Sheet = -1;
     int FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
-    bool IsValid() const { return Sheet >= 0 && FirstRow > 0 && FirstCol > 0 && LastRow >= FirstRow && LastCol >= FirstCol; }
+    bool IsValid() const
+    {
+        return Sheet >= 0 && FirstRow > 0 && FirstCol > 0 && LastRow >= FirstRow && LastCol >= FirstCol;
+    }
 };
 
 class TClassXLS : public TClassBaseOne {
@@ -55,7 +58,7 @@ public:
     int AddSheet(const QString& name);
     int SheetCount() const { return FSheets.size(); }
     QString SheetName(int sheet) const;
-    int SheetIndex(const QString& name) const;   // -1 when none
+    int SheetIndex(const QString& name) const; // -1 when none
     QStringList SheetNames() const;
     bool SetActiveSheet(int sheet);
     int ActiveSheet() const { return FActive; }
@@ -70,8 +73,8 @@ public:
     void SetCellFlags(int row, int col, unsigned flags);
     TXlsCell Cell(int row, int col) const;
     TXlsRange GetRange(int firstRow, int firstCol, int lastRow, int lastCol) const;
-    void SetColumnWidth(int col, double width);   // in characters
-    double ColumnWidth(int col) const;            // 0 = default
+    void SetColumnWidth(int col, double width); // in characters
+    double ColumnWidth(int col) const; // 0 = default
 
     // Recalculation is the spreadsheet program's on opening; the flag is kept
     // for callers that switch it around bulk writing.
@@ -114,7 +117,7 @@ public:
 private:
     struct TSheet {
         QString Name;
-        QMap<qint64, TXlsCell> Cells;      // key: row << 20 | col
+        QMap<qint64, TXlsCell> Cells; // key: row << 20 | col
         QMap<int, double> Widths;
         QList<TXlsRange> Merges;
         TXlsRange AutoFilter;
@@ -135,8 +138,7 @@ public:
     // Writes the given rows (rows of the model, in the order given) with the
     // given columns (in the order given: the visible columns in their
     // visual order).
-    int ExportGrid(const TGridModel* model, const QList<int>& rows, const QList<int>& columns,
-                   const QString& fileName);
+    int ExportGrid(const TGridModel* model, const QList<int>& rows, const QList<int>& columns, const QString& fileName);
     QString LastError() const { return FLastError; }
 
 private:

@@ -86,7 +86,7 @@ int TypedChar(const QKeyEvent* event)
     if (text.isEmpty())
         return 0;
     const char16_t c = text.at(0).unicode();
-    if (c == 127)   // Delete on some keyboards
+    if (c == 127) // Delete on some keyboards
         return 0;
     return c;
 }
@@ -137,8 +137,7 @@ void MoveFocus(QWidget* from, bool next)
     QWidget* target = from ? from->window() : QApplication::activeWindow();
     if (!target)
         return;
-    QKeyEvent ev(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab,
-                 next ? Qt::NoModifier : Qt::ShiftModifier);
+    QKeyEvent ev(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
     QApplication::sendEvent(target, &ev);
 }
 
@@ -155,7 +154,7 @@ bool FilterNumbers(QWidget* control, QKeyEvent* event, bool negative)
 {
     int ch = TypedChar(event);
     if (ch < 32)
-        return false;   // control characters pass
+        return false; // control characters pass
     int caret = 0;
     const QString text = ControlText(control, &caret);
     if (ch == '-' && negative)
@@ -247,9 +246,7 @@ void AttachComboKeys(QComboBox* combo, const QString& role)
     if (!combo)
         return;
     QPointer<QComboBox> c(combo);
-    auto handler = [c](QWidget*, QKeyEvent* e) {
-        return KeyDownProcessCombo(c, e) || KeyPressProcessCombo(c, e);
-    };
+    auto handler = [c](QWidget*, QKeyEvent* e) { return KeyDownProcessCombo(c, e) || KeyPressProcessCombo(c, e); };
     TKeyHook::Attach(combo, role, handler);
     TKeyHook::Attach(combo->view(), role, handler);
 }
@@ -300,8 +297,8 @@ TFormBase::TFormBase(QWidget* parent) : QDialog(parent)
 
 TFormBase::~TFormBase() = default;
 
-void TFormBase::SetVersion(const QString& className, const QString& version, bool overwrite,
-                           const QString& developer, const QString& date)
+void TFormBase::SetVersion(const QString& className, const QString& version, bool overwrite, const QString& developer,
+                           const QString& date)
 {
     TVersionRegistry::Register({className, version, date, developer});
     if (FClassName.isEmpty() || overwrite)
@@ -321,7 +318,8 @@ void TFormBase::CheckVersion()
     FVersionChecked = true;
     const QString actual = QString::fromLatin1(metaObject()->className());
     if (actual != FClassName)
-        TClassCFDialog::ShowError(QStringLiteral("\r\nФорма ") + actual + QStringLiteral(". Не указана версия и дата!"));
+        TClassCFDialog::ShowError(QStringLiteral("\r\nФорма ") + actual +
+                                  QStringLiteral(". Не указана версия и дата!"));
 }
 
 QString TFormBase::ClassInfoText() const
@@ -453,9 +451,7 @@ void TFormBase::AttachKeyDown(QWidget* control, TFormKeyDown kind)
         TKeyHook::Attach(control, QStringLiteral("KeyDown"),
                          [this](QWidget* w, QKeyEvent* e) { return KeyDownProcessButton(w, e); });
         break;
-    case kdCombo:
-        TKeys::AttachComboKeys(qobject_cast<QComboBox*>(control));
-        break;
+    case kdCombo: TKeys::AttachComboKeys(qobject_cast<QComboBox*>(control)); break;
     }
 }
 

@@ -145,10 +145,10 @@ public:
 
     // Components of every window.
     QObject* ActionListBase = nullptr;
-    QAction* ActionClose = nullptr;      // "Закрыть (Esc)", Esc; disabled in the base
-    QAction* ActionOK = nullptr;         // "OK (F9)", F9; disabled in the base, no handler
-    QAction* ActionClassInfo = nullptr;  // "Доп. информация", Ctrl+F1 and the window's context menu
-    TWindowPlacement* FormStorageBase = nullptr;  // inactive unless a form enables it
+    QAction* ActionClose = nullptr; // "Закрыть (Esc)", Esc; disabled in the base
+    QAction* ActionOK = nullptr; // "OK (F9)", F9; disabled in the base, no handler
+    QAction* ActionClassInfo = nullptr; // "Доп. информация", Ctrl+F1 and the window's context menu
+    TWindowPlacement* FormStorageBase = nullptr; // inactive unless a form enables it
 
     static constexpr int ClassInfoCommand = 1025;
 

@@ -53,7 +53,7 @@ int TFrameBaseFrameArray::FramesHeight(bool visibleOnly) const
         if (visibleOnly && f->isHidden())
             continue;
         const int fh = f->minimumHeight() > 0 && f->minimumHeight() == f->maximumHeight() ? f->minimumHeight()
-                                                                                           : f->sizeHint().height();
+                                                                                          : f->sizeHint().height();
         h += fh;
     }
     return h;
@@ -136,8 +136,7 @@ void TFormFrameArray::SetInfoText(const QString& text)
 
 void TFormFrameArray::AutoFit()
 {
-    int h = PanelBottom->height() > 0 && PanelBottom->minimumHeight() > 0 ? PanelBottom->minimumHeight()
-                                                                           : BottomHeight;
+    int h = PanelBottom->height() > 0 && PanelBottom->minimumHeight() > 0 ? PanelBottom->minimumHeight() : BottomHeight;
     h += FrArray->FramesHeight(CountVisibleOnly);
     if (FInfoShown) {
         PanelInfo->adjustSize();

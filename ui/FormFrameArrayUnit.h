@@ -94,7 +94,10 @@ public:
     // Triggered after the frames are created; the form fits itself to them.
     QAction* ActionAutoFit = nullptr;
 
-    static QString LinkErrorText() { return QStringLiteral("Ошибка привязки переменных!\r\nTFrameBaseFrameArray.LinkFrames"); }
+    static QString LinkErrorText()
+    {
+        return QStringLiteral("Ошибка привязки переменных!\r\nTFrameBaseFrameArray.LinkFrames");
+    }
 
 private:
     template <class T>

@@ -25,7 +25,7 @@ TFormGridView::TFormGridView(QWidget* parent) : TFormBase(parent)
 
     FrFilter = new TFrameFilterGrid(this);
     FrFilter->setObjectName(QStringLiteral("FrFilter"));
-    FrFilter->SetOwnShortcuts(false);   // the window's F8 / F7 / F6
+    FrFilter->SetOwnShortcuts(false); // the window's F8 / F7 / F6
     main->addWidget(FrFilter);
 
     FrGrid = new TFrameEhGrid4DS(this);
@@ -104,8 +104,8 @@ TFormGridView::TFormGridView(QWidget* parent) : TFormBase(parent)
                                       FrFilter->ActSelectFilter);
     ActionFilterRefresh = filterAction(QStringLiteral("ActionFilterRefresh"), QStringLiteral("[F7]"), Qt::Key_F7,
                                        FrFilter->ActRefreshFilter);
-    ActionFilterClear = filterAction(QStringLiteral("ActionFilterClear"), QStringLiteral("[F6]"), Qt::Key_F6,
-                                     FrFilter->ActClearFilter);
+    ActionFilterClear =
+        filterAction(QStringLiteral("ActionFilterClear"), QStringLiteral("[F6]"), Qt::Key_F6, FrFilter->ActClearFilter);
 }
 
 TFormGridView::~TFormGridView() = default;
@@ -159,7 +159,7 @@ void TFormGridView::ActionOkExecute()
 {
     if (OkNeedsData && !FrGrid->HasData())
         return;
-    FrButtonOper->ChooseItem(-1);   // resets the operation index
+    FrButtonOper->ChooseItem(-1); // resets the operation index
     SetModalResult(QDialog::Accepted);
 }
 

@@ -58,14 +58,14 @@ public:
     TFrameFilterGrid* FrFilter = nullptr;
     TFrameEhGrid4DS* FrGrid = nullptr;
     QFrame* PanelBottom = nullptr;
-    QPushButton* BBOK = nullptr;      // "OK (F9)"
-    QPushButton* BBClose = nullptr;   // "Отмена (Esc)"
+    QPushButton* BBOK = nullptr; // "OK (F9)"
+    QPushButton* BBClose = nullptr; // "Отмена (Esc)"
     QFrame* PanelOper = nullptr;
     TFrameButtonMenu* FrButtonOper = nullptr;
     QAction* ActionOper = nullptr;
-    QAction* ActionFilterSelect = nullptr;    // F8
-    QAction* ActionFilterRefresh = nullptr;   // F7
-    QAction* ActionFilterClear = nullptr;     // F6
+    QAction* ActionFilterSelect = nullptr; // F8
+    QAction* ActionFilterRefresh = nullptr; // F7
+    QAction* ActionFilterClear = nullptr; // F6
 
     // The grid's background colour ("clMoneyGreen").
     static QColor GridColor() { return QColor(192, 220, 192); }

@@ -151,7 +151,7 @@ void TFormInfoView::InsertBlock(int index, const TLogLine& line)
     const QTextCharFormat fmt = LineFormat(line.Size, line.Style, line.Color);
     QTextDocument* doc = RichEditInfo->document();
     QTextCursor c(doc);
-    const int blocks = FLines.size() - 1;   // blocks held before this one (FLines already has it)
+    const int blocks = FLines.size() - 1; // blocks held before this one (FLines already has it)
     if (blocks <= 0) {
         c.select(QTextCursor::Document);
         c.removeSelectedText();

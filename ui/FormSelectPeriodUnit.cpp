@@ -133,10 +133,9 @@ TFrameDateYearPart::TFrameDateYearPart(QWidget* parent) : TFrameDateYear(parent)
 
 QStringList TFrameDateYearPart::MonthNames()
 {
-    return {QStringLiteral("Январь"),  QStringLiteral("Февраль"), QStringLiteral("Март"),
-            QStringLiteral("Апрель"),  QStringLiteral("Май"),     QStringLiteral("Июнь"),
-            QStringLiteral("Июль"),    QStringLiteral("Август"),  QStringLiteral("Сентябрь"),
-            QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),  QStringLiteral("Декабрь")};
+    return {QStringLiteral("Январь"),   QStringLiteral("Февраль"), QStringLiteral("Март"),   QStringLiteral("Апрель"),
+            QStringLiteral("Май"),      QStringLiteral("Июнь"),    QStringLiteral("Июль"),   QStringLiteral("Август"),
+            QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь")};
 }
 
 void TFrameDateYearPart::SetPartKind(const QString& kind)
@@ -258,8 +257,10 @@ TFormSelectPeriod::TFormSelectPeriod(QWidget* parent) : TFormBase(parent)
     l->addStretch(1);
 
     l = page(QStringLiteral("Месяцы"), 4);
-    FrMonthDiapBeg = part(l->parentWidget(), QStringLiteral("FrMonthDiapBeg"), QStringLiteral("M"), QStringLiteral("c"));
-    FrMonthDiapEnd = part(l->parentWidget(), QStringLiteral("FrMonthDiapEnd"), QStringLiteral("M"), QStringLiteral("по"));
+    FrMonthDiapBeg =
+        part(l->parentWidget(), QStringLiteral("FrMonthDiapBeg"), QStringLiteral("M"), QStringLiteral("c"));
+    FrMonthDiapEnd =
+        part(l->parentWidget(), QStringLiteral("FrMonthDiapEnd"), QStringLiteral("M"), QStringLiteral("по"));
     TFrameBaseLabel::AlignLabels({FrMonthDiapBeg, FrMonthDiapEnd}, false, true);
     l->addWidget(FrMonthDiapBeg);
     l->addWidget(FrMonthDiapEnd);
@@ -285,7 +286,8 @@ TFormSelectPeriod::TFormSelectPeriod(QWidget* parent) : TFormBase(parent)
         return row;
     };
     QHBoxLayout* row = datePage(QStringLiteral("Неделя"), 5,
-                                QStringLiteral("Выберите неделю \r\n(любой день из нужной недели):").replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                                QStringLiteral("Выберите неделю \r\n(любой день из нужной недели):")
+                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     deSelWeek = dateEdit(PCMode->widget(5), QStringLiteral("deSelWeek"), today);
     row->addWidget(deSelWeek);
     row->addStretch(1);
@@ -297,7 +299,8 @@ TFormSelectPeriod::TFormSelectPeriod(QWidget* parent) : TFormBase(parent)
     DEDiapasonBeg = dateEdit(PCMode->widget(7), QStringLiteral("DEDiapasonBeg"), QDate(today.year(), today.month(), 1));
     row->addWidget(DEDiapasonBeg);
     row->addWidget(new QLabel(QStringLiteral("по"), PCMode->widget(7)));
-    DEDiapasonEnd = dateEdit(PCMode->widget(7), QStringLiteral("DEDiapasonEnd"), lastDayOfMonth(today.year(), today.month()));
+    DEDiapasonEnd =
+        dateEdit(PCMode->widget(7), QStringLiteral("DEDiapasonEnd"), lastDayOfMonth(today.year(), today.month()));
     row->addWidget(DEDiapasonEnd);
     row->addStretch(1);
     for (QDateEdit* e : {deSelWeek, DEDay, DEDiapasonBeg, DEDiapasonEnd})
@@ -435,11 +438,26 @@ void TFormSelectPeriod::ActionChangeExecute()
     Highlight();
     Start = End = EndExclusive = QDate();
     switch (PCMode->currentIndex()) {
-    case 0: Start = FrYear->StartDate(); End = FrYear->EndDate(); break;
-    case 1: Start = FrHalfYear->StartDate(); End = FrHalfYear->EndDate(); break;
-    case 2: Start = FrQuarter->StartDate(); End = FrQuarter->EndDate(); break;
-    case 3: Start = FrMonth->StartDate(); End = FrMonth->EndDate(); break;
-    case 4: Start = FrMonthDiapBeg->StartDate(); End = FrMonthDiapEnd->EndDate(); break;
+    case 0:
+        Start = FrYear->StartDate();
+        End = FrYear->EndDate();
+        break;
+    case 1:
+        Start = FrHalfYear->StartDate();
+        End = FrHalfYear->EndDate();
+        break;
+    case 2:
+        Start = FrQuarter->StartDate();
+        End = FrQuarter->EndDate();
+        break;
+    case 3:
+        Start = FrMonth->StartDate();
+        End = FrMonth->EndDate();
+        break;
+    case 4:
+        Start = FrMonthDiapBeg->StartDate();
+        End = FrMonthDiapEnd->EndDate();
+        break;
     case 5: {
         const QDate d = deSelWeek->date();
         Start = d.addDays(1 - d.dayOfWeek());
@@ -447,7 +465,10 @@ void TFormSelectPeriod::ActionChangeExecute()
         break;
     }
     case 6: Start = End = DEDay->date(); break;
-    case 7: Start = DEDiapasonBeg->date(); End = DEDiapasonEnd->date(); break;
+    case 7:
+        Start = DEDiapasonBeg->date();
+        End = DEDiapasonEnd->date();
+        break;
     default: break;
     }
     if (PanelUnlimitDE->isVisibleTo(this) && CBUnlimitDE->isChecked())

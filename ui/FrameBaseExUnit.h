@@ -51,7 +51,7 @@ public:
 
     QFrame* PanelCaption = nullptr;
     QLabel* LabelCaption = nullptr;
-    QFrame* PanelClient = nullptr;   // the content of the descendants
+    QFrame* PanelClient = nullptr; // the content of the descendants
     QVBoxLayout* ClientLayout = nullptr;
     QFrame* PanelStatus = nullptr;
     QFrame* PanelState = nullptr;

@@ -8,10 +8,10 @@ TFrameBaseLabelEx::TFrameBaseLabelEx(QWidget* parent) : TFrameBaseLabel(parent)
     SetVersion(QStringLiteral("TFrameBaseLabelEx"), QStringLiteral("1.0.0.1"), true, QString(),
                QStringLiteral("29.11.2012"));
     PanelClient = AddStrip(QStringLiteral("PanelClient"), 1);
-    SBSelectRef = AddButtonStrip(QStringLiteral("PanelSB"), QStringLiteral("SBSelectRef"), QStringLiteral("Выбрать из справочника"),
-                         QStringLiteral("..."), &PanelSB);
+    SBSelectRef = AddButtonStrip(QStringLiteral("PanelSB"), QStringLiteral("SBSelectRef"),
+                                 QStringLiteral("Выбрать из справочника"), QStringLiteral("..."), &PanelSB);
     SBDelRef = AddButtonStrip(QStringLiteral("PanelSBDel"), QStringLiteral("SBDelRef"), QStringLiteral("Очистить"),
-                         QStringLiteral("×"), &PanelSBDel);
+                              QStringLiteral("×"), &PanelSBDel);
     connect(SBSelectRef, &QToolButton::clicked, this, [this] {
         if (FSelectable)
             SelectFromDirectory();

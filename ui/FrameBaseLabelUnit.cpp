@@ -4,8 +4,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QToolButton>
 #include <QLabel>
+#include <QToolButton>
 
 TFrameBaseLabel::TFrameBaseLabel(QWidget* parent) : TFrameBase(parent)
 {

@@ -9,7 +9,7 @@ TFrameBaseSelectDel::TFrameBaseSelectDel(QWidget* parent) : TFrameBaseSelect(par
     SetVersion(QStringLiteral("TFrameBaseSelectDel"), QStringLiteral("1.0.0.6"), true, QString(),
                QStringLiteral("22.09.2010\\15.11.2011"));
     SBDelRef = AddButtonStrip(QStringLiteral("PanelSBDel"), QStringLiteral("SBDelRef"), QStringLiteral("Очистить"),
-                         QStringLiteral("×"), &PanelSBDel);
+                              QStringLiteral("×"), &PanelSBDel);
     connect(SBDelRef, &QToolButton::clicked, this, [this] {
         if (FClearable)
             ClearAndRefresh();

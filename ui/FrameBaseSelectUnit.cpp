@@ -11,8 +11,8 @@ TFrameBaseSelect::TFrameBaseSelect(QWidget* parent) : TFrameBaseEdit(parent)
 {
     SetVersion(QStringLiteral("TFrameBaseSelect"), QStringLiteral("1.0.0.11"), true, QString(),
                QStringLiteral("26.10.2010\\12.11.2011"));
-    SBSelectRef = AddButtonStrip(QStringLiteral("PanelSB"), QStringLiteral("SBSelectRef"), QStringLiteral("Выбрать из справочника"),
-                         QStringLiteral("..."), &PanelSB);
+    SBSelectRef = AddButtonStrip(QStringLiteral("PanelSB"), QStringLiteral("SBSelectRef"),
+                                 QStringLiteral("Выбрать из справочника"), QStringLiteral("..."), &PanelSB);
     connect(SBSelectRef, &QToolButton::clicked, this, [this] {
         if (FSelectable)
             SelectFromDirectory();
@@ -32,8 +32,7 @@ bool TFrameBaseSelect::SelectFromDirectory()
     return false;
 }
 
-bool TFrameBaseSelect::AcceptDirectory(int modalResult, ISelectionSource* source,
-                                       const std::function<void()>& assign)
+bool TFrameBaseSelect::AcceptDirectory(int modalResult, ISelectionSource* source, const std::function<void()>& assign)
 {
     if (modalResult != QDialog::Accepted)
         return false;

@@ -15,8 +15,8 @@ TFrameBase::TFrameBase(QWidget* parent) : QFrame(parent)
 
 TFrameBase::~TFrameBase() = default;
 
-void TFrameBase::SetVersion(const QString& className, const QString& version, bool overwrite,
-                            const QString& developer, const QString& date)
+void TFrameBase::SetVersion(const QString& className, const QString& version, bool overwrite, const QString& developer,
+                            const QString& date)
 {
     TVersionRegistry::Register({className, version, date, developer});
     if (FClassName.isEmpty() || overwrite)
@@ -37,7 +37,8 @@ void TFrameBase::showEvent(QShowEvent* event)
     FVersionChecked = true;
     const QString actual = QString::fromLatin1(metaObject()->className());
     if (actual != FClassName)
-        TClassCFDialog::ShowError(QStringLiteral("\r\nКласс ") + actual + QStringLiteral(". Не указана версия и дата!"));
+        TClassCFDialog::ShowError(QStringLiteral("\r\nКласс ") + actual +
+                                  QStringLiteral(". Не указана версия и дата!"));
 }
 
 void TFrameBase::SetConnection(TComponent* connection)
@@ -176,7 +177,7 @@ void TFrameBase::PaintInput(QWidget* input, const QColor& color)
         return;
     QPalette p = input->palette();
     p.setColor(QPalette::Base, color);
-    p.setColor(QPalette::Button, color);   // a pick-only combo paints with the button colour
+    p.setColor(QPalette::Button, color); // a pick-only combo paints with the button colour
     input->setPalette(p);
     input->setAutoFillBackground(true);
 }

@@ -64,8 +64,8 @@ public:
     void SetAllowedChars(const QString& chars) { FAllowedChars = TKeys::CharSetOf(chars); }
 
     // Character filters of frames (true = character swallowed).
-    bool KeyPressOnlyDigits(QWidget* sender, QKeyEvent* event);   // Ctrl+C, Backspace, Ctrl+V, digits
-    bool KeyPressDate(QWidget* sender, QKeyEvent* event);         // the same and "."
+    bool KeyPressOnlyDigits(QWidget* sender, QKeyEvent* event); // Ctrl+C, Backspace, Ctrl+V, digits
+    bool KeyPressDate(QWidget* sender, QKeyEvent* event); // the same and "."
     bool KeyPressNumbers(QWidget* sender, QKeyEvent* event);
     bool KeyPressNegNumbers(QWidget* sender, QKeyEvent* event);
     bool KeyPressCharSet(QWidget* sender, QKeyEvent* event);
@@ -76,9 +76,9 @@ public:
     bool KeyPressProcessCombo(QComboBox* combo, QKeyEvent* event) { return TKeys::KeyPressProcessCombo(combo, event); }
 
     // Colours the frames paint inputs with.
-    static QColor InfoColor();       // the info background
-    static QColor WindowColor();     // white
-    QColor ButtonFaceColor() const;  // the window's button face
+    static QColor InfoColor(); // the info background
+    static QColor WindowColor(); // white
+    QColor ButtonFaceColor() const; // the window's button face
     static QColor ToQColor(unsigned int tcolor);
     // The base colour of an input / sets it.
     static QColor InputColor(const QWidget* input);

@@ -32,9 +32,8 @@ TFrameButtonMenu::TFrameButtonMenu(QWidget* parent) : TFrameBase(parent)
     connect(SBOper, &QToolButton::clicked, this, [this] { PopupMenu(); });
     connect(SBOperSel, &QToolButton::clicked, this, [this] { PopupMenu(); });
     for (QToolButton* b : {SBOper, SBOperSel})
-        TKeyHook::Attach(b, QStringLiteral("KeyDown"), [this](QWidget* w, QKeyEvent* e) {
-            return FNavigationKeys && KeyDownProcessButton(w, e);
-        });
+        TKeyHook::Attach(b, QStringLiteral("KeyDown"),
+                         [this](QWidget* w, QKeyEvent* e) { return FNavigationKeys && KeyDownProcessButton(w, e); });
     setFocusProxy(SBOper);
 }
 

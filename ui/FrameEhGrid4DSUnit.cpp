@@ -110,9 +110,8 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
         UpdateStatus();
         emit SelectionChanged();
     });
-    connect(FrameGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        ClickTitle(section, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
-    });
+    connect(FrameGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { ClickTitle(section, QGuiApplication::keyboardModifiers() & Qt::ControlModifier); });
     connect(FrameGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { UpdateAutoFilterRow(); });
     connect(FrameGrid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { UpdateAutoFilterRow(); });
     connect(FrameGrid, &QTableView::clicked, this, [this] { UpdateStatus(); });
@@ -176,17 +175,20 @@ void TFrameEhGrid4DS::BuildTools()
     auto* bl = new QHBoxLayout(PanelButtons);
     bl->setContentsMargins(1, 1, 1, 1);
     bl->setSpacing(0);
-    TBFetchAll = MakeButton(PanelButtons, QStringLiteral("TBFetchAll"), QStringLiteral("Выбрать все записи"), QStringLiteral("Σ"));
-    TBRecFirst = MakeButton(PanelButtons, QStringLiteral("TBRecFirst"), QStringLiteral("Перейти на первую запись"), QString(),
-                            QStyle::SP_MediaSkipBackward);
-    TBRecPrev = MakeButton(PanelButtons, QStringLiteral("TBRecPrev"),
-                           QStringLiteral("Перейти на предыдущую запись"), QString(), QStyle::SP_MediaSeekBackward);
-    TBRecNext = MakeButton(PanelButtons, QStringLiteral("TBRecNext"), QStringLiteral("Перейти на следущую запись"), QString(),
-                           QStyle::SP_MediaSeekForward);
-    TBRecLast = MakeButton(PanelButtons, QStringLiteral("TBRecLast"), QStringLiteral("Перейти на последнюю запись"), QString(),
-                           QStyle::SP_MediaSkipForward);
-    TBSelectAll = MakeButton(PanelButtons, QStringLiteral("TBSelectAll"), QStringLiteral("Выделить все"), QStringLiteral("☰"));
-    TBAutoFilter = MakeButton(PanelButtons, QStringLiteral("TBAutoFilter"), QStringLiteral("Автофильтр"), QStringLiteral("▽"));
+    TBFetchAll = MakeButton(PanelButtons, QStringLiteral("TBFetchAll"), QStringLiteral("Выбрать все записи"),
+                            QStringLiteral("Σ"));
+    TBRecFirst = MakeButton(PanelButtons, QStringLiteral("TBRecFirst"), QStringLiteral("Перейти на первую запись"),
+                            QString(), QStyle::SP_MediaSkipBackward);
+    TBRecPrev = MakeButton(PanelButtons, QStringLiteral("TBRecPrev"), QStringLiteral("Перейти на предыдущую запись"),
+                           QString(), QStyle::SP_MediaSeekBackward);
+    TBRecNext = MakeButton(PanelButtons, QStringLiteral("TBRecNext"), QStringLiteral("Перейти на следущую запись"),
+                           QString(), QStyle::SP_MediaSeekForward);
+    TBRecLast = MakeButton(PanelButtons, QStringLiteral("TBRecLast"), QStringLiteral("Перейти на последнюю запись"),
+                           QString(), QStyle::SP_MediaSkipForward);
+    TBSelectAll =
+        MakeButton(PanelButtons, QStringLiteral("TBSelectAll"), QStringLiteral("Выделить все"), QStringLiteral("☰"));
+    TBAutoFilter =
+        MakeButton(PanelButtons, QStringLiteral("TBAutoFilter"), QStringLiteral("Автофильтр"), QStringLiteral("▽"));
     TBAutoFilter->setCheckable(true);
     TBFind = MakeButton(PanelButtons, QStringLiteral("TBFind"), QStringLiteral("Поиск в найденном"), QString(),
                         QStyle::SP_FileDialogContentsView);
@@ -229,8 +231,8 @@ void TFrameEhGrid4DS::BuildMenu()
     ActionExportSelected = make(QStringLiteral("ActionExportSelected"), QStringLiteral("Перенести в Excel выделенные"),
                                 QKeySequence(), [this] { ExportToSpreadsheet(true); });
     ActionExportSelected->setData(1);
-    ActionExportAll = make(QStringLiteral("ActionExportAll"), QStringLiteral("Перенести в Excel  все"),
-                           QKeySequence(), [this] { ExportToSpreadsheet(false); });
+    ActionExportAll = make(QStringLiteral("ActionExportAll"), QStringLiteral("Перенести в Excel  все"), QKeySequence(),
+                           [this] { ExportToSpreadsheet(false); });
     ActionExportAll->setData(2);
     ActionSelectAll = make(QStringLiteral("ActionSelectAll"), QStringLiteral("Выделить все"),
                            QKeySequence(Qt::CTRL | Qt::Key_A), [this] { SelectAllRows(); });
@@ -240,22 +242,23 @@ void TFrameEhGrid4DS::BuildMenu()
                            QKeySequence(), [this] { FitColumnWidths(); });
     ActionLimitWidths = make(QStringLiteral("ActionLimitWidths"), QStringLiteral("Ограничить ширину колонок"),
                              QKeySequence(), [this] { LimitColumnWidths(); });
-    ActionRefresh = make(QStringLiteral("ActionRefresh"), QStringLiteral("Обновить"), QKeySequence(),
-                         [this] { RefreshData(); });
+    ActionRefresh =
+        make(QStringLiteral("ActionRefresh"), QStringLiteral("Обновить"), QKeySequence(), [this] { RefreshData(); });
     ActionAutoFilter = make(QStringLiteral("ActionAutoFilter"), QStringLiteral("Автофильтр"), QKeySequence(),
                             [this] { ToggleAutoFilter(); });
     ActionAutoFilter->setCheckable(true);
     ActionFind = make(QStringLiteral("ActionFind"), QStringLiteral("Поиск в найденном"),
                       QKeySequence(Qt::CTRL | Qt::Key_F), [this] { ShowFindDialog(); });
-    ActionShowToolbar = make(QStringLiteral("ActionShowToolbar"), QStringLiteral("Отобразить панель управления записями"),
-                             QKeySequence(), [this] { SetToolbarVisible(!FToolbarVisible); });
+    ActionShowToolbar =
+        make(QStringLiteral("ActionShowToolbar"), QStringLiteral("Отобразить панель управления записями"),
+             QKeySequence(), [this] { SetToolbarVisible(!FToolbarVisible); });
     ActionShowToolbar->setCheckable(true);
-    ActionShowStatus = make(QStringLiteral("ActionShowStatus"), QStringLiteral("Отобразить строку состояния"),
-                            QKeySequence(), [this] {
-                                SetStatusVisible(!StatusVisible());
-                                if (StatusVisible())
-                                    UpdateStatus();
-                            });
+    ActionShowStatus =
+        make(QStringLiteral("ActionShowStatus"), QStringLiteral("Отобразить строку состояния"), QKeySequence(), [this] {
+            SetStatusVisible(!StatusVisible());
+            if (StatusVisible())
+                UpdateStatus();
+        });
     ActionShowStatus->setCheckable(true);
     ActionFetchAll = make(QStringLiteral("ActionFetchAll"), QStringLiteral("Выбрать все записи"), QKeySequence(),
                           [this] { FetchAllRows(); });
@@ -505,7 +508,7 @@ void TFrameEhGrid4DS::CloseQuery()
         return;
     RememberPosition();
     if (FConnectionKind == 0)
-        return;   // an in-memory dataset is the owner's: never closed here
+        return; // an in-memory dataset is the owner's: never closed here
     FMain->Close();
     FModel->Reset();
 }
@@ -820,8 +823,8 @@ void TFrameEhGrid4DS::ApplyColumnWidths()
     FWidthsAppliedTo = columns;
     QHeaderView* h = FrameGrid->horizontalHeader();
     for (int c = 0; c < FModel->columnCount(); ++c) {
-        const int w = FColumnWidths.size() == 1 ? FColumnWidths.first()
-                                                : (c < FColumnWidths.size() ? FColumnWidths.at(c) : -1);
+        const int w =
+            FColumnWidths.size() == 1 ? FColumnWidths.first() : (c < FColumnWidths.size() ? FColumnWidths.at(c) : -1);
         // A column is never narrower than its title.
         if (w > 0)
             h->resizeSection(c, qMax(w, h->sectionSizeHint(c)));
@@ -882,7 +885,7 @@ bool TFrameEhGrid4DS::SetCurrentRow(int row)
         return false;
     int col = CurrentColumn();
     if (col < 0)
-        col = FLastColumn;   // the column of the previous result
+        col = FLastColumn; // the column of the previous result
     if (col < 0 || col >= FModel->columnCount())
         col = 0;
     const QModelIndex idx = FModel->index(row, col);
@@ -953,9 +956,9 @@ void TFrameEhGrid4DS::SetRowSelected(int row, bool selected)
 {
     if (row < 0 || row >= FModel->rowCount() || FModel->columnCount() == 0)
         return;
-    FrameGrid->selectionModel()->select(FModel->index(row, 0), (selected ? QItemSelectionModel::Select
-                                                                         : QItemSelectionModel::Deselect) |
-                                                                   QItemSelectionModel::Rows);
+    FrameGrid->selectionModel()->select(FModel->index(row, 0),
+                                        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                            QItemSelectionModel::Rows);
 }
 
 void TFrameEhGrid4DS::ToggleRowSelected(int row)
@@ -1554,9 +1557,8 @@ void TFrameEhGrid4DS::ShowFindDialog()
         return;
     if (!FFindDialog) {
         FFindDialog = new TGridFindDialog(this);
-        connect(FFindDialog, &TGridFindDialog::FindRequested, this, [this](const QString& text, int column) {
-            FFindDialog->ShowResult(FindText(text, column, true));
-        });
+        connect(FFindDialog, &TGridFindDialog::FindRequested, this,
+                [this](const QString& text, int column) { FFindDialog->ShowResult(FindText(text, column, true)); });
     }
     FFindDialog->Prepare(FModel->Titles(), CurrentColumn());
     FFindDialog->show();

@@ -72,7 +72,7 @@ public:
     void ClearWhereStatements(const QList<int>& indices);
     void ClearWhereStatements(int index = -1) { ClearWhereStatements(QList<int>{index}); }
     QString WhereStatementAll() const;
-    void SetOrderBy(const QString& text);   // order-by = " order by " + text
+    void SetOrderBy(const QString& text); // order-by = " order by " + text
     QString OrderBy() const { return FComposer.OrderBy(); }
     // Parameters of the base text (":lpunpp" and the like), bound on every run.
     void SetQueryParam(const QString& name, const QVariant& value);
@@ -114,7 +114,7 @@ public:
     QStringList ColumnTitles() const { return FColumnTitles; }
     bool SetColumnWidths(const QList<int>& widths);
     QList<int> GetColumnWidths(const QStringList& fieldNames) const;
-    int FindColumn(const QString& fieldName) const;   // -1 when none
+    int FindColumn(const QString& fieldName) const; // -1 when none
     TField FieldByName(const QString& name);
 
     // ---- data and selection ----
@@ -189,8 +189,8 @@ public:
     // it joins the marks or turns over. Re-runs the query.
     void ClickTitle(int column, bool add);
     QList<TSortMark> SortMarks() const { return FComposer.SortMarks(); }
-    void SetSortMarks(const QList<TSortMark>& marks);   // re-runs the query
-    int SortMarkOf(int column, bool* desc = nullptr) const;   // 1-based order, 0 unmarked
+    void SetSortMarks(const QList<TSortMark>& marks); // re-runs the query
+    int SortMarkOf(int column, bool* desc = nullptr) const; // 1-based order, 0 unmarked
 
     // ---- tool actions ----
     void FetchAllRows();

@@ -351,7 +351,7 @@ void TFrameFilterGrid::FieldChosen(int index)
         return;
     FLastFieldIndex = index;
     if (TKeys::ComboListOpen(CBFind))
-        return;   // taken when the list closes (OpenFieldList)
+        return; // taken when the list closes (OpenFieldList)
     EditFind->clear();
     EditFind->setFocus(Qt::OtherFocusReason);
     if (RunOnFieldChange)

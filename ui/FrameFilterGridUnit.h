@@ -55,7 +55,11 @@ public:
 
     // The text goes into the search edit (caret at its end, focus in the
     // edit) after the next ApplyWhere; used once.
-    void SetPendingText(const QString& text) { FPendingText = text; FHasPending = true; }
+    void SetPendingText(const QString& text)
+    {
+        FPendingText = text;
+        FHasPending = true;
+    }
     QString PendingText() const { return FPendingText; }
 
     // Composes the condition of the selected filter field from the search
@@ -118,19 +122,19 @@ public:
     static QString FailureText() { return QStringLiteral("Введены некорректные данные в поле фильтра!"); }
 
     // ---- widgets ----
-    QFrame* PanelFilter = nullptr;   // the filter line
-    QLabel* Label1 = nullptr;        // "Фильтр"
+    QFrame* PanelFilter = nullptr; // the filter line
+    QLabel* Label1 = nullptr; // "Фильтр"
     QComboBox* CBFind = nullptr;
-    QLabel* Label2 = nullptr;        // "(F8)"
+    QLabel* Label2 = nullptr; // "(F8)"
     QLineEdit* EditFind = nullptr;
-    QPushButton* BBFind = nullptr;   // "[F7]"
-    QPushButton* BBClear = nullptr;  // "[F6]"
+    QPushButton* BBFind = nullptr; // "[F7]"
+    QPushButton* BBClear = nullptr; // "[F6]"
     QFrame* PanelUseAdv = nullptr;
-    QCheckBox* CBUseAdv = nullptr;   // "Использовать дополнительную фильтрацию"
+    QCheckBox* CBUseAdv = nullptr; // "Использовать дополнительную фильтрацию"
     QFrame* PanelFilterAdv = nullptr;
-    QAction* ActRefreshFilter = nullptr;   // F7
-    QAction* ActClearFilter = nullptr;     // F6
-    QAction* ActSelectFilter = nullptr;    // F8
+    QAction* ActRefreshFilter = nullptr; // F7
+    QAction* ActClearFilter = nullptr; // F6
+    QAction* ActSelectFilter = nullptr; // F8
 
     static constexpr int LineHeight = 27;
     static constexpr int UseAdvHeight = 22;

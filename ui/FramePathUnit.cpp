@@ -80,8 +80,8 @@ void TFrameDialog::RefreshText()
 bool TFrameDialog::SelectFromDirectory()
 {
     FocusEdit();
-    const QString fileName = FPath.isEmpty() || FKind == QLatin1String("DIROPEN") ? QString()
-                                                                                  : QFileInfo(FPath).fileName();
+    const QString fileName =
+        FPath.isEmpty() || FKind == QLatin1String("DIROPEN") ? QString() : QFileInfo(FPath).fileName();
     if (FKind == QLatin1String("FILEOPEN")) {
         const QString chosen = TClassCFDialog::AskOpenFile(fileName, FFolder, FFileFilter);
         if (!chosen.isEmpty())

@@ -16,7 +16,10 @@ class TFrameDialog : public TFrameBaseSelectDel {
 public:
     explicit TFrameDialog(QWidget* parent = nullptr);
 
-    static QStringList Kinds() { return {QStringLiteral("FILEOPEN"), QStringLiteral("FILESAVE"), QStringLiteral("DIROPEN")}; }
+    static QStringList Kinds()
+    {
+        return {QStringLiteral("FILEOPEN"), QStringLiteral("FILESAVE"), QStringLiteral("DIROPEN")};
+    }
     // Taken when the trimmed, upper-cased text is one of the kinds.
     void SetKind(const QString& kind);
     QString Kind() const { return FKind; }

@@ -302,10 +302,8 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
     const TColumn& c = FColumns[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return c.FieldIndex >= 0 ? TextOf(FDataSet->Value(r, c.FieldIndex)) : QString();
-    case RawValueRole:
-        return c.FieldIndex >= 0 ? FDataSet->Value(r, c.FieldIndex) : QVariant();
+    case Qt::ToolTipRole: return c.FieldIndex >= 0 ? TextOf(FDataSet->Value(r, c.FieldIndex)) : QString();
+    case RawValueRole: return c.FieldIndex >= 0 ? FDataSet->Value(r, c.FieldIndex) : QVariant();
     case Qt::TextAlignmentRole:
         if (c.FieldIndex >= 0 && IsNumberFieldType(FDataSet->FieldDef(c.FieldIndex).DataType))
             return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -326,12 +324,9 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
             color = ColorAt(r, FFontField);
         return color.isValid() ? QVariant(color) : QVariant();
     }
-    case FieldNameRole:
-        return c.Field;
-    case DataSetRowRole:
-        return r;
-    default:
-        return QVariant();
+    case FieldNameRole: return c.Field;
+    case DataSetRowRole: return r;
+    default: return QVariant();
     }
 }
 

@@ -35,10 +35,10 @@ public:
     // An empty list shows every field of the dataset except the colour columns.
     void SetColumns(const QStringList& fieldNames, const QStringList& titles = QStringList());
     void SetTitles(const QStringList& titles);
-    QStringList ColumnFields() const;   // the fields of the columns shown now
-    QStringList Titles() const;         // the titles shown now
-    int ColumnOfField(const QString& fieldName) const;   // -1 when no column is bound to it
-    int FieldIndexOfColumn(int column) const;            // -1 when the field is missing
+    QStringList ColumnFields() const; // the fields of the columns shown now
+    QStringList Titles() const; // the titles shown now
+    int ColumnOfField(const QString& fieldName) const; // -1 when no column is bound to it
+    int FieldIndexOfColumn(int column) const; // -1 when the field is missing
 
     // Row colouring from the colour columns ("COLORBRUSH", "COLORFONT",
     // "COLORBRUSH_<column>", "COLORFONT_<column>").
@@ -64,7 +64,7 @@ public:
 
     // Rows: the view's row <-> the dataset's row (they differ under a filter).
     int DataSetRow(int row) const;
-    int RowOfDataSetRow(int dataSetRow) const;   // -1 when not shown
+    int RowOfDataSetRow(int dataSetRow) const; // -1 when not shown
     int RowsShown() const { return FFiltered ? FRowMap.size() : FShown; }
 
     // Rows fetched per fetchMore.
@@ -102,18 +102,18 @@ private:
     void Refilter();
 
     TDataSet* FDataSet = nullptr;
-    QStringList FFieldNames;   // as given; empty = every field
-    QStringList FTitles;       // as given
+    QStringList FFieldNames; // as given; empty = every field
+    QStringList FTitles; // as given
     QVector<TColumn> FColumns;
     bool FRowColoring = false;
     int FBrushField = -1;
     int FFontField = -1;
     QStringList FCellBrush;
     QStringList FCellFont;
-    int FShown = 0;            // dataset rows known to the view (unfiltered)
-    int FScanned = 0;          // dataset rows already tested by the filter
+    int FShown = 0; // dataset rows known to the view (unfiltered)
+    int FScanned = 0; // dataset rows already tested by the filter
     bool FFiltered = false;
-    QVector<int> FRowMap;      // filtered: view row -> dataset row
+    QVector<int> FRowMap; // filtered: view row -> dataset row
     TGridFilter FFilter;
     int FChunk = 256;
 };

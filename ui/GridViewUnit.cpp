@@ -45,8 +45,7 @@ protected:
             QPolygon tri;
             tri << QPoint(c.x() - 3, c.y() - 4) << QPoint(c.x() - 3, c.y() + 4) << QPoint(c.x() + 3, c.y());
             painter->drawPolygon(tri);
-        } else if (FView->selectionModel() &&
-                   FView->selectionModel()->isRowSelected(logicalIndex, QModelIndex())) {
+        } else if (FView->selectionModel() && FView->selectionModel()->isRowSelected(logicalIndex, QModelIndex())) {
             painter->drawEllipse(c, 2, 2);
         }
         painter->restore();
@@ -67,11 +66,11 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index == FView->currentIndex()) {
             const bool focus = FView->hasFocus();
-            option->backgroundBrush = option->palette.brush(focus ? QPalette::Active : QPalette::Inactive,
-                                                            QPalette::Highlight);
-            option->palette.setBrush(QPalette::Text,
-                                     option->palette.brush(focus ? QPalette::Active : QPalette::Inactive,
-                                                           QPalette::HighlightedText));
+            option->backgroundBrush =
+                option->palette.brush(focus ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+            option->palette.setBrush(
+                QPalette::Text,
+                option->palette.brush(focus ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
             option->state &= ~QStyle::State_HasFocus;
         }
     }
@@ -143,7 +142,7 @@ void TGridHeader::paintSection(QPainter* painter, const QRect& full, int logical
     const TMark m = FMarks.value(logicalIndex);
     const int mark = m.Order;
     const bool desc = m.Desc;
-    opt.sortIndicator = QStyleOptionHeader::None;   // our own arrow below, the same in every style
+    opt.sortIndicator = QStyleOptionHeader::None; // our own arrow below, the same in every style
     const int n = count();
     if (n == 1)
         opt.position = QStyleOptionHeader::OnlyOneSection;
@@ -219,7 +218,7 @@ void TGridView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         emit SpacePressed(currentIndex().isValid() ? currentIndex().row() : 0);
-        event->accept();   // never to the incremental search
+        event->accept(); // never to the incremental search
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -300,7 +299,6 @@ void TGridView::focusOutEvent(QFocusEvent* event)
     emit FocusChanged(false);
     viewport()->update();
 }
-
 
 // ---------------------------------------------------------------------------
 // The autofilter row
@@ -406,7 +404,6 @@ QString TGridFilterRow::Text(int column) const
 {
     return column >= 0 && column < FCells.size() ? FCells[column]->currentText() : QString();
 }
-
 
 // ---------------------------------------------------------------------------
 // The find dialog

@@ -153,8 +153,8 @@ int TQtDialogService::MessageBox(const QString& text, const QString& caption, in
     return clicked->property("zButton").toInt();
 }
 
-int TQtDialogService::ChooseFromList(const QString& text, const QString& caption, const QStringList& items,
-                                     int buttons, TMsgKind kind, int& index)
+int TQtDialogService::ChooseFromList(const QString& text, const QString& caption, const QStringList& items, int buttons,
+                                     TMsgKind kind, int& index)
 {
     buttons = NormalButtons(buttons);
     QDialog dlg(BoxParent());
@@ -177,7 +177,7 @@ int TQtDialogService::ChooseFromList(const QString& text, const QString& caption
     combo->setMinimumWidth(240);
     auto* comboHolder = new QWidget(&dlg);
     auto* ch = new QHBoxLayout(comboHolder);
-    ch->setContentsMargins(20, 0, 20, 0);   // indented under the text
+    ch->setContentsMargins(20, 0, 20, 0); // indented under the text
     ch->addWidget(combo);
     grid->addWidget(comboHolder, 1, 1);
     auto* bb = new QDialogButtonBox(&dlg);
@@ -186,10 +186,10 @@ int TQtDialogService::ChooseFromList(const QString& text, const QString& caption
     for (TMsgButton b : kOrder) {
         if (!(buttons & b))
             continue;
-        QDialogButtonBox::ButtonRole role = b == mbYes   ? QDialogButtonBox::YesRole
-                                            : b == mbNo  ? QDialogButtonBox::NoRole
-                                            : b == mbOK  ? QDialogButtonBox::AcceptRole
-                                                         : QDialogButtonBox::RejectRole;
+        QDialogButtonBox::ButtonRole role = b == mbYes  ? QDialogButtonBox::YesRole
+                                            : b == mbNo ? QDialogButtonBox::NoRole
+                                            : b == mbOK ? QDialogButtonBox::AcceptRole
+                                                        : QDialogButtonBox::RejectRole;
         QPushButton* pb = bb->addButton(ButtonCaption(b), role);
         pb->setObjectName(ButtonName(b));
         if (!first)
@@ -274,15 +274,15 @@ QString TQtDialogService::ChooseOpenFile(const QString& defaultFile, const QStri
 
 QString TQtDialogService::ChooseFolder(const QString& folder, const QString& caption)
 {
-    return QFileDialog::getExistingDirectory(BoxParent(), caption, StartFolder(folder),
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(BoxParent(), caption, StartFolder(folder), QFileDialog::ShowDirsOnly);
 }
 
 bool TQtDialogService::AskPassword(const QString& text, const QString& caption, QString& password)
 {
     bool ok = false;
-    password = QInputDialog::getText(BoxParent(), caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                                     QLineEdit::Password, QString(), &ok);
+    password =
+        QInputDialog::getText(BoxParent(), caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                              QLineEdit::Password, QString(), &ok);
     if (!ok)
         password.clear();
     return ok && !password.isEmpty();

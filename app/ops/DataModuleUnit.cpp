@@ -74,15 +74,17 @@ bool TDM::RenameDatabaseFile(const QString& fromName, const QString& toName, QSt
     const QString folder = FDbFolder.isEmpty() ? FSettings->ProgramFolder() : FDbFolder;
     if (QFile::rename(folder + fromName, folder + toName))
         return true;
-    error = QStringLiteral("Обнаружены активные соединения с базой данных.\r\nДля внесения изменений в программу и базу данных \r\n"
-                           "требуется установить монопольное использование.\r\nЗакройте приложения, использующие базу данных");
+    error = QStringLiteral(
+        "Обнаружены активные соединения с базой данных.\r\nДля внесения изменений в программу и базу данных \r\n"
+        "требуется установить монопольное использование.\r\nЗакройте приложения, использующие базу данных");
     return false;
 }
 
 bool TDM::HasRows(const QString& select)
 {
-    return sharedValue(FShared, QStringLiteral("select 1 from rdb$database where exists (") + select +
-                                    QStringLiteral(")")).toInt() == 1;
+    return sharedValue(FShared,
+                       QStringLiteral("select 1 from rdb$database where exists (") + select + QStringLiteral(")"))
+               .toInt() == 1;
 }
 
 void TDM::CountLaunch()
@@ -125,8 +127,8 @@ void TDM::FillRequiredComponents()
     const QString xml = moduleOf(reinterpret_cast<const void*>(&xmlSchemaNewParserCtxt));
     const auto schemas = [] { return xmlHasFeature(XML_WITH_SCHEMAS) != 0; };
     FSettings->RequiredComponents.append({xml, QStringLiteral("libxml2.XMLSchema"), schemas});
-    FSettings->RequiredComponents.append({xml, QStringLiteral("libxml2.XMLReader"),
-                                          [] { return xmlHasFeature(XML_WITH_READER) != 0; }});
+    FSettings->RequiredComponents.append(
+        {xml, QStringLiteral("libxml2.XMLReader"), [] { return xmlHasFeature(XML_WITH_READER) != 0; }});
 }
 
 QString TDM::OpenFailedText(TFbOpenFailure failure, const QString& databaseName)
@@ -179,8 +181,8 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
     // program folder's zantrel.gdb.
     const bool remote = TFbEngine::IsRemoteName(names->DBFullPath);
     const QFileInfo dbInfo(names->DBFullPath);
-    const bool ownPath = !remote && QDir::cleanPath(dbInfo.absoluteFilePath()) !=
-                                        QDir::cleanPath(programFolder + names->DBFileName);
+    const bool ownPath =
+        !remote && QDir::cleanPath(dbInfo.absoluteFilePath()) != QDir::cleanPath(programFolder + names->DBFileName);
     const QString folder = ownPath ? dbInfo.absolutePath() + QLatin1Char('/') : programFolder;
     const QString dbFileName = ownPath ? dbInfo.fileName() : names->DBFileName;
     FDbFolder = folder;
@@ -189,10 +191,10 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         log->ProcessEvents();
     };
     auto exists = [&folder](const QString& name) { return QFileInfo::exists(folder + name); };
-    const QString fromSetting = ownPath || remote ? kCRLF + QStringLiteral("Путь к базе задан параметром DBPath в ") +
-                                                        QFileInfo(FSettings->SettingsFileName()).fileName() +
-                                                        QStringLiteral(".")
-                                                  : QString();
+    const QString fromSetting = ownPath || remote
+                                    ? kCRLF + QStringLiteral("Путь к базе задан параметром DBPath в ") +
+                                          QFileInfo(FSettings->SettingsFileName()).fileName() + QStringLiteral(".")
+                                    : QString();
 
     // 1. DBF texts are decoded by the DBF layer itself: nothing to set up here.
     // 2. The progress window.
@@ -206,7 +208,8 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
             if (present.isEmpty() || TClassCFString::CompareVersions(present, required, 2) != 0)
                 return Fail(log, QStringLiteral("Версия библиотеки gds32.dll - ") + present + kCRLF +
                                      QStringLiteral("Для корректной работы программы необходима") + kCRLF +
-                                     QStringLiteral("версия ") + required + QStringLiteral(". Обратитесь к разработчику."));
+                                     QStringLiteral("версия ") + required +
+                                     QStringLiteral(". Обратитесь к разработчику."));
         }
         StepOk(log, QStringLiteral("Проверка gds32.dll...OK"));
 
@@ -217,7 +220,8 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
             QStringList unregistered, missing;
             FSettings->CheckComRegistration(false, unregistered, missing);
             if (!unregistered.isEmpty() || !missing.isEmpty()) {
-                QString t = QStringLiteral("ОШИБКИ РЕГИСТРАЦИИ БИБЛИОТЕК:\r\nНе удалось зарегестрировать необходимые библиотеки!!!\r\n");
+                QString t = QStringLiteral(
+                    "ОШИБКИ РЕГИСТРАЦИИ БИБЛИОТЕК:\r\nНе удалось зарегестрировать необходимые библиотеки!!!\r\n");
                 if (!unregistered.isEmpty())
                     t += QStringLiteral("Не удалось прописать в реестре:") + kCRLF + unregistered.join(QString()) +
                          QStringLiteral("Возможно у пользователя недостаточно прав") + kCRLF +
@@ -247,13 +251,14 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         line(QStringLiteral("Поиск дублей..."));
         if (exists(names->DBUpdateName)) {
             if (exists(dbFileName))
-                return Fail(log, QStringLiteral("Ошибка!!!\r\nВ папке с программой обнаружены два\r\nфайла базы данных: \r\n") +
-                                     dbFileName + QStringLiteral(" и ") + names->DBUpdateName + kCRLF +
-                                     QStringLiteral("Возможно имело место принудительное") + kCRLF +
-                                     QStringLiteral("копирование одного из файлов БД в ") + kCRLF +
-                                     QStringLiteral("папку с программой") + kCRLF +
-                                     QStringLiteral("Обратитесь к разработчику.") + kCRLF +
-                                     QStringLiteral("Программа будет закрыта."));
+                return Fail(
+                    log, QStringLiteral("Ошибка!!!\r\nВ папке с программой обнаружены два\r\nфайла базы данных: \r\n") +
+                             dbFileName + QStringLiteral(" и ") + names->DBUpdateName + kCRLF +
+                             QStringLiteral("Возможно имело место принудительное") + kCRLF +
+                             QStringLiteral("копирование одного из файлов БД в ") + kCRLF +
+                             QStringLiteral("папку с программой") + kCRLF +
+                             QStringLiteral("Обратитесь к разработчику.") + kCRLF +
+                             QStringLiteral("Программа будет закрыта."));
             QString err;
             if (!RenameDatabaseFile(names->DBUpdateName, dbFileName, err))
                 return Fail(log, err);
@@ -263,13 +268,15 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         // 7. The database file.
         line(QStringLiteral("Проверка доступа к БД..."));
         const QString dbPath = remote ? names->DBFullPath : folder + dbFileName;
-        const QString connectFailed = QStringLiteral("Не удалось подключиться к базе данных!!!\r\nВозможно приложение уже запущено\r\n"
-                                                     "или файл с базой занят другим процессом");
+        const QString connectFailed =
+            QStringLiteral("Не удалось подключиться к базе данных!!!\r\nВозможно приложение уже запущено\r\n"
+                           "или файл с базой занят другим процессом");
         if (!remote) {
             const TFbOpenFailure found = TFbDatabase::CheckDatabaseFile(dbPath);
             if (found == TFbOpenFailure::Missing)
-                return Fail(log, QStringLiteral("Отсутствует файл базы данных:\r\n") + QDir::toNativeSeparators(dbPath) +
-                                     kCRLF + QStringLiteral("Обратитесь к разработчику.") + fromSetting);
+                return Fail(log, QStringLiteral("Отсутствует файл базы данных:\r\n") +
+                                     QDir::toNativeSeparators(dbPath) + kCRLF +
+                                     QStringLiteral("Обратитесь к разработчику.") + fromSetting);
             if (found != TFbOpenFailure::None)
                 return Fail(log, OpenFailedText(found, dbPath) + fromSetting);
         }
@@ -320,9 +327,11 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         QString dbVersion = ReadDbVersion();
         const QString programVersion = FSettings->ProgramVersion;
         if (TClassCFString::CompareVersions(dbVersion, programVersion, 2) > 0)
-            return Fail(log, QStringLiteral("Зарегистрирована попытка запуска просроченной версии программы.\r\nВерсия программы  :  ") +
-                                 programVersion + kCRLF + QStringLiteral("Версия базы данных:  ") + dbVersion + kCRLF +
-                                 QStringLiteral("Обратитесь к разработчику!"));
+            return Fail(
+                log, QStringLiteral(
+                         "Зарегистрирована попытка запуска просроченной версии программы.\r\nВерсия программы  :  ") +
+                         programVersion + kCRLF + QStringLiteral("Версия базы данных:  ") + dbVersion + kCRLF +
+                         QStringLiteral("Обратитесь к разработчику!"));
         StepOk(log, QStringLiteral("Проверка №1 на соответствие версий БД...OK"));
 
         // 10. The structure update, on the renamed file.
@@ -333,7 +342,8 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
             if (!RenameDatabaseFile(dbFileName, names->DBUpdateName, err))
                 return Fail(log, err);
             if (!ConnectTo(folder + names->DBUpdateName))
-                return Fail(log, QStringLiteral("Не удалось подключиться к переименованной\r\nбазе для обновления структуры.\r\nОбратитесь к разработчику."));
+                return Fail(log, QStringLiteral("Не удалось подключиться к переименованной\r\nбазе для обновления "
+                                                "структуры.\r\nОбратитесь к разработчику."));
             QString result;
             RunUpdateScript(FShared, programFolder, result);
             if (!result.isEmpty())
@@ -349,7 +359,10 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
             if (!RenameDatabaseFile(names->DBUpdateName, dbFileName, err))
                 return Fail(log, err);
             if (!ConnectTo(folder + dbFileName))
-                return Fail(log, QStringLiteral("Не удалось подключиться к переименованной\r\nбазе для работы.\r\nОбратитесь к разработчику."));
+                return Fail(
+                    log,
+                    QStringLiteral(
+                        "Не удалось подключиться к переименованной\r\nбазе для работы.\r\nОбратитесь к разработчику."));
             StepOk(log, QStringLiteral("Обратное переименование БД...OK"), false);
         }
 
@@ -357,7 +370,8 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         line(QStringLiteral("Проверка №2 на соответствие версий БД..."));
         dbVersion = ReadDbVersion();
         if (TClassCFString::CompareVersions(dbVersion, programVersion, 2) != 0)
-            return Fail(log, QStringLiteral("Обнаружено несоответствие версий программы и базы данных.\r\nВерсия программы  :  ") +
+            return Fail(log, QStringLiteral(
+                                 "Обнаружено несоответствие версий программы и базы данных.\r\nВерсия программы  :  ") +
                                  programVersion + kCRLF + QStringLiteral("Версия базы данных:  ") + dbVersion + kCRLF +
                                  QStringLiteral("Обратитесь к разработчику!"));
         StepOk(log, QStringLiteral("Проверка №2 на соответствие версий БД...OK"));
@@ -408,8 +422,8 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
             if (!missing.isEmpty()) {
                 FErrorText += QStringLiteral("Отсутствует следующие справочники:") + missing + kCRLF + kCRLF +
                               QStringLiteral("Загрузите данные файлы с сайта ВЕЛТАКС:") + kCRLF +
-                              FSettings->FomsWebAddress() + QStringLiteral(" - раздел Техподдержка\\Справочники.") + kCRLF +
-                              QStringLiteral("Далее загрузите их через программу:") + kCRLF +
+                              FSettings->FomsWebAddress() + QStringLiteral(" - раздел Техподдержка\\Справочники.") +
+                              kCRLF + QStringLiteral("Далее загрузите их через программу:") + kCRLF +
                               QStringLiteral("пункт меню \"Сервис\" -> \"Загрузка справочников\"");
             } else {
                 StepOk(log, QStringLiteral("Проверка наличия справочников...OK"), false);
@@ -419,16 +433,23 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
         // 16. Kinds of policy documents.
         if (!HasRows(QStringLiteral("select 1 from ff_f008"))) {
             TTransactionGuard guard(FShared);
-            FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (1, 'Полис ОМС старого образца', 'Старый полис', 'С', cast('01.01.2011' as date))"));
-            FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (2, 'Временное свидетельство', 'Врем. свид.', 'В', cast('01.01.2011' as date))"));
-            FShared->Execute(QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (3, 'Полис ОМС нового образца', 'ЕНП', 'П', cast('01.01.2011' as date))"));
+            FShared->Execute(
+                QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (1, 'Полис "
+                               "ОМС старого образца', 'Старый полис', 'С', cast('01.01.2011' as date))"));
+            FShared->Execute(
+                QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (2, "
+                               "'Временное свидетельство', 'Врем. свид.', 'В', cast('01.01.2011' as date))"));
+            FShared->Execute(
+                QStringLiteral("insert into FF_F008 (IDDOC, DOCNAME, DOCNAME_S, DOCNAME_A, DATEBEG) values (3, 'Полис "
+                               "ОМС нового образца', 'ЕНП', 'П', cast('01.01.2011' as date))"));
             guard.Commit();
         }
 
         // 17. Directory sanity.
         // Each check asks only whether such a row exists (an index answers
         // the street checks without reading the table).
-        if (HasRows(QStringLiteral("select 1 from lpu")) && !HasRows(QStringLiteral("select 1 from lpu where master=1")))
+        if (HasRows(QStringLiteral("select 1 from lpu")) &&
+            !HasRows(QStringLiteral("select 1 from lpu where master=1")))
             FErrorText += QStringLiteral("Нет признаков фондодержателей в справочнике ЛПУ.") + kCRLF +
                           QStringLiteral("Загрузите справочник ЛПУ повторно.") + kCRLF;
         if (HasRows(QStringLiteral("select 1 from street t where upper(t.sokr)='ДОМ'")))
@@ -439,10 +460,14 @@ bool TDM::DataModuleCreate(IProgressLog* log, bool withNotice)
                           QStringLiteral("Повторно загрузите справочник городов и улиц.") + kCRLF;
 
         // 18. The one-time notice.
-        if (withNotice && FSettings->GetSectionParam(QStringLiteral("Notice"), QStringLiteral("v1_2_0_1")) != QStringLiteral("1")) {
+        if (withNotice &&
+            FSettings->GetSectionParam(QStringLiteral("Notice"), QStringLiteral("v1_2_0_1")) != QStringLiteral("1")) {
             if (!FNoticeText.isEmpty())
                 FNoticeText += kCRLF;
-            FNoticeText += QStringLiteral("С версии 1.2.0.1 появилась возможность вводить заявления о прикреплении по справкам (до 01.12.2012 передавались в файлах NATIVE). Просмотрите пункт меню \"Помощь\"-\"Справка по заявлениям\".\r\nВнимание! Автоматическая обработка присланных файлов начнется после 20.12.2012.\r\n");
+            FNoticeText += QStringLiteral(
+                "С версии 1.2.0.1 появилась возможность вводить заявления о прикреплении по справкам (до 01.12.2012 "
+                "передавались в файлах NATIVE). Просмотрите пункт меню \"Помощь\"-\"Справка по "
+                "заявлениям\".\r\nВнимание! Автоматическая обработка присланных файлов начнется после 20.12.2012.\r\n");
             FSettings->SetSectionParam(QStringLiteral("Notice"), QStringLiteral("v1_2_0_1"), QStringLiteral("1"));
         }
     } catch (const std::exception& e) {

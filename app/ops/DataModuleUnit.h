@@ -17,7 +17,7 @@ extern TClassConnectionIB* SharedConnection;
 class TDM {
 public:
     explicit TDM(TClassMainSettings* settings);
-    ~TDM();   // DataModuleDestroy
+    ~TDM(); // DataModuleDestroy
 
     // The start-up bootstrap. With withNotice = false the one-time notice is
     // neither shown nor marked as shown (zantrel-cli commands other than init).
@@ -56,5 +56,5 @@ private:
     TClassConnectionIB* FShared = nullptr;
     QString FErrorText;
     QString FNoticeText;
-    QString FDbFolder;   // the folder of the database file, with "/"
+    QString FDbFolder; // the folder of the database file, with "/"
 };

@@ -22,7 +22,8 @@ bool fill(TTestDatabase& db)
     QStringList rows = {
         "insert into dbset (name,val_str) values ('DBGUID','" + kGuid + "')",
         "insert into lpu (npp,nppprev,nppprev2,name,fomc,master) values (45,26,5,'ГБУЗ ПОЛИКЛИНИКА 1',1,1)",
-        "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values (45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1)",
+        "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values "
+        "(45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1)",
         "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values "
         "('{11111111-1111-1111-1111-111111111111}',45,1,'УЧ 1',1,0)",
     };
@@ -114,7 +115,7 @@ private slots:
             QVERIFY(!bad.Ok);
             QVERIFY2(bad.ErrorText.startsWith(QStringLiteral("[BR].[C8].[Не удалось сделать RESTORE.]")),
                      qPrintable(bad.ErrorText));
-            QVERIFY(bad.ErrorText.size() > 40);   // the reason follows the code
+            QVERIFY(bad.ErrorText.size() > 40); // the reason follows the code
             QVERIFY(!bad.ErrorText.contains(QStringLiteral("Zx-secret-41")));
             QVERIFY(!bad.Critical);
             QVERIFY(db.Database()->Connected());
@@ -172,10 +173,14 @@ private slots:
         QTest::newRow("45 days ago") << "45" << today.addDays(-45).toString("dd.MM.yyyy") << false;
         QTest::newRow("46 days ago") << "45" << today.addDays(-46).toString("dd.MM.yyyy") << true;
         QTest::newRow("absent period, 46 days") << "" << today.addDays(-46).toString("dd.MM.yyyy") << true;
-        QTest::newRow("off") << "0" << "01.01.2000" << false;
-        QTest::newRow("off, never backed up") << "0" << "" << false;
-        QTest::newRow("garbled date") << "45" << "3x.12.20" << true;
-        QTest::newRow("never backed up") << "10" << "" << true;
+        QTest::newRow("off") << "0"
+                             << "01.01.2000" << false;
+        QTest::newRow("off, never backed up") << "0"
+                                              << "" << false;
+        QTest::newRow("garbled date") << "45"
+                                      << "3x.12.20" << true;
+        QTest::newRow("never backed up") << "10"
+                                         << "" << true;
         QTest::newRow("10 days") << "10" << today.addDays(-10).toString("dd.MM.yyyy") << false;
     }
     void reminder()
@@ -196,7 +201,8 @@ private slots:
             const QString period = days.isEmpty() ? QStringLiteral("45") : days;
             QCOMPARE(dialogs.Boxes.at(0).Text,
                      QStringLiteral("Обнаружено, что с момента последнего\r\nсохранения копии и упаковки БД прошло\r\n"
-                                    "более ") + period +
+                                    "более ") +
+                         period +
                          QStringLiteral(" дней (можно выставить в настройках).\r\nРекомендуется выполнить "
                                         "резервирование и упаковку.\r\nПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
             QCOMPARE(dialogs.Boxes.at(0).Caption, QStringLiteral("Выбор"));
@@ -238,9 +244,12 @@ private slots:
         };
         QString out, err;
         QCOMPARE(run({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("DBPassword"),
-                      QStringLiteral("masterkey")}, out, err), 0);
-        QCOMPARE(run({QStringLiteral("sql"), QStringLiteral("insert into oper (oper_id,name) values (7,'Семь')")}, out,
-                     err), 0);
+                      QStringLiteral("masterkey")},
+                     out, err),
+                 0);
+        QCOMPARE(
+            run({QStringLiteral("sql"), QStringLiteral("insert into oper (oper_id,name) values (7,'Семь')")}, out, err),
+            0);
         const QString file = dir.filePath(QStringLiteral("copy.gbk"));
         QCOMPARE(run({QStringLiteral("backup"), file}, out, err), 0);
         QCOMPARE(out.trimmed().split(QLatin1Char('\n')).last(), QFileInfo(file).absoluteFilePath());

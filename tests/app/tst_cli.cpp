@@ -37,25 +37,31 @@ private slots:
         QTemporaryDir dir;
         const QString guid = QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
-                      QStringLiteral("FormMain.Sector"), guid}), 0);
+                      QStringLiteral("FormMain.Sector"), guid}),
+                 0);
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
-                      QStringLiteral("FormMain.lpu"), QStringLiteral("5")}), 0);
+                      QStringLiteral("FormMain.lpu"), QStringLiteral("5")}),
+                 0);
         TIniFile ini(dir.filePath(QStringLiteral("ZantrelSet.ini")));
         QCOMPARE(ini.Keys(QStringLiteral("FORMS")), QStringList{QStringLiteral("FORMMAIN")});
         QCOMPARE(ini.ReadString(QStringLiteral("FORMS"), QStringLiteral("FORMMAIN")),
                  QStringLiteral("<SECTOR>") + guid + QStringLiteral("</SECTOR><LPU>5</LPU>"));
         QString out;
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("get"),
-                      QStringLiteral("formmain.lpu")}, &out), 0);
+                      QStringLiteral("formmain.lpu")},
+                     &out),
+                 0);
         QCOMPARE(out.trimmed(), QStringLiteral("5"));
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
-                      QStringLiteral("FormMain.lpu"), QString()}), 0);
+                      QStringLiteral("FormMain.lpu"), QString()}),
+                 0);
         ini.Reload();
         QCOMPARE(ini.ReadString(QStringLiteral("FORMS"), QStringLiteral("FORMMAIN")),
                  QStringLiteral("<SECTOR>") + guid + QStringLiteral("</SECTOR>"));
         // An explicit section wins; LOCAL is the default for other names.
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
-                      QStringLiteral("HomeRegion"), QStringLiteral("60")}), 0);
+                      QStringLiteral("HomeRegion"), QStringLiteral("60")}),
+                 0);
         ini.Reload();
         QCOMPARE(ini.ReadString(QStringLiteral("LOCAL"), QStringLiteral("HOMEREGION")), QStringLiteral("60"));
     }
@@ -64,14 +70,19 @@ private slots:
         QTemporaryDir dir;
         QString out, err;
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
-                      QStringLiteral("A.B.C"), QStringLiteral("1")}, &out, &err), 1);
+                      QStringLiteral("A.B.C"), QStringLiteral("1")},
+                     &out, &err),
+                 1);
         QVERIFY(err.contains(QStringLiteral("Вложенность имени параметра некорректна!!!")));
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("get")}), 2);
         QCOMPARE(cli({QStringLiteral("--folder"), dir.filePath(QStringLiteral("none")), QStringLiteral("init")}), 2);
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
-                      QStringLiteral("DBPassword"), QStringLiteral("secret")}), 0);
+                      QStringLiteral("DBPassword"), QStringLiteral("secret")}),
+                 0);
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("get"),
-                      QStringLiteral("DBPassword")}, &out), 0);
+                      QStringLiteral("DBPassword")},
+                     &out),
+                 0);
         QVERIFY(!out.contains(QStringLiteral("secret")));
         QCOMPARE(cli({QStringLiteral("--help")}, &out), 0);
         QVERIFY(out.contains(QStringLiteral("settings get")));
@@ -81,22 +92,32 @@ private slots:
     void loadDirectories()
     {
         QTemporaryDir dir;
-        QVERIFY(QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), dir.filePath(QStringLiteral("zantrel_emp.new"))));
+        QVERIFY(QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"),
+                            dir.filePath(QStringLiteral("zantrel_emp.new"))));
         QString out, err;
         // Settlements and streets need the home region first.
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("load-dirs"),
-                      QStringLiteral(ZANTREL_SOURCE_DIR "/samples/dirs.zip")}, &out, &err), 1);
+                      QStringLiteral(ZANTREL_SOURCE_DIR "/samples/dirs.zip")},
+                     &out, &err),
+                 1);
         QVERIFY2(err.contains(QStringLiteral("HomeRegion")), qPrintable(err));
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("settings"), QStringLiteral("set"),
-                      QStringLiteral("HomeRegion"), QStringLiteral("60")}), 0);
+                      QStringLiteral("HomeRegion"), QStringLiteral("60")}),
+                 0);
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("load-dirs"),
-                      QStringLiteral(ZANTREL_SOURCE_DIR "/samples/dirs.zip")}, &out, &err), 0);
+                      QStringLiteral(ZANTREL_SOURCE_DIR "/samples/dirs.zip")},
+                     &out, &err),
+                 0);
         QVERIFY2(out.contains(QStringLiteral("Файл STREET.DBF: Загружено успешно - 7.")), qPrintable(out + err));
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("load-dirs"),
-                      QStringLiteral(ZANTREL_FIXTURE_DIR "/archives/lpu.rar")}, &out, &err), 0);
+                      QStringLiteral(ZANTREL_FIXTURE_DIR "/archives/lpu.rar")},
+                     &out, &err),
+                 0);
         QVERIFY2(out.contains(QStringLiteral("Файл LPU.DBF: Загружено успешно - 4.")), qPrintable(out + err));
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("sql"),
-                      QStringLiteral("select count(*) from street")}, &out), 0);
+                      QStringLiteral("select count(*) from street")},
+                     &out),
+                 0);
         QCOMPARE(out.split(QLatin1Char('\n')).value(1), QStringLiteral("7"));
         // With the directories loaded the start-up no longer warns.
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("init")}, &out, &err), 0);
@@ -107,7 +128,8 @@ private slots:
         QTemporaryDir dir, runtime;
         const QString exe = dir.filePath(QStringLiteral("zantrel"));
         QVERIFY(QFile::copy(kProgram, exe));
-        QVERIFY(QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), dir.filePath(QStringLiteral("zantrel_emp.new"))));
+        QVERIFY(QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"),
+                            dir.filePath(QStringLiteral("zantrel_emp.new"))));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -141,7 +163,8 @@ private slots:
         QTemporaryDir dir, runtime;
         const QString exe = dir.filePath(QStringLiteral("zantrel"));
         QVERIFY(QFile::copy(kProgram, exe));
-        QVERIFY(QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), dir.filePath(QStringLiteral("zantrel_emp.new"))));
+        QVERIFY(QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"),
+                            dir.filePath(QStringLiteral("zantrel_emp.new"))));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -158,7 +181,9 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         QString out;
         QCOMPARE(cli({QStringLiteral("--folder"), dir.path(), QStringLiteral("sql"),
-                      QStringLiteral("select count(*) from ma_sector")}, &out), 0);
+                      QStringLiteral("select count(*) from ma_sector")},
+                     &out),
+                 0);
     }
 };
 

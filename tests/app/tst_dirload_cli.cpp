@@ -55,23 +55,30 @@ bool Patch(const QString& path, qint64 offset, const QByteArray& bytes)
     return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
 }
 
-QByteArray Le32(quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
-QByteArray Le16(quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); }
+QByteArray Le32(quint32 v)
+{
+    return QByteArray(reinterpret_cast<const char*>(&v), 4);
+}
+QByteArray Le16(quint16 v)
+{
+    return QByteArray(reinterpret_cast<const char*>(&v), 2);
+}
 
 // A STREET.DBF of n streets of region 60.
 bool WriteStreets(const QString& path, int n, const QString& name = QStringLiteral("Улица"))
 {
     TDbfWriter w;
     const QVector<TDbfFieldSpec> fields = {
-        {"CODE", 'C', 15, 0},     {"NAME", 'C', 20, 0},    {"SOCR", 'C', 4, 0},      {"INDEX", 'C', 6, 0},
+        {"CODE", 'C', 15, 0},      {"NAME", 'C', 20, 0},    {"SOCR", 'C', 4, 0},       {"INDEX", 'C', 6, 0},
         {"STREET_NPP", 'N', 9, 0}, {"CITY_IDM", 'C', 1, 0}, {"STREET_IDM", 'C', 1, 0}, {"DATEINS", 'D', 8, 0},
-        {"DATEOPER", 'D', 8, 0},  {"DATEDEL", 'D', 8, 0},
+        {"DATEOPER", 'D', 8, 0},   {"DATEDEL", 'D', 8, 0},
     };
     if (!w.Create(path, fields, "IBM866"))
         return false;
     for (int i = 0; i < n; ++i) {
-        const QString code = QStringLiteral("60%1%2").arg(i / 9999 + 1, 9, 10, QLatin1Char('0')).arg(i % 9999 + 1, 4, 10,
-                                                                                                       QLatin1Char('0'));
+        const QString code = QStringLiteral("60%1%2")
+                                 .arg(i / 9999 + 1, 9, 10, QLatin1Char('0'))
+                                 .arg(i % 9999 + 1, 4, 10, QLatin1Char('0'));
         if (!w.Append({code, name + QLatin1Char(' ') + QString::number(i + 1), QStringLiteral("ул"), QVariant(), i + 1,
                        QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}))
             return false;
@@ -84,8 +91,8 @@ class TestDirLoadCli : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir FDir;
-    QString FProgram;   // the program folder, with the sample directories loaded
-    QString FFiles;     // the hostile files
+    QString FProgram; // the program folder, with the sample directories loaded
+    QString FFiles; // the hostile files
 
     int Cli(const QStringList& args, QString* out = nullptr, QString* err = nullptr,
             const std::function<void(QProcess&)>& setup = {}, int timeoutMs = 120000)
@@ -129,21 +136,48 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::newRow("settlements of other regions only")
-            << "regions" << "CITY.DBF" << "В файле нет записей региона 60 (коды регионов в файле: 61, 77)";
-        QTest::newRow("streets all deleted") << "deleted" << "STREET.DBF" << "Все записи файла помечены как удалённые";
-        QTest::newRow("streets all of kind ДОМ") << "houses" << "STREET.DBF" << "Все записи файла относятся к виду \"ДОМ\"";
-        QTest::newRow("names longer than the column") << "long" << "STREET.DBF" << "Все записи файла отбракованы - 3";
-        QTest::newRow("bytes outside the code page") << "codepage" << "CITY.DBF" << "Все записи файла отбракованы - 2";
-        QTest::newRow("a field of an unknown type") << "fieldtype" << "STREET.DBF" << "Все записи файла отбракованы";
-        QTest::newRow("cut off in the middle") << "truncated" << "STREET.DBF" << "Ошибка при загрузке данных: ";
-        QTest::newRow("more records in the header than in the file")
-            << "count" << "STREET.DBF" << "Ошибка при загрузке данных: ";
-        QTest::newRow("header longer than the file") << "header" << "STREET.DBF" << "Ошибка при загрузке данных: ";
-        QTest::newRow("record length zero") << "reclen" << "STREET.DBF" << "Ошибка при загрузке данных: ";
-        QTest::newRow("text, not a table") << "garbage" << "LPU.DBF" << "Ошибка при загрузке данных: ";
-        QTest::newRow("empty file") << "zero" << "CITY.DBF" << "Ошибка при загрузке данных: ";
-        QTest::newRow("a field missing") << "nofield" << "STREET.DBF" << "Структура файла некорректна";
-        QTest::newRow("no records") << "norecords" << "LPU.DBF" << "Нет записей в файле!!!";
+            << "regions"
+            << "CITY.DBF"
+            << "В файле нет записей региона 60 (коды регионов в файле: 61, 77)";
+        QTest::newRow("streets all deleted") << "deleted"
+                                             << "STREET.DBF"
+                                             << "Все записи файла помечены как удалённые";
+        QTest::newRow("streets all of kind ДОМ") << "houses"
+                                                 << "STREET.DBF"
+                                                 << "Все записи файла относятся к виду \"ДОМ\"";
+        QTest::newRow("names longer than the column") << "long"
+                                                      << "STREET.DBF"
+                                                      << "Все записи файла отбракованы - 3";
+        QTest::newRow("bytes outside the code page") << "codepage"
+                                                     << "CITY.DBF"
+                                                     << "Все записи файла отбракованы - 2";
+        QTest::newRow("a field of an unknown type") << "fieldtype"
+                                                    << "STREET.DBF"
+                                                    << "Все записи файла отбракованы";
+        QTest::newRow("cut off in the middle") << "truncated"
+                                               << "STREET.DBF"
+                                               << "Ошибка при загрузке данных: ";
+        QTest::newRow("more records in the header than in the file") << "count"
+                                                                     << "STREET.DBF"
+                                                                     << "Ошибка при загрузке данных: ";
+        QTest::newRow("header longer than the file") << "header"
+                                                     << "STREET.DBF"
+                                                     << "Ошибка при загрузке данных: ";
+        QTest::newRow("record length zero") << "reclen"
+                                            << "STREET.DBF"
+                                            << "Ошибка при загрузке данных: ";
+        QTest::newRow("text, not a table") << "garbage"
+                                           << "LPU.DBF"
+                                           << "Ошибка при загрузке данных: ";
+        QTest::newRow("empty file") << "zero"
+                                    << "CITY.DBF"
+                                    << "Ошибка при загрузке данных: ";
+        QTest::newRow("a field missing") << "nofield"
+                                         << "STREET.DBF"
+                                         << "Структура файла некорректна";
+        QTest::newRow("no records") << "norecords"
+                                    << "LPU.DBF"
+                                    << "Нет записей в файле!!!";
     }
     void hostileFileRefused()
     {
@@ -159,7 +193,8 @@ private slots:
         };
         if (kind == "regions") {
             TDbfMaker m = TDbfMaker::City();
-            m.Record({"61001001000", "Чужой", "г", "", "", "", "", ""}).Record({"77001001000", "Столица", "г", "", "", "", "", ""});
+            m.Record({"61001001000", "Чужой", "г", "", "", "", "", ""})
+                .Record({"77001001000", "Столица", "г", "", "", "", "", ""});
             QVERIFY(m.Write(path));
         } else if (kind == "deleted" || kind == "houses") {
             for (int i = 1; i <= 3; ++i)
@@ -167,19 +202,33 @@ private slots:
             QVERIFY(street.Write(path));
         } else if (kind == "long") {
             TDbfMaker m;
-            m.Field("CODE", 'C', 15).Field("NAME", 'C', 200).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
-                .Field("STREET_NPP", 'N', 9).Field("CITY_IDM", 'C', 11).Field("STREET_IDM", 'C', 4)
-                .Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+            m.Field("CODE", 'C', 15)
+                .Field("NAME", 'C', 200)
+                .Field("SOCR", 'C', 10)
+                .Field("INDEX", 'C', 6)
+                .Field("STREET_NPP", 'N', 9)
+                .Field("CITY_IDM", 'C', 11)
+                .Field("STREET_IDM", 'C', 4)
+                .Field("DATEINS", 'D')
+                .Field("DATEOPER", 'D')
+                .Field("DATEDEL", 'D');
             for (int i = 1; i <= 3; ++i)
-                m.Record({QStringLiteral("60001001000000%1").arg(i), QString(180, QChar(0x0416)), "ул", "", "1", "", "", "", "",
-                          ""});
+                m.Record({QStringLiteral("60001001000000%1").arg(i), QString(180, QChar(0x0416)), "ул", "", "1", "", "",
+                          "", "", ""});
             QVERIFY(m.Write(path));
         } else if (kind == "codepage") {
             // Windows-1251 has no character at 0x98.
             TDbfMaker m(0xC9, "windows-1251");
-            m.Field("CODE", 'C', 11).Field("NAME", 'C', 10).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
-                .Field("OKATO", 'C', 11).Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
-            m.Record({"60001001000", "ЖЖЖ", "г", "", "", "", "", ""}).Record({"60001002000", "ЖЖЖ", "г", "", "", "", "", ""});
+            m.Field("CODE", 'C', 11)
+                .Field("NAME", 'C', 10)
+                .Field("SOCR", 'C', 10)
+                .Field("INDEX", 'C', 6)
+                .Field("OKATO", 'C', 11)
+                .Field("DATEINS", 'D')
+                .Field("DATEOPER", 'D')
+                .Field("DATEDEL", 'D');
+            m.Record({"60001001000", "ЖЖЖ", "г", "", "", "", "", ""})
+                .Record({"60001002000", "ЖЖЖ", "г", "", "", "", "", ""});
             QVERIFY(m.Write(path));
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
@@ -190,9 +239,16 @@ private slots:
             f.write(bytes);
         } else if (kind == "fieldtype") {
             TDbfMaker m;
-            m.Field("CODE", 'C', 15).Field("NAME", 'C', 20).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
-                .Field("STREET_NPP", 'I', 4).Field("CITY_IDM", 'C', 11).Field("STREET_IDM", 'C', 4)
-                .Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+            m.Field("CODE", 'C', 15)
+                .Field("NAME", 'C', 20)
+                .Field("SOCR", 'C', 10)
+                .Field("INDEX", 'C', 6)
+                .Field("STREET_NPP", 'I', 4)
+                .Field("CITY_IDM", 'C', 11)
+                .Field("STREET_IDM", 'C', 4)
+                .Field("DATEINS", 'D')
+                .Field("DATEOPER", 'D')
+                .Field("DATEDEL", 'D');
             for (int i = 1; i <= 3; ++i)
                 m.Record({QStringLiteral("60001001000000%1").arg(i), "Улица", "ул", "", "abcd", "", "", "", "", ""});
             QVERIFY(m.Write(path));
@@ -230,9 +286,11 @@ private slots:
         const int code = Cli({"load-dirs", path}, &out, &err);
         QCOMPARE(code, 1);
         const QString all = out + err;
-        QVERIFY2(all.contains(QStringLiteral("Файл ") + file + QStringLiteral(": ") + message), qPrintable(all.right(600)));
+        QVERIFY2(all.contains(QStringLiteral("Файл ") + file + QStringLiteral(": ") + message),
+                 qPrintable(all.right(600)));
         if (kind == "codepage")
-            QVERIFY2(all.contains(QStringLiteral("Запись 1: символы вне кодовой страницы")), qPrintable(all.right(600)));
+            QVERIFY2(all.contains(QStringLiteral("Запись 1: символы вне кодовой страницы")),
+                     qPrintable(all.right(600)));
         QVERIFY2(ReadDirs(Db(), after, error), qPrintable(error));
         QVERIFY(after == before);
     }
@@ -312,7 +370,8 @@ private slots:
             p.waitForFinished(60000);
             QVERIFY2(killed, qPrintable(QString::fromUtf8(seen)));
             QVERIFY2(ReadDirs(Db(), after, error), qPrintable(error));
-            QVERIFY2(after == before, qPrintable(QStringLiteral("killed at %1: %2 streets").arg(at).arg(after.Street.Count)));
+            QVERIFY2(after == before,
+                     qPrintable(QStringLiteral("killed at %1: %2 streets").arg(at).arg(after.Street.Count)));
             QString out, err;
             QCOMPARE(Cli({"init"}, &out, &err), 0);
             QVERIFY2(ReadDirs(Db(), after, error), qPrintable(error));
@@ -323,7 +382,9 @@ private slots:
         QCOMPARE(Cli({"load-dirs", path}, &out, &err, {}, 600000), 0);
         QVERIFY2(out.contains(QStringLiteral("Файл STREET.DBF: Загружено успешно - 300000.")), qPrintable(out + err));
         QCOMPARE(Cli({"sql", "select count(*) from rdb$indices where rdb$relation_name = 'STREET' and "
-                             "coalesce(rdb$index_inactive, 0) = 0"}, &out), 0);
+                             "coalesce(rdb$index_inactive, 0) = 0"},
+                     &out),
+                 0);
         QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("4"));
         QCOMPARE(Cli({"sql", "select count(*) from street"}, &out), 0);
         QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("300000"));

@@ -196,7 +196,8 @@ QString TestFbServer::MakeFolder(const QString& name, const QString& password)
 {
     const QString folder = FBase.filePath(name);
     QDir().mkpath(folder + QStringLiteral("/Templates"));
-    QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/Templates/RList.xlsx"), folder + QStringLiteral("/Templates/RList.xlsx"));
+    QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/Templates/RList.xlsx"),
+                folder + QStringLiteral("/Templates/RList.xlsx"));
     TClassMainSettings s(folder + QStringLiteral("/"));
     s.SetParam(QStringLiteral("DBPath"), Remote());
     s.SetParam(QStringLiteral("DBUser"), QStringLiteral("SYSDBA"));
@@ -219,7 +220,8 @@ void TestFbServer::initTestCase()
     // A private root: the installed plugins and messages, our own configuration.
     for (const char* entry : {"plugins", "lib", "UDF", "firebird.msg", "plugins.conf"})
         if (QFileInfo::exists(system + QLatin1Char('/') + QLatin1String(entry)))
-            QVERIFY(QFile::link(system + QLatin1Char('/') + QLatin1String(entry), FRoot + QLatin1Char('/') + QLatin1String(entry)));
+            QVERIFY(QFile::link(system + QLatin1Char('/') + QLatin1String(entry),
+                                FRoot + QLatin1Char('/') + QLatin1String(entry)));
     // The character sets module is refused through a link: it is copied.
     QVERIFY(QDir().mkpath(FRoot + QStringLiteral("/intl")));
     for (const QString& f : QDir(system + QStringLiteral("/intl")).entryList(QDir::Files))
@@ -242,7 +244,8 @@ void TestFbServer::initTestCase()
                        .toUtf8());
         QFile dbs(FRoot + QStringLiteral("/databases.conf"));
         QVERIFY(dbs.open(QIODevice::WriteOnly));
-        dbs.write(QStringLiteral("security.db = %1/sec/security3.fdb\n{\n\tRemoteAccess = false\n}\n").arg(base).toUtf8());
+        dbs.write(
+            QStringLiteral("security.db = %1/sec/security3.fdb\n{\n\tRemoteAccess = false\n}\n").arg(base).toUtf8());
     }
     // The security database and the server's user are made by a child
     // process whose embedded engine reads the same configuration (this
@@ -365,7 +368,7 @@ void TestFbServer::cliAgainstTheServer()
     QVERIFY(held->Connected());
     const QString folder = MakeFolder(QStringLiteral("cli"), FPassword);
     TResult r = Cli(folder, {QStringLiteral("check"), QStringLiteral("--lpu"), QStringLiteral("45")});
-    QCOMPARE(r.Code, 1);   // the overlap is a critical finding
+    QCOMPARE(r.Code, 1); // the overlap is a critical finding
     QVERIFY2(r.Out.contains(QStringLiteral("Пересечения адресов: 1")), qPrintable(r.Out + r.Err));
     const QString file = folder + QStringLiteral("/r2.xlsx");
     r = Cli(folder, {QStringLiteral("report"), QStringLiteral("r2"), QStringLiteral("--lpu"), QStringLiteral("45"),

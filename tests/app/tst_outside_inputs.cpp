@@ -92,19 +92,24 @@ struct TProgram {
     {
         Folder = Dir.path();
         Db = Folder + QStringLiteral("/zantrel.gdb");
-        if (!QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), Folder + QStringLiteral("/zantrel_emp.new")))
+        if (!QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"),
+                         Folder + QStringLiteral("/zantrel_emp.new")))
             return false;
         QDir().mkpath(Folder + QStringLiteral("/Templates"));
         QFile::copy(QStringLiteral(ZANTREL_TEMPLATES_DIR "/krovex_sectors.xsd"),
                     Folder + QStringLiteral("/Templates/krovex_sectors.xsd"));
         const QStringList statements =
-            rows.isEmpty() ? QStringList{QStringLiteral("insert into lpu (npp, name, ogrn, master) values (45, 'Поликлиника №1', '1026000000001', 1)"),
-                                         QStringLiteral("insert into city (city_id, name, sokr) values ('60000001000', 'Псков', 'г')"),
-                                         QStringLiteral("insert into street (city_id, street_id, name, sokr) values ('60000001000', '0001', 'Ленина', 'ул')")}
-                           : rows;
-        const TResult r = cli(Folder, {QStringLiteral("sql"), QStringLiteral("execute block as begin ") +
-                                                                  statements.join(QStringLiteral("; ")) +
-                                                                  QStringLiteral("; end")});
+            rows.isEmpty()
+                ? QStringList{QStringLiteral("insert into lpu (npp, name, ogrn, master) values (45, 'Поликлиника №1', "
+                                             "'1026000000001', 1)"),
+                              QStringLiteral(
+                                  "insert into city (city_id, name, sokr) values ('60000001000', 'Псков', 'г')"),
+                              QStringLiteral("insert into street (city_id, street_id, name, sokr) values "
+                                             "('60000001000', '0001', 'Ленина', 'ул')")}
+                : rows;
+        const TResult r =
+            cli(Folder, {QStringLiteral("sql"), QStringLiteral("execute block as begin ") +
+                                                    statements.join(QStringLiteral("; ")) + QStringLiteral("; end")});
         if (r.Code != 0) {
             Error = r.Err;
             return false;
@@ -120,7 +125,8 @@ struct TProgram {
         if (after != Before) {
             for (auto it = Before.cbegin(); it != Before.cend(); ++it)
                 if (after.value(it.key()) != it.value())
-                    why += it.key() + QStringLiteral(": ") + it.value() + QStringLiteral(" -> ") + after.value(it.key()) + QLatin1Char('\n');
+                    why += it.key() + QStringLiteral(": ") + it.value() + QStringLiteral(" -> ") +
+                           after.value(it.key()) + QLatin1Char('\n');
             return false;
         }
         return true;
@@ -147,7 +153,7 @@ private slots:
 void TestOutsideInputs::settingsFile_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("mode");   // 0 as it is, 1 read-only folder, 2 read-only file
+    QTest::addColumn<int>("mode"); // 0 as it is, 1 read-only folder, 2 read-only file
     QTest::addColumn<QString>("message");
     const QString bad = QStringLiteral("Недопустимое имя параметра");
     QTest::newRow("equals sign") << QStringList{"settings", "set", "A=B", "1"} << 0 << bad;
@@ -156,15 +162,15 @@ void TestOutsideInputs::settingsFile_data()
     QTest::newRow("line break") << QStringList{"settings", "set", "A\n[LOCAL]\nDBPATH", "/tmp/x"} << 0 << bad;
     QTest::newRow("carriage return") << QStringList{"settings", "set", "A\rB", "1"} << 0 << bad;
     QTest::newRow("second part") << QStringList{"settings", "set", "FormMain.a=b", "1"} << 0 << bad;
-    QTest::newRow("section") << QStringList{"settings", "set", "HomeRegion", "60", "--section", "X]\n[LOCAL"}
-                             << 0 << bad;
+    QTest::newRow("section") << QStringList{"settings", "set", "HomeRegion", "60", "--section", "X]\n[LOCAL"} << 0
+                             << bad;
     QTest::newRow("read with a bad name") << QStringList{"settings", "get", "A=B"} << 0 << bad;
     QTest::newRow("read-only folder") << QStringList{"settings", "set", "HomeRegion", "61"} << 1
                                       << "Не удалось записать файл настроек:\n";
     QTest::newRow("read-only file") << QStringList{"settings", "set", "HomeRegion", "61"} << 2
                                     << "Файл доступен только для чтения.";
-    QTest::newRow("delete in a read-only folder") << QStringList{"settings", "set", "HomeRegion", ""} << 1
-                                                  << "Папка доступна только для чтения.";
+    QTest::newRow("delete in a read-only folder")
+        << QStringList{"settings", "set", "HomeRegion", ""} << 1 << "Папка доступна только для чтения.";
 }
 
 void TestOutsideInputs::settingsFile()
@@ -209,16 +215,26 @@ void TestOutsideInputs::databasePath_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing file") << "missing" << "Отсутствует файл базы данных:\n";
-    QTest::newRow("folder") << "folder" << "Указана папка, а не файл базы данных:";
-    QTest::newRow("text file") << "text" << "Файл не является базой данных Firebird:";
-    QTest::newRow("empty file") << "empty" << "Файл базы данных пуст (0 байт):";
-    QTest::newRow("cut short") << "short" << "Файл базы данных повреждён или обрезан:";
-    QTest::newRow("damaged pages") << "damaged" << "Файл базы данных повреждён или обрезан:";
-    QTest::newRow("relative path to a text file") << "relative" << "Файл не является базой данных Firebird:";
-    QTest::newRow("read-only file and folder") << "readonly" << "доступен только для чтения:";
-    QTest::newRow("held by another process") << "held" << "или файл с базой занят другим процессом";
-    QTest::newRow("server that does not answer") << "server" << "Сервер базы данных не отвечает:\n127.0.0.1/1:";
+    QTest::newRow("missing file") << "missing"
+                                  << "Отсутствует файл базы данных:\n";
+    QTest::newRow("folder") << "folder"
+                            << "Указана папка, а не файл базы данных:";
+    QTest::newRow("text file") << "text"
+                               << "Файл не является базой данных Firebird:";
+    QTest::newRow("empty file") << "empty"
+                                << "Файл базы данных пуст (0 байт):";
+    QTest::newRow("cut short") << "short"
+                               << "Файл базы данных повреждён или обрезан:";
+    QTest::newRow("damaged pages") << "damaged"
+                                   << "Файл базы данных повреждён или обрезан:";
+    QTest::newRow("relative path to a text file") << "relative"
+                                                  << "Файл не является базой данных Firebird:";
+    QTest::newRow("read-only file and folder") << "readonly"
+                                               << "доступен только для чтения:";
+    QTest::newRow("held by another process") << "held"
+                                             << "или файл с базой занят другим процессом";
+    QTest::newRow("server that does not answer") << "server"
+                                                 << "Сервер базы данных не отвечает:\n127.0.0.1/1:";
 }
 
 void TestOutsideInputs::databasePath()
@@ -241,7 +257,7 @@ void TestOutsideInputs::databasePath()
     } else if (kind == QStringLiteral("text") || kind == QStringLiteral("relative")) {
         QVERIFY(writeFile(o + QStringLiteral("/notes.gdb"), QByteArray("Это не база данных.\n").repeated(200)));
         path = kind == QStringLiteral("text") ? o + QStringLiteral("/notes.gdb")
-                                             : QDir(p.Folder).relativeFilePath(o + QStringLiteral("/notes.gdb"));
+                                              : QDir(p.Folder).relativeFilePath(o + QStringLiteral("/notes.gdb"));
     } else if (kind == QStringLiteral("empty")) {
         path = o + QStringLiteral("/empty.gdb");
         QVERIFY(writeFile(path, QByteArray()));
@@ -259,8 +275,8 @@ void TestOutsideInputs::databasePath()
         QVERIFY(QDir().mkpath(o + QStringLiteral("/ro")));
         QVERIFY(QFile::copy(p.Db, path));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        QVERIFY(QFile::setPermissions(o + QStringLiteral("/ro"), QFile::ReadOwner | QFile::ExeOwner |
-                                                                     QFile::ReadGroup | QFile::ExeGroup));
+        QVERIFY(QFile::setPermissions(o + QStringLiteral("/ro"),
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
         asUser = true;
     } else if (kind == QStringLiteral("held")) {
         holder = std::make_unique<TFbDatabase>();
@@ -280,7 +296,8 @@ void TestOutsideInputs::databasePath()
                                          {"load-dirs", o + QStringLiteral("/LPU.DBF")}};
     for (const QStringList& c : commands) {
         const TResult r = cli(p.Folder, c, asUser);
-        QVERIFY2(r.Code == 1, qPrintable(c.join(QLatin1Char(' ')) + QStringLiteral(": ") + QString::number(r.Code) + r.Out + r.Err));
+        QVERIFY2(r.Code == 1,
+                 qPrintable(c.join(QLatin1Char(' ')) + QStringLiteral(": ") + QString::number(r.Code) + r.Out + r.Err));
         QVERIFY2(r.Err.contains(QStringLiteral("Не удалось подключиться к базе данных!!!")) ||
                      r.Err.contains(QStringLiteral("Отсутствует файл базы данных")),
                  qPrintable(r.Err));
@@ -358,11 +375,14 @@ bool writeLyingZip(const QString& path, const QByteArray& name, quint32 declared
 {
     QByteArray z;
     auto u16 = [&z](quint16 v) { z.append(char(v & 0xFF)).append(char(v >> 8)); };
-    auto u32 = [&](quint32 v) { u16(quint16(v & 0xFFFF)); u16(quint16(v >> 16)); };
+    auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xFFFF));
+        u16(quint16(v >> 16));
+    };
     u32(0x04034b50);
     u16(10);
     u16(0);
-    u16(0);   // stored
+    u16(0); // stored
     u16(0);
     u16(0x21);
     u32(0);
@@ -379,20 +399,39 @@ bool writeLyingZip(const QString& path, const QByteArray& name, quint32 declared
 void TestOutsideInputs::archives_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("command");   // load-dirs, merge-sectors, verify
+    QTest::addColumn<QString>("command"); // load-dirs, merge-sectors, verify
     QTest::addColumn<QString>("message");
     const QString dense = QStringLiteral("сжат неправдоподобно сильно");
-    QTest::newRow("directory that expands 1000 times") << "bomb" << "load-dirs" << dense;
-    QTest::newRow("merge package that expands 1000 times") << "bomb" << "merge-sectors" << dense;
-    QTest::newRow("verified package that expands 1000 times") << "bomb" << "verify" << dense;
-    QTest::newRow("header declares 3 GB") << "lying" << "load-dirs" << "Файл в архиве слишком велик:";
-    QTest::newRow("merge header declares 3 GB") << "lying" << "merge-sectors" << "Файл в архиве слишком велик:";
-    QTest::newRow("parent folder in a name") << "parent" << "load-dirs" << "Архив содержит недопустимое имя файла:";
-    QTest::newRow("absolute name") << "absolute" << "merge-sectors" << "Архив содержит недопустимое имя файла:";
-    QTest::newRow("link") << "link" << "load-dirs" << "Архив содержит ссылку вместо файла:";
-    QTest::newRow("two members of one name") << "twice" << "load-dirs" << "Архив содержит два файла с одинаковым именем:";
-    QTest::newRow("not an archive") << "garbage" << "load-dirs" << "архив";
-    QTest::newRow("cut short") << "short" << "merge-sectors" << "архив";
+    QTest::newRow("directory that expands 1000 times") << "bomb"
+                                                       << "load-dirs" << dense;
+    QTest::newRow("merge package that expands 1000 times") << "bomb"
+                                                           << "merge-sectors" << dense;
+    QTest::newRow("verified package that expands 1000 times") << "bomb"
+                                                              << "verify" << dense;
+    QTest::newRow("header declares 3 GB") << "lying"
+                                          << "load-dirs"
+                                          << "Файл в архиве слишком велик:";
+    QTest::newRow("merge header declares 3 GB") << "lying"
+                                                << "merge-sectors"
+                                                << "Файл в архиве слишком велик:";
+    QTest::newRow("parent folder in a name") << "parent"
+                                             << "load-dirs"
+                                             << "Архив содержит недопустимое имя файла:";
+    QTest::newRow("absolute name") << "absolute"
+                                   << "merge-sectors"
+                                   << "Архив содержит недопустимое имя файла:";
+    QTest::newRow("link") << "link"
+                          << "load-dirs"
+                          << "Архив содержит ссылку вместо файла:";
+    QTest::newRow("two members of one name") << "twice"
+                                             << "load-dirs"
+                                             << "Архив содержит два файла с одинаковым именем:";
+    QTest::newRow("not an archive") << "garbage"
+                                    << "load-dirs"
+                                    << "архив";
+    QTest::newRow("cut short") << "short"
+                               << "merge-sectors"
+                               << "архив";
 }
 
 void TestOutsideInputs::archives()
@@ -404,10 +443,10 @@ void TestOutsideInputs::archives()
     QVERIFY2(p.Init(), qPrintable(p.Error));
     QCOMPARE(cli(p.Folder, {"settings", "set", "HomeRegion", "60"}).Code, 0);
     QTemporaryDir out;
-    const QString member = command == QStringLiteral("load-dirs") ? QStringLiteral("LPU.DBF")
-                                                                 : QStringLiteral("SectUni_045_240305.xml");
-    const QString archive = out.filePath(command == QStringLiteral("load-dirs") ? QStringLiteral("dirs.zip")
-                                                                               : QStringLiteral("SectUni_045_240305.zip"));
+    const QString member =
+        command == QStringLiteral("load-dirs") ? QStringLiteral("LPU.DBF") : QStringLiteral("SectUni_045_240305.xml");
+    const QString archive = out.filePath(
+        command == QStringLiteral("load-dirs") ? QStringLiteral("dirs.zip") : QStringLiteral("SectUni_045_240305.zip"));
     const QByteArray m = member.toUtf8();
     if (kind == QStringLiteral("bomb")) {
         QVERIFY(writeZip(archive, {{m, QByteArray(16 * 1024 * 1024, '\0')}}));
@@ -433,8 +472,9 @@ void TestOutsideInputs::archives()
     if (command == QStringLiteral("load-dirs"))
         args = {QStringLiteral("load-dirs"), archive};
     else if (command == QStringLiteral("merge-sectors"))
-        args = {QStringLiteral("merge-sectors"), archive, QStringLiteral("--lpu"), QStringLiteral("45"),
-                QStringLiteral("--all"), QStringLiteral("--yes")};
+        args = {QStringLiteral("merge-sectors"), archive,
+                QStringLiteral("--lpu"),         QStringLiteral("45"),
+                QStringLiteral("--all"),         QStringLiteral("--yes")};
     else
         args = {QStringLiteral("package"), QStringLiteral("verify"), archive};
     const TResult r = cli(p.Folder, args);
@@ -457,19 +497,30 @@ void TestOutsideInputs::packages_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("mergeMessage");
     QTest::addColumn<QString>("verifyMessage");
-    QTest::newRow("DOCTYPE with an external entity")
-        << "doctype" << "содержит объявление DOCTYPE" << "содержит объявление DOCTYPE";
-    QTest::newRow("processing instruction") << "pi" << "содержит инструкцию обработки <?evil?>"
+    QTest::newRow("DOCTYPE with an external entity") << "doctype"
+                                                     << "содержит объявление DOCTYPE"
+                                                     << "содержит объявление DOCTYPE";
+    QTest::newRow("processing instruction") << "pi"
+                                            << "содержит инструкцию обработки <?evil?>"
                                             << "содержит инструкцию обработки <?evil?>";
-    QTest::newRow("entity never declared") << "entity" << "Ошибка разбора XML-файла" << "Ошибка разбора XML-файла";
+    QTest::newRow("entity never declared") << "entity"
+                                           << "Ошибка разбора XML-файла"
+                                           << "Ошибка разбора XML-файла";
     QTest::newRow("sector type the directory does not hold")
-        << "type" << "участок \"Участок 1\" " + merge_fixture::S1 + ", тип 9" << QString();
-    QTest::newRow("one letter changed") << "changed" << "Не пройдена проверка контрольной суммы пакета!"
+        << "type"
+        << "участок \"Участок 1\" " + merge_fixture::S1 + ", тип 9" << QString();
+    QTest::newRow("one letter changed") << "changed"
+                                        << "Не пройдена проверка контрольной суммы пакета!"
                                         << "Контрольная сумма: ошибка";
-    QTest::newRow("unstamped") << "unstamped" << "Пакет не подписан" << "Пакет не подписан";
-    QTest::newRow("cut short") << "short" << "Не пройдена проверка контрольной суммы пакета!"
+    QTest::newRow("unstamped") << "unstamped"
+                               << "Пакет не подписан"
+                               << "Пакет не подписан";
+    QTest::newRow("cut short") << "short"
+                               << "Не пройдена проверка контрольной суммы пакета!"
                                << "Контрольная сумма: ошибка";
-    QTest::newRow("another protocol") << "protocol" << "Несовпадение протокола XML" << "Схема";
+    QTest::newRow("another protocol") << "protocol"
+                                      << "Несовпадение протокола XML"
+                                      << "Схема";
 }
 
 void TestOutsideInputs::packages()
@@ -501,7 +552,8 @@ void TestOutsideInputs::packages()
         QVERIFY(from.Exec(QStringLiteral("update ma_sector set sectype_id=9 where guid='") + S1 + QStringLiteral("'")));
     } else if (kind == QStringLiteral("changed")) {
         o.Edit = [](QByteArray& d) {
-            d.replace(TSXmlWriter::EncodeText(QStringLiteral("Участок 1")), TSXmlWriter::EncodeText(QStringLiteral("Участок 7")));
+            d.replace(TSXmlWriter::EncodeText(QStringLiteral("Участок 1")),
+                      TSXmlWriter::EncodeText(QStringLiteral("Участок 7")));
         };
     } else if (kind == QStringLiteral("unstamped")) {
         o.Unstamped = true;
@@ -512,7 +564,8 @@ void TestOutsideInputs::packages()
     }
     QTemporaryDir out;
     QString archive;
-    QVERIFY2(makeArchive(from, out.path(), QStringLiteral(ZANTREL_TEMPLATES_DIR), o, archive, error), qPrintable(error));
+    QVERIFY2(makeArchive(from, out.path(), QStringLiteral(ZANTREL_TEMPLATES_DIR), o, archive, error),
+             qPrintable(error));
 
     const TResult merged = cli(p.Folder, {"merge-sectors", archive, "--lpu", "45", "--all", "--yes"});
     QVERIFY2(merged.Code == 1, qPrintable(QString::number(merged.Code) + merged.Out + merged.Err));

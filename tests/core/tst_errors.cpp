@@ -6,7 +6,11 @@
 
 class TDerivedOne : public TClassBaseOne {
 public:
-    TDerivedOne() { SetVersion(QStringLiteral("TDerivedOne"), QStringLiteral("2.0.0.1"), true, QString(), QStringLiteral("01.01.2020")); }
+    TDerivedOne()
+    {
+        SetVersion(QStringLiteral("TDerivedOne"), QStringLiteral("2.0.0.1"), true, QString(),
+                   QStringLiteral("01.01.2020"));
+    }
 };
 
 class TestErrors : public QObject {
@@ -31,7 +35,8 @@ private slots:
         QCOMPARE(i.JoinMessages(), QStringLiteral("a\r\nb\r\nc"));
         QCOMPARE(i.JoinMessages(QStringLiteral("; ")), QStringLiteral("a; b; c"));
         TClassErrorItem d;
-        d.AddAll({QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("ё"), QStringLiteral("Ё")});
+        d.AddAll(
+            {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("ё"), QStringLiteral("Ё")});
         d.RemoveDuplicates();
         QCOMPARE(d.Messages, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("ё")}));
         d.Add(QStringLiteral("x"), QStringLiteral("[P]."));

@@ -4,8 +4,8 @@
 #include "OutsideProgramsUnit.h"
 #include "ScriptedServicesUnit.h"
 
-#include <QTemporaryDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <archive.h>
 #include <archive_entry.h>
@@ -154,16 +154,16 @@ private slots:
     void extractLimits_data()
     {
         // Limits scaled down 1000 times: entry 512 KiB, archive 1 MiB, ratio 200 above 64 KiB.
-        QTest::addColumn<QList<int>>("sizes");       // members in KiB
-        QTest::addColumn<bool>("random");           // incompressible content (else zeros)
-        QTest::addColumn<bool>("declared");         // sizes written in the headers
-        QTest::addColumn<qint64>("margin");         // free space to be left (MiB)
-        QTest::addColumn<QString>("message");       // empty: extracted
+        QTest::addColumn<QList<int>>("sizes"); // members in KiB
+        QTest::addColumn<bool>("random"); // incompressible content (else zeros)
+        QTest::addColumn<bool>("declared"); // sizes written in the headers
+        QTest::addColumn<qint64>("margin"); // free space to be left (MiB)
+        QTest::addColumn<QString>("message"); // empty: extracted
         QTest::newRow("fits") << QList<int>{300, 300} << true << true << qint64(0) << QString();
-        QTest::newRow("member over the limit, declared") << QList<int>{600} << true << true << qint64(0)
-                                                         << "Файл в архиве слишком велик:";
-        QTest::newRow("member over the limit, undeclared") << QList<int>{600} << true << false << qint64(0)
-                                                           << "Файл в архиве слишком велик:";
+        QTest::newRow("member over the limit, declared")
+            << QList<int>{600} << true << true << qint64(0) << "Файл в архиве слишком велик:";
+        QTest::newRow("member over the limit, undeclared")
+            << QList<int>{600} << true << false << qint64(0) << "Файл в архиве слишком велик:";
         QTest::newRow("archive over the limit") << QList<int>{400, 400, 400} << true << true << qint64(0)
                                                 << "Архив распаковывается в слишком большой объём:";
         QTest::newRow("ratio") << QList<int>{500} << false << false << qint64(0) << "сжат неправдоподобно сильно";
@@ -237,9 +237,11 @@ private slots:
         writeZip(dups, {{QByteArray("a/LPU.DBF"), QByteArray("1")}, {QByteArray("b/lpu.dbf"), QByteArray("2")}});
         QVERIFY(!TArchive::ExtractFlat(dups, dir.filePath(QStringLiteral("t2")), error));
         QVERIFY(error.contains(QStringLiteral("одинаковым именем")));
-        QVERIFY(!TArchive::ExtractFlat(dir.filePath(QStringLiteral("none.zip")), dir.filePath(QStringLiteral("t3")), error));
+        QVERIFY(!TArchive::ExtractFlat(dir.filePath(QStringLiteral("none.zip")), dir.filePath(QStringLiteral("t3")),
+                                       error));
         writeFile(dir.filePath(QStringLiteral("garbage.zip")), "not an archive at all");
-        QVERIFY(!TArchive::ExtractFlat(dir.filePath(QStringLiteral("garbage.zip")), dir.filePath(QStringLiteral("t4")), error));
+        QVERIFY(!TArchive::ExtractFlat(dir.filePath(QStringLiteral("garbage.zip")), dir.filePath(QStringLiteral("t4")),
+                                       error));
         QVERIFY(!error.isEmpty());
     }
     void outsidePrograms()

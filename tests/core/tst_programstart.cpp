@@ -58,10 +58,7 @@ private slots:
                                          "Имя EXE-файла программы - zantrel2\r\nОригинальное значение - zantrel\r\n"
                                          "Программа будет закрыта. "));
     }
-    void caption()
-    {
-        QCOMPARE(TProgramStart::Caption(), QStringLiteral("Зантрел. v1.9.0.6 от 06.09.2019 [Zantrel]"));
-    }
+    void caption() { QCOMPARE(TProgramStart::Caption(), QStringLiteral("Зантрел. v1.9.0.6 от 06.09.2019 [Zantrel]")); }
 };
 
 QTEST_GUILESS_MAIN(TestProgramStart)

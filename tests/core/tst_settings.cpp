@@ -113,7 +113,8 @@ private slots:
         {
             TClassMainSettings cli(dir.path());
             QVERIFY(cli.SetParam(QStringLiteral("HomeRegion"), 60));
-            QVERIFY(cli.SetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.Sector"), QStringLiteral("S")));
+            QVERIFY(
+                cli.SetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.Sector"), QStringLiteral("S")));
         }
         QFile f(program.SettingsFileName());
         QVERIFY(f.open(QIODevice::Append));
@@ -148,13 +149,20 @@ private slots:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("name");
-        QTest::newRow("line break") << "LOCAL" << "A\n[LOCAL]\nDBPATH";
-        QTest::newRow("equals") << "LOCAL" << "A=B";
-        QTest::newRow("brackets") << "LOCAL" << "[A]";
-        QTest::newRow("comment") << "LOCAL" << ";A";
-        QTest::newRow("empty") << "LOCAL" << " ";
-        QTest::newRow("section with a bracket") << "X]" << "A";
-        QTest::newRow("section with a line break") << "X\r\nY" << "A";
+        QTest::newRow("line break") << "LOCAL"
+                                    << "A\n[LOCAL]\nDBPATH";
+        QTest::newRow("equals") << "LOCAL"
+                                << "A=B";
+        QTest::newRow("brackets") << "LOCAL"
+                                  << "[A]";
+        QTest::newRow("comment") << "LOCAL"
+                                 << ";A";
+        QTest::newRow("empty") << "LOCAL"
+                               << " ";
+        QTest::newRow("section with a bracket") << "X]"
+                                                << "A";
+        QTest::newRow("section with a line break") << "X\r\nY"
+                                                   << "A";
     }
     void namesThatWouldMakeLinesRefused()
     {

@@ -63,13 +63,20 @@ void TestStrings::compareVersions_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("expected");
-    QTest::newRow("1.10 > 1.9 as numbers") << "1.10" << "1.9.0.6" << 2 << 1;
-    QTest::newRow("equal in two parts") << "1.9" << "1.9.0.6" << 2 << 0;
-    QTest::newRow("empty is 0.0") << "" << "0.0" << 4 << 0;
-    QTest::newRow("smaller") << "1.8.5" << "1.9" << 4 << -1;
-    QTest::newRow("fourth part") << "1.9.0.1" << "1.9" << 4 << 1;
-    QTest::newRow("fourth part ignored") << "1.9.0.1" << "1.9" << 2 << 0;
-    QTest::newRow("blank part") << "1..2" << "1.0.2" << 4 << 0;
+    QTest::newRow("1.10 > 1.9 as numbers") << "1.10"
+                                           << "1.9.0.6" << 2 << 1;
+    QTest::newRow("equal in two parts") << "1.9"
+                                        << "1.9.0.6" << 2 << 0;
+    QTest::newRow("empty is 0.0") << ""
+                                  << "0.0" << 4 << 0;
+    QTest::newRow("smaller") << "1.8.5"
+                             << "1.9" << 4 << -1;
+    QTest::newRow("fourth part") << "1.9.0.1"
+                                 << "1.9" << 4 << 1;
+    QTest::newRow("fourth part ignored") << "1.9.0.1"
+                                         << "1.9" << 2 << 0;
+    QTest::newRow("blank part") << "1..2"
+                                << "1.0.2" << 4 << 0;
 }
 
 void TestStrings::compareVersions()
@@ -87,17 +94,28 @@ void TestStrings::wildcard_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("suffix") << "report.xls" << "*.xls" << true;
-    QTest::newRow("other suffix") << "report.xlsx" << "*.xls" << false;
-    QTest::newRow("empty pattern") << "a" << "" << false;
-    QTest::newRow("empty text star") << "" << "*" << true;
-    QTest::newRow("empty both") << "" << "" << true;
-    QTest::newRow("question") << "abc" << "a?c" << true;
-    QTest::newRow("question too short") << "ac" << "a?c" << false;
-    QTest::newRow("collapsed stars") << "abc" << "a**?*c" << true;
-    QTest::newRow("case sensitive") << "ABC" << "abc" << false;
-    QTest::newRow("wildcard in text") << "a*" << "abc" << true;
-    QTest::newRow("middle") << "update_ms.sql" << "upd*ms*" << true;
+    QTest::newRow("suffix") << "report.xls"
+                            << "*.xls" << true;
+    QTest::newRow("other suffix") << "report.xlsx"
+                                  << "*.xls" << false;
+    QTest::newRow("empty pattern") << "a"
+                                   << "" << false;
+    QTest::newRow("empty text star") << ""
+                                     << "*" << true;
+    QTest::newRow("empty both") << ""
+                                << "" << true;
+    QTest::newRow("question") << "abc"
+                              << "a?c" << true;
+    QTest::newRow("question too short") << "ac"
+                                        << "a?c" << false;
+    QTest::newRow("collapsed stars") << "abc"
+                                     << "a**?*c" << true;
+    QTest::newRow("case sensitive") << "ABC"
+                                    << "abc" << false;
+    QTest::newRow("wildcard in text") << "a*"
+                                      << "abc" << true;
+    QTest::newRow("middle") << "update_ms.sql"
+                            << "upd*ms*" << true;
 }
 
 void TestStrings::wildcard()
@@ -114,18 +132,54 @@ void TestStrings::tagged_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("set on empty") << "SET" << "" << "5" << "<LPU>5</LPU>";
-    QTest::newRow("set replaces") << " set " << "<A>1</A><LPU>4</LPU>" << "5" << "<A>1</A><LPU>5</LPU>";
-    QTest::newRow("set appends") << "SET" << "<A>1</A>" << "5" << "<A>1</A><LPU>5</LPU>";
-    QTest::newRow("get") << "GET" << "<A>1</A><LPU>4</LPU>" << "" << "4";
-    QTest::newRow("get close before open") << "GET" << "</LPU>x<LPU>" << "" << "";
-    QTest::newRow("get missing") << "GET" << "<A>1</A>" << "" << "";
-    QTest::newRow("del") << "DEL" << "<A>1</A><LPU>4</LPU><B>2</B>" << "" << "<A>1</A><B>2</B>";
-    QTest::newRow("del missing unchanged") << "DEL" << "<A>1</A>" << "" << "<A>1</A>";
-    QTest::newRow("find") << "FIND" << "<LPU></LPU>" << "" << "1";
-    QTest::newRow("find missing") << "FIND" << "<LPU>" << "" << "";
-    QTest::newRow("unknown op") << "XYZ" << "<LPU>1</LPU>" << "" << "";
-    QTest::newRow("first occurrence") << "GET" << "<LPU>1</LPU><LPU>2</LPU>" << "" << "1";
+    QTest::newRow("set on empty") << "SET"
+                                  << ""
+                                  << "5"
+                                  << "<LPU>5</LPU>";
+    QTest::newRow("set replaces") << " set "
+                                  << "<A>1</A><LPU>4</LPU>"
+                                  << "5"
+                                  << "<A>1</A><LPU>5</LPU>";
+    QTest::newRow("set appends") << "SET"
+                                 << "<A>1</A>"
+                                 << "5"
+                                 << "<A>1</A><LPU>5</LPU>";
+    QTest::newRow("get") << "GET"
+                         << "<A>1</A><LPU>4</LPU>"
+                         << ""
+                         << "4";
+    QTest::newRow("get close before open") << "GET"
+                                           << "</LPU>x<LPU>"
+                                           << ""
+                                           << "";
+    QTest::newRow("get missing") << "GET"
+                                 << "<A>1</A>"
+                                 << ""
+                                 << "";
+    QTest::newRow("del") << "DEL"
+                         << "<A>1</A><LPU>4</LPU><B>2</B>"
+                         << ""
+                         << "<A>1</A><B>2</B>";
+    QTest::newRow("del missing unchanged") << "DEL"
+                                           << "<A>1</A>"
+                                           << ""
+                                           << "<A>1</A>";
+    QTest::newRow("find") << "FIND"
+                          << "<LPU></LPU>"
+                          << ""
+                          << "1";
+    QTest::newRow("find missing") << "FIND"
+                                  << "<LPU>"
+                                  << ""
+                                  << "";
+    QTest::newRow("unknown op") << "XYZ"
+                                << "<LPU>1</LPU>"
+                                << ""
+                                << "";
+    QTest::newRow("first occurrence") << "GET"
+                                      << "<LPU>1</LPU><LPU>2</LPU>"
+                                      << ""
+                                      << "1";
 }
 
 void TestStrings::tagged()
@@ -166,7 +220,8 @@ void TestStrings::searchAndCount()
     QCOMPARE(TClassCFString::MaxInteger({QStringLiteral("3"), QStringLiteral("x"), QStringLiteral("12")}),
              QStringLiteral("12"));
     QCOMPARE(TClassCFString::MaxInteger({QStringLiteral("x")}), QString());
-    QCOMPARE(TClassCFString::FindItem({QStringLiteral("a.txt"), QStringLiteral("b.xls")}, QStringLiteral("*.xls"), true), 1);
+    QCOMPARE(
+        TClassCFString::FindItem({QStringLiteral("a.txt"), QStringLiteral("b.xls")}, QStringLiteral("*.xls"), true), 1);
     QCOMPARE(TClassCFString::FindItem({QStringLiteral("a.txt")}, QStringLiteral("A.TXT")), -1);
 }
 

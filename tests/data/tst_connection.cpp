@@ -103,16 +103,26 @@ void TestConnection::paramParsing_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("two") << "a=:a and b=:Bb" << "a=? and b=?" << QStringList{"A", "BB"};
-    QTest::newRow("twice") << ":x + :y + :X" << "? + ? + ?" << QStringList{"X", "Y"};
-    QTest::newRow("quoted text") << "':a' || :b" << "':a' || ?" << QStringList{"B"};
-    QTest::newRow("doubled quote") << "'it''s :a' || :b" << "'it''s :a' || ?" << QStringList{"B"};
-    QTest::newRow("quoted name") << "\"x:a\" = :b" << "\"x:a\" = ?" << QStringList{"B"};
-    QTest::newRow("line comment") << "-- :a\n:b" << "-- :a\n?" << QStringList{"B"};
-    QTest::newRow("block comment") << "/* :a */ :b" << "/* :a */ ?" << QStringList{"B"};
-    QTest::newRow("cyrillic name") << "x = :имя" << "x = ?" << QStringList{"ИМЯ"};
-    QTest::newRow("no name") << "a[1:2] and x = ':'" << "a[1:2] and x = ':'" << QStringList{};
-    QTest::newRow("q quote") << "q'{:a}' || :b" << "q'{:a}' || ?" << QStringList{"B"};
+    QTest::newRow("two") << "a=:a and b=:Bb"
+                         << "a=? and b=?" << QStringList{"A", "BB"};
+    QTest::newRow("twice") << ":x + :y + :X"
+                           << "? + ? + ?" << QStringList{"X", "Y"};
+    QTest::newRow("quoted text") << "':a' || :b"
+                                 << "':a' || ?" << QStringList{"B"};
+    QTest::newRow("doubled quote") << "'it''s :a' || :b"
+                                   << "'it''s :a' || ?" << QStringList{"B"};
+    QTest::newRow("quoted name") << "\"x:a\" = :b"
+                                 << "\"x:a\" = ?" << QStringList{"B"};
+    QTest::newRow("line comment") << "-- :a\n:b"
+                                  << "-- :a\n?" << QStringList{"B"};
+    QTest::newRow("block comment") << "/* :a */ :b"
+                                   << "/* :a */ ?" << QStringList{"B"};
+    QTest::newRow("cyrillic name") << "x = :имя"
+                                   << "x = ?" << QStringList{"ИМЯ"};
+    QTest::newRow("no name") << "a[1:2] and x = ':'"
+                             << "a[1:2] and x = ':'" << QStringList{};
+    QTest::newRow("q quote") << "q'{:a}' || :b"
+                             << "q'{:a}' || ?" << QStringList{"B"};
 }
 
 void TestConnection::paramParsing()
@@ -131,11 +141,21 @@ void TestConnection::buildSql_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("insert") << "insert" << "" << "insert into t (a, b) values (:a, :b) ";
-    QTest::newRow("update") << " Update " << "" << "update t set a=:a, b=:b ";
-    QTest::newRow("params") << "PARAMS" << "x " << "x a=:a, b=:b ";
-    QTest::newRow("select") << "select" << "" << "select a, b from t";
-    QTest::newRow("other") << "delete" << "keep" << "keep";
+    QTest::newRow("insert") << "insert"
+                            << ""
+                            << "insert into t (a, b) values (:a, :b) ";
+    QTest::newRow("update") << " Update "
+                            << ""
+                            << "update t set a=:a, b=:b ";
+    QTest::newRow("params") << "PARAMS"
+                            << "x "
+                            << "x a=:a, b=:b ";
+    QTest::newRow("select") << "select"
+                            << ""
+                            << "select a, b from t";
+    QTest::newRow("other") << "delete"
+                           << "keep"
+                           << "keep";
 }
 
 void TestConnection::buildSql()
@@ -172,11 +192,11 @@ void TestConnection::sharedTransaction()
     QVERIFY(FDb->Exec(QStringLiteral("delete from t")));
     TClassConnectionIB a(FDb->Database());
     TClassConnectionIB b(FDb->Database());
-    QVERIFY2(a.ExecuteWithParams(QStringLiteral("insert into t (id, name) values (:id, :name)"), {1, "a"},
-                                 {"id", "name"}),
-             qPrintable(a.Errors().JoinMessages()));
-    QVERIFY(b.ExecuteWithParams(QStringLiteral("insert into t (id, name) values (:id, :name)"), {2, "b"},
-                                {"id", "name"}));
+    QVERIFY2(
+        a.ExecuteWithParams(QStringLiteral("insert into t (id, name) values (:id, :name)"), {1, "a"}, {"id", "name"}),
+        qPrintable(a.Errors().JoinMessages()));
+    QVERIFY(
+        b.ExecuteWithParams(QStringLiteral("insert into t (id, name) values (:id, :name)"), {2, "b"}, {"id", "name"}));
     // b's uncommitted row is visible to a: one transaction.
     QCOMPARE(a.QueryValue(QStringLiteral("select count(*) from t")).toInt(), 2);
     QVERIFY(commit ? b.Commit() : b.Rollback());
@@ -401,17 +421,17 @@ void TestConnection::cyrillicRoundTrip()
     QCOMPARE(c.QueryValue(QStringLiteral("select name from t where id = 900")).toString(), text);
     QCOMPARE(c.QueryValue(QStringLiteral("select memo from t where id = 900")).toString(), text);
     // Stored in WIN1251: the database compares and upper-cases it itself.
-    QCOMPARE(c.QueryValueWithParams(QStringLiteral("select count(*) from t where upper(name) = :u"),
-                                    {text.toUpper()}, {"u"})
-                 .toInt(),
-             1);
+    QCOMPARE(
+        c.QueryValueWithParams(QStringLiteral("select count(*) from t where upper(name) = :u"), {text.toUpper()}, {"u"})
+            .toInt(),
+        1);
     QCOMPARE(c.QueryValue(QStringLiteral("select octet_length(cast(name as varchar(60) character set win1251)) "
                                          "from t where id = 900"))
                  .toInt(),
              text.size());
     // A text the database charset cannot hold is an error, not a silent change.
-    QVERIFY(!c.ExecuteWithParams(QStringLiteral("update t set name = :n where id = 900"),
-                                 {QStringLiteral("漢字")}, {"n"}));
+    QVERIFY(
+        !c.ExecuteWithParams(QStringLiteral("update t set name = :n where id = 900"), {QStringLiteral("漢字")}, {"n"}));
     c.Rollback();
 }
 
@@ -463,7 +483,7 @@ void TestConnection::nullsBindAndRead()
     TClassConnectionIB c(FDb->Database());
     c.SetSQL(QStringLiteral("insert into t (id, name, d, n, memo, bin) values (:id, :name, :d, :n, :m, :b)"));
     c.SetParamValue(902, QStringLiteral("id"));
-    QVERIFY2(c.Execute(), qPrintable(c.Errors().JoinMessages()));   // the others stay null
+    QVERIFY2(c.Execute(), qPrintable(c.Errors().JoinMessages())); // the others stay null
     QVERIFY(c.Execute(QStringLiteral("select name, d, n, memo, bin, c from t where id = 902")));
     for (int i = 0; i < 6; ++i) {
         QVERIFY(!c.FieldValue(i).isValid());
@@ -519,8 +539,10 @@ void TestConnection::charParameters()
     QCOMPARE(c.ExecuteWithParams(QStringLiteral("insert into t (id, c) values (905, :c)"), {value}, {"c"}), ok);
     if (ok) {
         QCOMPARE(c.QueryValue(QStringLiteral("select c from t where id = 905")).toString(),
-                 value.trimmed().isEmpty() ? QString() : QString(value).remove(QRegularExpression(QStringLiteral(" +$"))));
-        QCOMPARE(c.QueryValueWithParams(QStringLiteral("select count(*) from t where c = :c"), {value}, {"c"}).toInt(), 1);
+                 value.trimmed().isEmpty() ? QString()
+                                           : QString(value).remove(QRegularExpression(QStringLiteral(" +$"))));
+        QCOMPARE(c.QueryValueWithParams(QStringLiteral("select count(*) from t where c = :c"), {value}, {"c"}).toInt(),
+                 1);
     }
     c.Rollback();
 }
@@ -547,8 +569,8 @@ void TestConnection::blobs()
     QString longText;
     for (int i = 0; i < 20000; ++i)
         longText += QStringLiteral("Ё%1 ").arg(i % 10);
-    QVERIFY2(c.ExecuteWithParams(QStringLiteral("insert into t (id, bin, memo) values (904, :b, :m)"),
-                                 {bin, longText}, {"b", "m"}),
+    QVERIFY2(c.ExecuteWithParams(QStringLiteral("insert into t (id, bin, memo) values (904, :b, :m)"), {bin, longText},
+                                 {"b", "m"}),
              qPrintable(c.Errors().JoinMessages()));
     QVERIFY(c.Execute(QStringLiteral("select bin, memo from t where id = 904")));
     QCOMPARE(c.DataSet()->Field(0).DataType(), ftBlob);
@@ -633,7 +655,7 @@ void TestConnection::reuseWithChangingTypes()
     TClassConnectionIB c(FDb->Database());
     c.SetSQL(QStringLiteral("select count(*) from t where name = :n or id = :i"));
     const QVariantList names = {QStringLiteral("имя 5"), QStringLiteral("x"), QString(60, QLatin1Char('z')),
-                                QStringLiteral("имя 7"), QVariant(), 5};
+                                QStringLiteral("имя 7"), QVariant(),          5};
     const QVariantList ids = {-1, QStringLiteral("3"), qlonglong(4), 2.0, 8, QVariant()};
     const QList<int> expected = {1, 1, 1, 2, 1, 0};
     for (int k = 0; k < names.size(); ++k) {
@@ -643,8 +665,8 @@ void TestConnection::reuseWithChangingTypes()
         QCOMPARE(c.FieldValue(0).toInt(), expected[k]);
     }
     // A text longer than the column is the server's truncation error.
-    QVERIFY(!c.ExecuteWithParams(QStringLiteral("update t set name = :n where id = 1"),
-                                 {QString(61, QLatin1Char('a'))}, {"n"}));
+    QVERIFY(!c.ExecuteWithParams(QStringLiteral("update t set name = :n where id = 1"), {QString(61, QLatin1Char('a'))},
+                                 {"n"}));
     c.Rollback();
 }
 

@@ -134,7 +134,8 @@ void TestConnectionProcess::cyrillicPath()
     TClassConnectionIB c(&db);
     QVERIFY(c.Execute(QStringLiteral("create table \"Т\" (\"ИМЯ\" varchar(10))")));
     QVERIFY(c.Commit());
-    QVERIFY(c.ExecuteWithParams(QStringLiteral("insert into \"Т\" (\"ИМЯ\") values (:и)"), {QStringLiteral("Ёж")}, {"и"}));
+    QVERIFY(
+        c.ExecuteWithParams(QStringLiteral("insert into \"Т\" (\"ИМЯ\") values (:и)"), {QStringLiteral("Ёж")}, {"и"}));
     QCOMPARE(c.QueryValue(QStringLiteral("select \"ИМЯ\" from \"Т\"")).toString(), QStringLiteral("Ёж"));
     // Creating over an existing file is refused.
     QVERIFY(!TFbDatabase::CreateDatabase(path, &error));

@@ -39,15 +39,17 @@ void TestConnectionSchema::split_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("statements");
     QTest::newRow("plain") << "a;  b ;\n\nc" << QStringList{"a", "b", "c"};
-    QTest::newRow("quotes") << "insert into t values ('x;y', \"a;b\");" << QStringList{"insert into t values ('x;y', \"a;b\")"};
+    QTest::newRow("quotes") << "insert into t values ('x;y', \"a;b\");"
+                            << QStringList{"insert into t values ('x;y', \"a;b\")"};
     QTest::newRow("doubled quote") << "select 'it''s; fine' from r;" << QStringList{"select 'it''s; fine' from r"};
     QTest::newRow("comments") << "-- a; b\na /* ; */ ;b;" << QStringList{"a", "b"};
     QTest::newRow("set term") << "SET TERM ^ ;\ncreate procedure p as begin x = 1; y = :v; end^\nset term ; ^\nz;"
                               << QStringList{"create procedure p as begin x = 1; y = :v; end", "z"};
-    QTest::newRow("set term any case and other char") << "Set Term !! ;\na; b!!\nSET TERM ; !!\nc;"
-                                                       << QStringList{"a; b", "c"};
+    QTest::newRow("set term any case and other char")
+        << "Set Term !! ;\na; b!!\nSET TERM ; !!\nc;" << QStringList{"a; b", "c"};
     QTest::newRow("commit lines") << "a;\nCOMMIT;\nb;" << QStringList{"a", "COMMIT", "b"};
-    QTest::newRow("cyrillic text") << "insert into t values ('Ёж; ёлка');" << QStringList{"insert into t values ('Ёж; ёлка')"};
+    QTest::newRow("cyrillic text") << "insert into t values ('Ёж; ёлка');"
+                                   << QStringList{"insert into t values ('Ёж; ёлка')"};
 }
 
 void TestConnectionSchema::split()
@@ -91,17 +93,16 @@ void TestConnectionSchema::runScriptDdlThenUse()
 {
     TTestDatabase db(TTestDatabase::Empty);
     QVERIFY2(db.IsValid(), qPrintable(db.Error()));
-    const QString script = QStringLiteral(
-        "SET SQL DIALECT 3;\n"
-        "create table a (id integer, name varchar(20));\n"
-        "create index a_name on a (name);\n"
-        "insert into a values (1, 'Ёж');\n"
-        "COMMIT;\n"
-        "SET TERM ^ ;\n"
-        "create procedure pa (x integer) returns (y varchar(20)) as\n"
-        "begin\n  for select name from a where id = :x into :y do suspend;\nend^\n"
-        "SET TERM ; ^\n"
-        "create view av as select y from pa(1);\n");
+    const QString script = QStringLiteral("SET SQL DIALECT 3;\n"
+                                          "create table a (id integer, name varchar(20));\n"
+                                          "create index a_name on a (name);\n"
+                                          "insert into a values (1, 'Ёж');\n"
+                                          "COMMIT;\n"
+                                          "SET TERM ^ ;\n"
+                                          "create procedure pa (x integer) returns (y varchar(20)) as\n"
+                                          "begin\n  for select name from a where id = :x into :y do suspend;\nend^\n"
+                                          "SET TERM ; ^\n"
+                                          "create view av as select y from pa(1);\n");
     QString error;
     QVERIFY2(TSchemaRunner::RunScript(db.Connection(), script, QStringLiteral("t.sql"), &error), qPrintable(error));
     TClassConnectionIB c(db.Database());
@@ -176,7 +177,8 @@ void TestConnectionSchema::fixtureFromSchema()
     QVERIFY2(db.IsValid(), qPrintable(db.Error()));
     QVERIFY(QFileInfo::exists(db.Path()));
     TClassConnectionIB c(db.Database());
-    const int tables = c.QueryValue(QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0")).toInt();
+    const int tables =
+        c.QueryValue(QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0")).toInt();
     QVERIFY(files.isEmpty() ? tables == 0 : tables > 0);
     // Exec commits: another attachment sees the work.
     if (!files.isEmpty()) {
@@ -199,9 +201,10 @@ void TestConnectionSchema::fixturesAreSeparate()
         QVERIFY(a.Path() != b.Path());
         QVERIFY(a.Exec(QStringLiteral("create table only_in_a (x integer)")));
         TClassConnectionIB c(b.Database());
-        QCOMPARE(c.QueryValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'ONLY_IN_A'"))
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            c.QueryValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'ONLY_IN_A'"))
+                .toInt(),
+            0);
         folder = a.Folder();
         qInfo("two fixtures from the template: %lld ms", t.elapsed());
     }

@@ -22,8 +22,12 @@ private:
     QString MakeTypes(const QString& name)
     {
         TDbfMaker m;
-        m.Field("NAME", 'C', 20).Field("QTY", 'N', 5).Field("BIG", 'N', 12).Field("PRICE", 'N', 8, 2)
-            .Field("OK", 'L').Field("DAY", 'D');
+        m.Field("NAME", 'C', 20)
+            .Field("QTY", 'N', 5)
+            .Field("BIG", 'N', 12)
+            .Field("PRICE", 'N', 8, 2)
+            .Field("OK", 'L')
+            .Field("DAY", 'D');
         m.Record({"Улица Ёлочная", "42", "123456789012", "12.50", "T", "20240131"});
         m.Record({"удалённая", "7", "", "", "F", ""}, true);
         m.Record({"", "", "", "", "", "00000000"});
@@ -121,11 +125,10 @@ private slots:
         QTest::newRow("none = cp866") << 0 << QByteArray("IBM866") << true << QByteArray("IBM866");
         QTest::newRow("0x65 cp866") << 0x65 << QByteArray("IBM866") << true << QByteArray("IBM866");
         QTest::newRow("0x26 cp866") << 0x26 << QByteArray("IBM866") << true << QByteArray("IBM866");
-        QTest::newRow("0xC9 windows-1251") << 0xC9 << QByteArray("windows-1251") << true
-                                           << QByteArray("windows-1251");
+        QTest::newRow("0xC9 windows-1251") << 0xC9 << QByteArray("windows-1251") << true << QByteArray("windows-1251");
         QTest::newRow("unknown byte = cp866") << 0xF0 << QByteArray("IBM866") << true << QByteArray("IBM866");
-        QTest::newRow("oem off = windows-1251") << 0 << QByteArray("windows-1251") << false
-                                                << QByteArray("windows-1251");
+        QTest::newRow("oem off = windows-1251")
+            << 0 << QByteArray("windows-1251") << false << QByteArray("windows-1251");
     }
     void codePages()
     {
@@ -223,11 +226,11 @@ private slots:
         QCOMPARE(c->Version(), QStringLiteral("1.0.0.12"));
         auto* apollo = dynamic_cast<TClassConnectionApollo*>(c.get());
         QVERIFY(apollo);
-        QVERIFY(apollo->Table() != &component);   // a table of its own
+        QVERIFY(apollo->Table() != &component); // a table of its own
 
         c->SetDatabaseName(p);
         QCOMPARE(c->GetDatabaseName(), FDir.path() + QStringLiteral("/KIND.DBF"));
-        QVERIFY(!c->Execute("  oem=true "));   // a switch, not a statement
+        QVERIFY(!c->Execute("  oem=true ")); // a switch, not a statement
         QVERIFY(apollo->Table()->OemTranslate());
         QVERIFY(c->Connect());
         QCOMPARE(c->RecordCount(true), 3);
@@ -303,8 +306,7 @@ private slots:
         QTest::newRow("bad type") << QStringList{"\"@/BAD1.DBF\" 99 1", "A C 5 0"} << "CmdCreateNew";
         QTest::newRow("bad field type") << QStringList{"\"@/BAD2.DBF\" 3 1", "A X 5 0"} << "CmdCreateField";
         QTest::newRow("width not a number") << QStringList{"\"@/BAD3.DBF\" 3 1", "A C w 0"} << "CmdCreateField";
-        QTest::newRow("too many fields") << QStringList{"\"@/BAD4.DBF\" 3 1", "A C 5 0", "B C 5 0"}
-                                         << "CmdCreateField";
+        QTest::newRow("too many fields") << QStringList{"\"@/BAD4.DBF\" 3 1", "A C 5 0", "B C 5 0"} << "CmdCreateField";
         QTest::newRow("too few fields") << QStringList{"\"@/BAD5.DBF\" 3 2", "A C 5 0"} << "CmdCreateExec";
         QTest::newRow("missing folder") << QStringList{"\"@/no/such/BAD6.DBF\" 3 1", "A C 5 0"} << "CmdCreateNew";
     }
@@ -330,11 +332,12 @@ private slots:
     void writerRoundTrip()
     {
         TDbfWriter w;
-        QVERIFY(w.Create(Path("W.DBF"), {{"NAME", 'C', 20, 0}, {"N", 'N', 6, 0}, {"P", 'N', 8, 2}, {"L", 'L', 1, 0},
-                                          {"D", 'D', 8, 0}}));
+        QVERIFY(
+            w.Create(Path("W.DBF"),
+                     {{"NAME", 'C', 20, 0}, {"N", 'N', 6, 0}, {"P", 'N', 8, 2}, {"L", 'L', 1, 0}, {"D", 'D', 8, 0}}));
         QVERIFY(w.Append({QStringLiteral("Ёлка"), 12, 3.25, true, QDate(2020, 2, 29)}));
         QVERIFY(w.Append({QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}, true));
-        QVERIFY(!QFile::exists(Path("W.DBF")));   // not under its name until complete
+        QVERIFY(!QFile::exists(Path("W.DBF"))); // not under its name until complete
         QVERIFY(w.Finish());
         // Read back with shapelib itself.
         DBFHandle h = DBFOpen(QFile::encodeName(Path("W.DBF")).constData(), "rb");

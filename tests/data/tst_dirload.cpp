@@ -66,8 +66,14 @@ quint32 crc32(const QByteArray& data)
     return ~c;
 }
 
-QByteArray le16(quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); }
-QByteArray le32(quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+QByteArray le16(quint16 v)
+{
+    return QByteArray(reinterpret_cast<const char*>(&v), 2);
+}
+QByteArray le32(quint32 v)
+{
+    return QByteArray(reinterpret_cast<const char*>(&v), 4);
+}
 
 QByteArray rarHeader(quint8 type, quint16 flags, const QByteArray& body)
 {
@@ -104,7 +110,7 @@ class TestDirLoad : public QObject {
 private:
     QTemporaryDir FDir;
     std::unique_ptr<TClassMainSettings> FSettings;
-    std::unique_ptr<TTestDatabase> FShared;   // one LPU load the data rows check
+    std::unique_ptr<TTestDatabase> FShared; // one LPU load the data rows check
     TScriptedDialogService FDialogs;
 
     QString Path(const QString& name) const { return FDir.filePath(name); }
@@ -127,7 +133,7 @@ private:
         TDbfMaker m = TDbfMaker::City();
         m.Record({"60000000000", "Образцовая", "обл", "", "", "20240101", "", ""})
             .Record({"60001001000", "Зареченск", "г", "182100", "58000000000", "20240101", "20240215", ""})
-            .Record({"61001001000", "Чужой город", "г", "", "", "", "", ""})   // another region
+            .Record({"61001001000", "Чужой город", "г", "", "", "", "", ""}) // another region
             .Record({"60001000001", "Ёлкино", "д", "", "", "", "", "20240301"});
         return m;
     }
@@ -136,9 +142,9 @@ private:
         TDbfMaker m = TDbfMaker::Street();
         m.Record({"600010010000001", "Ленина", "ул", "182101", "1", "", "", "20240101", "", ""})
             .Record({"600010010000002", "Садовая", "ул", "", "2", "", "", "", "", ""})
-            .Record({"600010010000003", "Дом отдыха", " дом ", "", "3", "", "", "", "", ""})   // kind "ДОМ"
-            .Record({"610010010000001", "Чужая", "ул", "", "4", "", "", "", "", ""})            // another region
-            .Record({"600010010000004", "Удалённая", "ул", "", "5", "", "", "", "", ""}, true)  // deleted
+            .Record({"600010010000003", "Дом отдыха", " дом ", "", "3", "", "", "", "", ""}) // kind "ДОМ"
+            .Record({"610010010000001", "Чужая", "ул", "", "4", "", "", "", "", ""}) // another region
+            .Record({"600010010000004", "Удалённая", "ул", "", "5", "", "", "", "", ""}, true) // deleted
             .Record({"600010010000005", "Речной", "пер", "", "", "60001001000", "0001", "", "", ""});
         return m;
     }
@@ -200,8 +206,8 @@ private slots:
         QTest::addColumn<QVariant>("norPay");
         QTest::newRow("31 -> 27, fomc 'T'") << 1 << QVariant(27) << QVariant(1) << QVariant(1) << QVariant(5);
         QTest::newRow("35 stays, fomc 'Y' is null") << 2 << QVariant(35) << QVariant() << QVariant(0) << QVariant(0);
-        QTest::newRow("29 -> 27, empty fomc and master are 0") << 3 << QVariant(27) << QVariant(0) << QVariant(0)
-                                                             << QVariant(1);
+        QTest::newRow("29 -> 27, empty fomc and master are 0")
+            << 3 << QVariant(27) << QVariant(0) << QVariant(0) << QVariant(1);
         QTest::newRow("38 -> 27, fomc 'F'") << 4 << QVariant(27) << QVariant(0) << QVariant(1) << QVariant(1);
         QTest::newRow("28 stays") << 5 << QVariant(28) << QVariant(1) << QVariant(0) << QVariant(1);
         QTest::newRow("empty nppprev -> 0") << 6 << QVariant(0) << QVariant(1) << QVariant(0) << QVariant(1);
@@ -313,8 +319,9 @@ private slots:
         QVERIFY(Value(db, "select dateoper from city where city_id='60000000000'").isNull());
 
         QVERIFY2(Load(db, Path("addr/STREET.DBF"), text, nullptr, &counts, direct), qPrintable(text));
-        QCOMPARE(text, QStringLiteral("Загружено успешно - 6.\r\nПропущено записей: другого региона - 1, вида \"ДОМ\" - "
-                                      "1, помеченных удалёнными - 1."));
+        QCOMPARE(text,
+                 QStringLiteral("Загружено успешно - 6.\r\nПропущено записей: другого региона - 1, вида \"ДОМ\" - "
+                                "1, помеченных удалёнными - 1."));
         QCOMPARE(counts.Inserted, 3);
         QCOMPARE(counts.Skipped, 3);
         QCOMPARE(counts.Deleted, 1);
@@ -340,8 +347,14 @@ private slots:
         TTestDatabase db;
         QVERIFY(db.IsValid());
         TDbfMaker m(0xC9, "windows-1251");
-        m.Field("CODE", 'C', 11).Field("NAME", 'C', 40).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
-            .Field("OKATO", 'C', 11).Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+        m.Field("CODE", 'C', 11)
+            .Field("NAME", 'C', 40)
+            .Field("SOCR", 'C', 10)
+            .Field("INDEX", 'C', 6)
+            .Field("OKATO", 'C', 11)
+            .Field("DATEINS", 'D')
+            .Field("DATEOPER", 'D')
+            .Field("DATEDEL", 'D');
         m.Record({"60001002000", "Щучье-Ёжиково", "пгт", "", "", "", "", ""});
         QDir(FDir.path()).mkpath("cp1251");
         QVERIFY(m.Write(Path("cp1251/CITY.DBF")));
@@ -364,13 +377,20 @@ private slots:
         QFETCH(QString, file);
         const QString folder = Path("agree-" + file.section('.', 0, 0));
         QDir().mkpath(folder);
-        const QString longName = QString(150, QChar(0x0416));   // wider than the column
+        const QString longName = QString(150, QChar(0x0416)); // wider than the column
         TDbfMaker m;
         QString dump;
         if (file == "STREET.DBF") {
-            m.Field("CODE", 'C', 17).Field("NAME", 'C', 200).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
-                .Field("STREET_NPP", 'N', 11).Field("CITY_IDM", 'C', 11).Field("STREET_IDM", 'C', 4)
-                .Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+            m.Field("CODE", 'C', 17)
+                .Field("NAME", 'C', 200)
+                .Field("SOCR", 'C', 10)
+                .Field("INDEX", 'C', 6)
+                .Field("STREET_NPP", 'N', 11)
+                .Field("CITY_IDM", 'C', 11)
+                .Field("STREET_IDM", 'C', 4)
+                .Field("DATEINS", 'D')
+                .Field("DATEOPER", 'D')
+                .Field("DATEDEL", 'D');
             m.Record({"600010010000001", "Обычная", "ул", "182100", "1", "", "", "20240101", "", ""})
                 .Record({"  600010010000002", "С пробелами в коде", "ул", "", "2", "", "", "", "", ""})
                 .Record({"600010010000003", longName, "ул", "", "3", "", "", "", "", ""})
@@ -391,8 +411,14 @@ private slots:
             dump = "select city_id, street_id, name, sokr, indx, street_npp, city_idm, street_idm, dateins, "
                    "dateoper, datedel from street order by city_id, street_id";
         } else {
-            m.Field("CODE", 'C', 13).Field("NAME", 'C', 200).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
-                .Field("OKATO", 'C', 11).Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+            m.Field("CODE", 'C', 13)
+                .Field("NAME", 'C', 200)
+                .Field("SOCR", 'C', 10)
+                .Field("INDEX", 'C', 6)
+                .Field("OKATO", 'C', 11)
+                .Field("DATEINS", 'D')
+                .Field("DATEOPER", 'D')
+                .Field("DATEDEL", 'D');
             m.Record({"60001001000", "Обычный", "г", "182100", "1", "20240101", "", ""})
                 .Record({" 60001002000", "Пробел в начале", "г", "", "", "", "", ""})
                 .Record({"60001003000", longName, "г", "", "", "", "", ""})
@@ -431,7 +457,7 @@ private slots:
         QCOMPARE(counts.at(0).Inserted, counts.at(1).Inserted);
         QCOMPARE(counts.at(0).Skipped, counts.at(1).Skipped);
         QCOMPARE(counts.at(0).Rejected, counts.at(1).Rejected);
-        QVERIFY(counts.at(0).Rejected >= 1);   // the name wider than its column
+        QVERIFY(counts.at(0).Rejected >= 1); // the name wider than its column
         // The ordinary records went the direct way, the odd ones the general way.
         QVERIFY(counts.at(0).Direct >= 2);
         QVERIFY(counts.at(0).Direct < counts.at(0).Inserted);
@@ -475,8 +501,13 @@ private slots:
         QString file = folder + "/STREET.DBF";
         if (kind == "no-okato") {
             TDbfMaker m;
-            m.Field("CODE", 'C', 11).Field("NAME", 'C', 40).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
-                .Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+            m.Field("CODE", 'C', 11)
+                .Field("NAME", 'C', 40)
+                .Field("SOCR", 'C', 10)
+                .Field("INDEX", 'C', 6)
+                .Field("DATEINS", 'D')
+                .Field("DATEOPER", 'D')
+                .Field("DATEDEL", 'D');
             m.Record({"60001001000", "Новый", "г", "", "", "", ""});
             file = folder + "/CITY.DBF";
             QVERIFY(m.Write(file));
@@ -487,8 +518,8 @@ private slots:
         } else if (kind == "truncated") {
             TDbfMaker m = TDbfMaker::Street();
             for (int i = 1; i <= 300; ++i)
-                m.Record({QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')), "Новая", "ул", "", QString::number(i),
-                          "", "", "", "", ""});
+                m.Record({QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')), "Новая", "ул", "",
+                          QString::number(i), "", "", "", "", ""});
             QVERIFY(m.Write(file));
             QVERIFY(TDbfMaker::CutTail(file, 500));
         } else if (kind == "empty") {
@@ -524,15 +555,22 @@ private slots:
             << QStringLiteral("В файле нет записей региона 60 (коды регионов в файле: 61, 77). Справочник не загружен, "
                               "прежние данные сохранены.");
         QTest::newRow("streets all deleted")
-            << "deleted" << QStringLiteral("Все записи файла помечены как удалённые. Справочник не загружен, прежние данные сохранены.");
+            << "deleted"
+            << QStringLiteral(
+                   "Все записи файла помечены как удалённые. Справочник не загружен, прежние данные сохранены.");
         QTest::newRow("streets all of kind ДОМ")
-            << "houses" << QStringLiteral("Все записи файла относятся к виду \"ДОМ\". Справочник не загружен, прежние данные сохранены.");
+            << "houses"
+            << QStringLiteral(
+                   "Все записи файла относятся к виду \"ДОМ\". Справочник не загружен, прежние данные сохранены.");
         QTest::newRow("every street rejected")
-            << "rejected" << QStringLiteral("Все записи файла отбракованы - 7. Справочник не загружен, прежние данные сохранены.\r\n"
-                                            "Запись 1: значение длиннее поля");
+            << "rejected"
+            << QStringLiteral("Все записи файла отбракованы - 7. Справочник не загружен, прежние данные сохранены.\r\n"
+                              "Запись 1: значение длиннее поля");
         QTest::newRow("other region, houses and deleted")
-            << "mixed" << QStringLiteral("В файле нет записей для загрузки: не региона 60 (коды регионов в файле: 60, 61) - 1, вида "
-                                         "\"ДОМ\" - 1, помеченных удалёнными - 1. Справочник не загружен, прежние данные сохранены.");
+            << "mixed"
+            << QStringLiteral(
+                   "В файле нет записей для загрузки: не региона 60 (коды регионов в файле: 60, 61) - 1, вида "
+                   "\"ДОМ\" - 1, помеченных удалёнными - 1. Справочник не загружен, прежние данные сохранены.");
     }
     void nothingToLoadRefused()
     {
@@ -569,9 +607,16 @@ private slots:
                     street("600010010000002", "Дом 2", " дом");
                 } else if (kind == "rejected") {
                     TDbfMaker wide;
-                    wide.Field("CODE", 'C', 15).Field("NAME", 'C', 200).Field("SOCR", 'C', 10).Field("INDEX", 'C', 6)
-                        .Field("STREET_NPP", 'N', 9).Field("CITY_IDM", 'C', 11).Field("STREET_IDM", 'C', 4)
-                        .Field("DATEINS", 'D').Field("DATEOPER", 'D').Field("DATEDEL", 'D');
+                    wide.Field("CODE", 'C', 15)
+                        .Field("NAME", 'C', 200)
+                        .Field("SOCR", 'C', 10)
+                        .Field("INDEX", 'C', 6)
+                        .Field("STREET_NPP", 'N', 9)
+                        .Field("CITY_IDM", 'C', 11)
+                        .Field("STREET_IDM", 'C', 4)
+                        .Field("DATEINS", 'D')
+                        .Field("DATEOPER", 'D')
+                        .Field("DATEDEL", 'D');
                     for (int i = 1; i <= 7; ++i)
                         wide.Record({QStringLiteral("60001001000000%1").arg(i), QString(150, QChar(0x0416)), "ул", "",
                                      QString::number(i), "", "", "", "", ""});
@@ -629,7 +674,8 @@ private slots:
             QVERIFY(TDbfMaker::CutTail(folder + "/STREET.DBF", 3000));
         auto state = [](TTestDatabase& db) {
             return Value(db, "select count(*) from rdb$indices where rdb$relation_name = 'STREET' and "
-                             "coalesce(rdb$index_inactive, 0) = 0").toString() +
+                             "coalesce(rdb$index_inactive, 0) = 0")
+                       .toString() +
                    "|" + Value(db, "select count(*) from dbset where name starting with 'DIRLOAD.'").toString() + "|" +
                    Value(db, "select mon$forced_writes from mon$database").toString();
         };
@@ -637,7 +683,8 @@ private slots:
         for (bool fast : {false, true}) {
             TTestDatabase db;
             QVERIFY(db.IsValid());
-            QVERIFY(db.Exec("insert into street (city_id, street_id, name, street_npp) values ('60099099099', '0001', 'Старая', 1)"));
+            QVERIFY(db.Exec("insert into street (city_id, street_id, name, street_npp) values ('60099099099', '0001', "
+                            "'Старая', 1)"));
             const QString before = state(db);
             QCOMPARE(before, QStringLiteral("4|0|1"));
             TTableDigest old, now;
@@ -681,7 +728,8 @@ private slots:
                 QCOMPARE(now.Count, 400);
                 // The indexes answer look-ups again.
                 QCOMPARE(Value(db, "select count(*) from street where street_npp = 77").toInt(), 1);
-                QCOMPARE(Value(db, "select count(*) from street where city_idm = '60001001000' and street_idm = '0001'").toInt(),
+                QCOMPARE(Value(db, "select count(*) from street where city_idm = '60001001000' and street_idm = '0001'")
+                             .toInt(),
                          57);
             } else {
                 QVERIFY(now == old);
@@ -730,8 +778,8 @@ private slots:
         QVERIFY(db.IsValid());
         TDbfMaker m = TDbfMaker::Street();
         for (int i = 1; i <= 2000; ++i)
-            m.Record({QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')), "Улица", "ул", "", QString::number(i),
-                      "", "", "", "", ""});
+            m.Record({QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')), "Улица", "ул", "",
+                      QString::number(i), "", "", "", "", ""});
         QDir(FDir.path()).mkpath("progress");
         QVERIFY(m.Write(Path("progress/STREET.DBF")));
 
@@ -779,8 +827,8 @@ private slots:
         QVERIFY(CityFile().Write(Path("zip/c.dbf")));
         QVERIFY(StreetFile().Write(Path("zip/s.dbf")));
         QVERIFY(makeZip(Path("zip/dirs.ZIP"), {{"inner/street.dbf", Path("zip/s.dbf")},
-                                              {"city.dbf", Path("zip/c.dbf")},
-                                              {"lpu.dbf", Path("lpu/LPU.DBF")}}));
+                                               {"city.dbf", Path("zip/c.dbf")},
+                                               {"lpu.dbf", Path("lpu/LPU.DBF")}}));
         TMemoryProgressLog log;
         QString result;
         QVERIFY2(LoadDirectories(db.Database(), Path("zip/dirs.ZIP"), &log, result), qPrintable(result));
@@ -817,7 +865,8 @@ private slots:
         TMemoryProgressLog log;
         QString result;
         QVERIFY2(LoadDirectories(db.Database(), Path("rar/city.rar"), &log, result), qPrintable(result));
-        QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4.\r\nПропущено записей: другого региона - 1."));
+        QCOMPARE(result,
+                 QStringLiteral("Файл CITY.DBF: Загружено успешно - 4.\r\nПропущено записей: другого региона - 1."));
         QCOMPARE(Count(db, "city"), 3);
     }
 
@@ -832,7 +881,8 @@ private slots:
         QString result;
         QVERIFY2(LoadDirectories(db.Database(), Path("single/city.dbf"), &log, result), qPrintable(result));
         QCOMPARE(log.Lines().first().Text, QStringLiteral("Копирование во временную папку...ОК"));
-        QCOMPARE(result, QStringLiteral("Файл CITY.DBF: Загружено успешно - 4.\r\nПропущено записей: другого региона - 1."));
+        QCOMPARE(result,
+                 QStringLiteral("Файл CITY.DBF: Загружено успешно - 4.\r\nПропущено записей: другого региона - 1."));
     }
 
     // Refusals of the whole operation; the tables stay untouched.
@@ -843,8 +893,8 @@ private slots:
         QTest::addColumn<bool>("box");
         QTest::newRow("unknown name") << "name" << QStringLiteral("Неизвестное имя файла!!!") << true;
         QTest::newRow("entry with ..") << "dotdot" << QString() << false;
-        QTest::newRow("nothing known inside") << "unknown" << QStringLiteral("Не обнаружено известных справочников для загрузки")
-                                              << false;
+        QTest::newRow("nothing known inside")
+            << "unknown" << QStringLiteral("Не обнаружено известных справочников для загрузки") << false;
         QTest::newRow("not an archive") << "broken" << QString() << false;
     }
     void operationRefused()
@@ -888,7 +938,7 @@ private slots:
         QCOMPARE(out.ProgressShown, !box);
         if (box) {
             QCOMPARE(out.Refusal, QStringLiteral("\r\nНеизвестное имя файла!!!"));
-            QVERIFY(log.Lines().isEmpty());   // stopped before the progress window
+            QVERIFY(log.Lines().isEmpty()); // stopped before the progress window
         } else {
             QCOMPARE(log.Lines().last().Color, clRed);
             QCOMPARE(log.Lines().last().Size, 10);
@@ -910,7 +960,8 @@ private slots:
         TDbfMaker bad;
         bad.Field("NAME", 'C', 10).Record({"x"});
         QVERIFY(bad.Write(Path("mixed/STREET.DBF")));
-        QVERIFY(makeZip(Path("mixed/m.zip"), {{"CITY.DBF", Path("mixed/CITY.DBF")}, {"STREET.DBF", Path("mixed/STREET.DBF")}}));
+        QVERIFY(makeZip(Path("mixed/m.zip"),
+                        {{"CITY.DBF", Path("mixed/CITY.DBF")}, {"STREET.DBF", Path("mixed/STREET.DBF")}}));
         TMemoryProgressLog log;
         QString result;
         QVERIFY(!LoadDirectories(db.Database(), Path("mixed/m.zip"), &log, result));

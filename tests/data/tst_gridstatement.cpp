@@ -57,47 +57,79 @@ private slots:
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QString>("edit");
 
-        QTest::newRow("starting trims") << "starting" << "t.code" << "  ИВА  " << " and t.code like :fltv1"
-                                        << QVariantList{"ИВА%"} << "ИВА";
-        QTest::newRow("equal quote") << "EQUAL" << "t.code" << "O'B" << " and t.code = :fltv1"
-                                     << QVariantList{"O'B"} << "O'B";
-        QTest::newRow("like") << "like" << "t.name" << "50%" << " and t.name like :fltv1"
-                              << QVariantList{"%50%%"} << "50%";
-        QTest::newRow("like_spaced") << "LIKE_SPACED" << "t.name" << "ЛЕНИНА   12" << " and t.name like :fltv1"
-                                     << QVariantList{"%ЛЕНИНА%12%"} << "ЛЕНИНА 12";
-        QTest::newRow("equal_in") << "equal_in" << "t.code" << "A  B C" << " and t.code in (:fltv1, :fltv2, :fltv3)"
-                                  << QVariantList{"A", "B", "C"} << "A B C";
-        QTest::newRow("trio three")
-            << "trio" << kTrio << "ИВАНОВ ПЕТР СЕРГЕЕВИЧ"
-            << " and t.fam like :fltv1 and t.im like :fltv2 and t.ot like :fltv3"
-            << QVariantList{"ИВАНОВ%", "ПЕТР%", "СЕРГЕЕВИЧ%"} << "ИВАНОВ ПЕТР СЕРГЕЕВИЧ";
-        QTest::newRow("trio surname") << "trio" << kTrio << "ИВАНОВ" << " and t.fam like :fltv1"
-                                      << QVariantList{"ИВАНОВ%"} << "ИВАНОВ";
-        QTest::newRow("trio initial") << "trio" << kTrio << "ИВАНОВ  П" << " and t.fam like :fltv1 and t.im like :fltv2"
-                                      << QVariantList{"ИВАНОВ%", "П%"} << "ИВАНОВ П";
-        QTest::newRow("trio rest to last") << "trio" << kTrio << "А Б В Г" 
+        QTest::newRow("starting trims") << "starting"
+                                        << "t.code"
+                                        << "  ИВА  "
+                                        << " and t.code like :fltv1" << QVariantList{"ИВА%"} << "ИВА";
+        QTest::newRow("equal quote") << "EQUAL"
+                                     << "t.code"
+                                     << "O'B"
+                                     << " and t.code = :fltv1" << QVariantList{"O'B"} << "O'B";
+        QTest::newRow("like") << "like"
+                              << "t.name"
+                              << "50%"
+                              << " and t.name like :fltv1" << QVariantList{"%50%%"} << "50%";
+        QTest::newRow("like_spaced") << "LIKE_SPACED"
+                                     << "t.name"
+                                     << "ЛЕНИНА   12"
+                                     << " and t.name like :fltv1" << QVariantList{"%ЛЕНИНА%12%"} << "ЛЕНИНА 12";
+        QTest::newRow("equal_in") << "equal_in"
+                                  << "t.code"
+                                  << "A  B C"
+                                  << " and t.code in (:fltv1, :fltv2, :fltv3)" << QVariantList{"A", "B", "C"}
+                                  << "A B C";
+        QTest::newRow("trio three") << "trio" << kTrio << "ИВАНОВ ПЕТР СЕРГЕЕВИЧ"
+                                    << " and t.fam like :fltv1 and t.im like :fltv2 and t.ot like :fltv3"
+                                    << QVariantList{"ИВАНОВ%", "ПЕТР%", "СЕРГЕЕВИЧ%"} << "ИВАНОВ ПЕТР СЕРГЕЕВИЧ";
+        QTest::newRow("trio surname") << "trio" << kTrio << "ИВАНОВ"
+                                      << " and t.fam like :fltv1" << QVariantList{"ИВАНОВ%"} << "ИВАНОВ";
+        QTest::newRow("trio initial") << "trio" << kTrio << "ИВАНОВ  П"
+                                      << " and t.fam like :fltv1 and t.im like :fltv2" << QVariantList{"ИВАНОВ%", "П%"}
+                                      << "ИВАНОВ П";
+        QTest::newRow("trio rest to last") << "trio" << kTrio << "А Б В Г"
                                            << " and t.fam like :fltv1 and t.im like :fltv2 and t.ot like :fltv3"
                                            << QVariantList{"А%", "Б%", "В Г%"} << "А Б В Г";
-        QTest::newRow("trio digits") << "trio" << kTrio << "12345" << "" << QVariantList{} << "12345";
-        QTest::newRow("multi_l") << "MULTI_L" << kTrio << "ВАН" << " and t.fam like :fltv1"
-                                 << QVariantList{"%ВАН%"} << "ВАН";
-        QTest::newRow("del_num") << "like.del_num" << "t.name" << "ЛЕН1НА" << " and t.name like :fltv1"
-                                 << QVariantList{"%ЛЕННА%"} << "ЛЕН1НА";
-        QTest::newRow("stay_chr") << "starting.STAY_CHR.ignored" << "t.name" << "Ё-Ж.1#z" << " and t.name like :fltv1"
-                                  << QVariantList{"Ё-Ж.z%"} << "Ё-Ж.1#z";
-        QTest::newRow("noop") << "noop" << " and t.num > 25" << "что угодно" << " and t.num > 25" << QVariantList{}
-                              << "";
-        QTest::newRow("embed in literal") << "embed" << " and t.code like '%:###:%'" << " O'B "
-                                          << " and t.code like ('%' || :fltv1 || '%')" << QVariantList{"O'B"}
-                                          << "O'B";
-        QTest::newRow("embed whole literal") << "embed" << " and t.code = ':###:' and t.x = 'a'':###:'"
-                                             << "Q" << " and t.code = :fltv1 and t.x = ('a''' || :fltv1)"
-                                             << QVariantList{"Q"} << "Q";
-        QTest::newRow("embed bare") << "EMBED" << " and t.num = :###:" << "20" << " and t.num = :fltv1"
-                                    << QVariantList{"20"} << "20";
-        QTest::newRow("empty like") << "like" << "t.name" << "   " << "" << QVariantList{} << "";
-        QTest::newRow("other") << "other" << "t.name" << " X " << "" << QVariantList{} << " X ";
-        QTest::newRow("unknown mode") << "nosuch" << "t.name" << "X" << "" << QVariantList{} << "X";
+        QTest::newRow("trio digits") << "trio" << kTrio << "12345"
+                                     << "" << QVariantList{} << "12345";
+        QTest::newRow("multi_l") << "MULTI_L" << kTrio << "ВАН"
+                                 << " and t.fam like :fltv1" << QVariantList{"%ВАН%"} << "ВАН";
+        QTest::newRow("del_num") << "like.del_num"
+                                 << "t.name"
+                                 << "ЛЕН1НА"
+                                 << " and t.name like :fltv1" << QVariantList{"%ЛЕННА%"} << "ЛЕН1НА";
+        QTest::newRow("stay_chr") << "starting.STAY_CHR.ignored"
+                                  << "t.name"
+                                  << "Ё-Ж.1#z"
+                                  << " and t.name like :fltv1" << QVariantList{"Ё-Ж.z%"} << "Ё-Ж.1#z";
+        QTest::newRow("noop") << "noop"
+                              << " and t.num > 25"
+                              << "что угодно"
+                              << " and t.num > 25" << QVariantList{} << "";
+        QTest::newRow("embed in literal") << "embed"
+                                          << " and t.code like '%:###:%'"
+                                          << " O'B "
+                                          << " and t.code like ('%' || :fltv1 || '%')" << QVariantList{"O'B"} << "O'B";
+        QTest::newRow("embed whole literal")
+            << "embed"
+            << " and t.code = ':###:' and t.x = 'a'':###:'"
+            << "Q"
+            << " and t.code = :fltv1 and t.x = ('a''' || :fltv1)" << QVariantList{"Q"} << "Q";
+        QTest::newRow("embed bare") << "EMBED"
+                                    << " and t.num = :###:"
+                                    << "20"
+                                    << " and t.num = :fltv1" << QVariantList{"20"} << "20";
+        QTest::newRow("empty like") << "like"
+                                    << "t.name"
+                                    << "   "
+                                    << "" << QVariantList{} << "";
+        QTest::newRow("other") << "other"
+                               << "t.name"
+                               << " X "
+                               << "" << QVariantList{} << " X ";
+        QTest::newRow("unknown mode") << "nosuch"
+                                      << "t.name"
+                                      << "X"
+                                      << "" << QVariantList{} << "X";
     }
 
     void compose()
@@ -116,7 +148,6 @@ private slots:
         QCOMPARE(text, edit);
     }
 
-
     void rowFilter_data();
     void rowFilter();
     void rowFilterRefusals_data();
@@ -133,13 +164,16 @@ void TestGridStatement::composition_data()
     QTest::newRow("appended") << QString() << "select id from t where 1=1"
                               << "select id from t where 1=1 and num > :f  and id < 6  order by name";
     QTest::newRow("placeholder before group by")
-        << ":wherereplace:" << "select name from t where 1=1 :wherereplace: group by name"
+        << ":wherereplace:"
+        << "select name from t where 1=1 :wherereplace: group by name"
         << "select name from t where 1=1  and num > :f  and id < 6  group by name order by name";
     QTest::newRow("placeholder in any case")
-        << ":wherereplace:" << "select name from t where 1=1 :WhereReplace: group by name"
+        << ":wherereplace:"
+        << "select name from t where 1=1 :WhereReplace: group by name"
         << "select name from t where 1=1  and num > :f  and id < 6  group by name order by name";
-    QTest::newRow("placeholder missing: parts dropped")
-        << ":wherereplace:" << "select name from t" << "select name from t order by name";
+    QTest::newRow("placeholder missing: parts dropped") << ":wherereplace:"
+                                                        << "select name from t"
+                                                        << "select name from t order by name";
 }
 
 void TestGridStatement::composition()
@@ -164,15 +198,14 @@ void TestGridStatement::partsAndBindings()
     TSqlComposer c;
     c.SetBaseText(QStringLiteral("select * from t where lpunpp = :lpunpp"));
     c.SetParam(QStringLiteral("lpunpp"), 5);
-    c.SetParam(QStringLiteral("LPUNPP"), 7);   // the same name, any case
+    c.SetParam(QStringLiteral("LPUNPP"), 7); // the same name, any case
     c.SetFilter(QStringLiteral("and name like :fltv1"), {QStringLiteral("%a%")}, {QStringLiteral("fltv1")});
     c.SetWherePart(0, QStringLiteral("and sect = :sect"), {QStringLiteral("{G}")}, {QStringLiteral("sect")});
     c.SetWherePart(2, QStringLiteral("and x = :x"), {1}, {QStringLiteral("x")});
     QCOMPARE(names(c.Bindings()), (QStringList{"lpunpp", "fltv1", "sect", "x"}));
     QCOMPARE(c.Bindings().first().second, QVariant(7));
     // Only the places the statement has.
-    QCOMPARE(names(c.BindingsFor({QStringLiteral("SECT"), QStringLiteral("LPUNPP")})),
-             (QStringList{"lpunpp", "sect"}));
+    QCOMPARE(names(c.BindingsFor({QStringLiteral("SECT"), QStringLiteral("LPUNPP")})), (QStringList{"lpunpp", "sect"}));
     // A cleared part takes its values with it; -1 empties the list.
     QVERIFY(c.ClearWhereParts({0, 9}));
     QCOMPARE(names(c.Bindings()), (QStringList{"lpunpp", "fltv1", "x"}));
@@ -191,14 +224,14 @@ void TestGridStatement::partsAndBindings()
 void TestGridStatement::sortMarks_data()
 {
     QTest::addColumn<bool>("positions");
-    QTest::addColumn<QStringList>("clicks");   // "name", "+num" (Ctrl+click)
+    QTest::addColumn<QStringList>("clicks"); // "name", "+num" (Ctrl+click)
     QTest::addColumn<QString>("orderBy");
     QTest::newRow("one click ascending") << false << QStringList{"num"} << " order by NUM";
     QTest::newRow("second click descending") << false << QStringList{"num", "num"} << " order by NUM desc";
-    QTest::newRow("two columns in click order") << false << QStringList{"name", "name", "+num"}
-                                                << " order by NAME desc, NUM";
-    QTest::newRow("ctrl click turns a mark over") << false << QStringList{"name", "+num", "+num"}
-                                                  << " order by NAME, NUM desc";
+    QTest::newRow("two columns in click order")
+        << false << QStringList{"name", "name", "+num"} << " order by NAME desc, NUM";
+    QTest::newRow("ctrl click turns a mark over")
+        << false << QStringList{"name", "+num", "+num"} << " order by NAME, NUM desc";
     QTest::newRow("plain click starts over") << false << QStringList{"name", "+num", "id"} << " order by ID";
     QTest::newRow("positions") << true << QStringList{"num", "num", "+name"} << " order by 3 desc, 2";
     QTest::newRow("a field the result lacks is left out") << false << QStringList{"gone", "+id"} << " order by ID";
@@ -296,13 +329,20 @@ void TestGridStatement::cellConditions_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("condition");
-    QTest::newRow("contains") << " ив " << "\"NAME\" = '*ив*'";
-    QTest::newRow("pattern") << "ив%" << "\"NAME\" = 'ив%'";
-    QTest::newRow("operator") << ">= 10" << "\"NAME\" >= '10'";
-    QTest::newRow("quote") << "=O'B" << "\"NAME\" = 'O''B'";
-    QTest::newRow("null") << "null" << "\"NAME\" IS NULL";
-    QTest::newRow("not null") << "NOT NULL" << "\"NAME\" IS NOT NULL";
-    QTest::newRow("empty") << "  " << "";
+    QTest::newRow("contains") << " ив "
+                              << "\"NAME\" = '*ив*'";
+    QTest::newRow("pattern") << "ив%"
+                             << "\"NAME\" = 'ив%'";
+    QTest::newRow("operator") << ">= 10"
+                              << "\"NAME\" >= '10'";
+    QTest::newRow("quote") << "=O'B"
+                           << "\"NAME\" = 'O''B'";
+    QTest::newRow("null") << "null"
+                          << "\"NAME\" IS NULL";
+    QTest::newRow("not null") << "NOT NULL"
+                              << "\"NAME\" IS NOT NULL";
+    QTest::newRow("empty") << "  "
+                           << "";
 }
 
 void TestGridStatement::cellConditions()
@@ -312,8 +352,8 @@ void TestGridStatement::cellConditions()
     QCOMPARE(TGridFilter::CellCondition(QStringLiteral("NAME"), typed), condition);
     // A row of cells: the empty ones are left out; the result reads as a filter.
     const QString row = TGridFilter::RowExpression({"ID", "NAME", "NUM"}, {QString(), typed, QStringLiteral(">1")});
-    QCOMPARE(row, condition.isEmpty() ? QStringLiteral("\"NUM\" > '1'")
-                                      : condition + QStringLiteral(" AND \"NUM\" > '1'"));
+    QCOMPARE(row,
+             condition.isEmpty() ? QStringLiteral("\"NUM\" > '1'") : condition + QStringLiteral(" AND \"NUM\" > '1'"));
     TGridFilter f;
     QVERIFY(f.Parse(TGridFilter::Normalize(row)));
 }

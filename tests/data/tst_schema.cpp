@@ -5,10 +5,10 @@
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
 
+#include "TestRowsUnit.h"
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
-#include "TestRowsUnit.h"
 
 #include <QtTest>
 #include <memory>
@@ -61,8 +61,8 @@ bool TypeMatches(const QString& expected, const QString& actual)
     return expected == actual;
 }
 
-const QStringList kTables = {"LPU", "CITY", "STREET", "MA_SECTYPE", "FF_F008", "OPER", "MA_SECTOR",
-                             "MA_ADDR", "MA_DOCT", "MA_DEPT", "MA_APPL", "DBSET"};
+const QStringList kTables = {"LPU",       "CITY",    "STREET",  "MA_SECTYPE", "FF_F008", "OPER",
+                             "MA_SECTOR", "MA_ADDR", "MA_DOCT", "MA_DEPT",    "MA_APPL", "DBSET"};
 const QStringList kViews = {"LPU_V", "TERROKATO_V", "MA_DOCT_V", "MA_CSCROSS_V", "MA_CSDEL_V"};
 const QStringList kProcedures = {"GETADDRPART", "GETADDR2", "COMPARESTREET"};
 
@@ -109,8 +109,7 @@ void TestSchema::databaseSettings()
     QVERIFY2(Rows(C(), QStringLiteral("select rdb$character_set_name from rdb$database"), rows, &error),
              qPrintable(error));
     QCOMPARE(Column(rows), QStringList{"WIN1251"});
-    QVERIFY2(Rows(C(), QStringLiteral("select mon$sql_dialect, mon$forced_writes from mon$database"), rows,
-                  &error),
+    QVERIFY2(Rows(C(), QStringLiteral("select mon$sql_dialect, mon$forced_writes from mon$database"), rows, &error),
              qPrintable(error));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).at(0).toInt(), 3);
@@ -122,8 +121,9 @@ void TestSchema::objectsExist()
     TRows rows;
     QString error;
     // Exactly the permanent tables: no staging table is delivered.
-    QVERIFY2(Rows(C(), QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
-                                      "where coalesce(rdb$system_flag,0)=0 and rdb$view_blr is null"),
+    QVERIFY2(Rows(C(),
+                  QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
+                                 "where coalesce(rdb$system_flag,0)=0 and rdb$view_blr is null"),
                   rows, &error),
              qPrintable(error));
     QStringList tables = Column(rows);
@@ -132,8 +132,9 @@ void TestSchema::objectsExist()
     expected.sort();
     QCOMPARE(tables, expected);
 
-    QVERIFY2(Rows(C(), QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
-                                      "where coalesce(rdb$system_flag,0)=0 and rdb$view_blr is not null"),
+    QVERIFY2(Rows(C(),
+                  QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
+                                 "where coalesce(rdb$system_flag,0)=0 and rdb$view_blr is not null"),
                   rows, &error),
              qPrintable(error));
     QStringList views = Column(rows);
@@ -142,8 +143,9 @@ void TestSchema::objectsExist()
     expected.sort();
     QCOMPARE(views, expected);
 
-    QVERIFY2(Rows(C(), QStringLiteral("select trim(rdb$procedure_name), rdb$procedure_type from rdb$procedures "
-                                      "where coalesce(rdb$system_flag,0)=0"),
+    QVERIFY2(Rows(C(),
+                  QStringLiteral("select trim(rdb$procedure_name), rdb$procedure_type from rdb$procedures "
+                                 "where coalesce(rdb$system_flag,0)=0"),
                   rows, &error),
              qPrintable(error));
     QStringList procedures = Column(rows);
@@ -158,22 +160,22 @@ void TestSchema::objectsExist()
 void TestSchema::columns_data()
 {
     QTest::addColumn<QString>("relation");
-    QTest::addColumn<QStringList>("columns");   // "name:TYPE" or "name"
+    QTest::addColumn<QStringList>("columns"); // "name:TYPE" or "name"
 
-    QTest::newRow("lpu") << "lpu"
-                         << QStringList{"npp:INTEGER", "nppprev:INTEGER", "nppprev2:INTEGER", "name:VARCHAR",
-                                        "nameshort:VARCHAR", "namefull:VARCHAR", "fomc:SMALLINT",
-                                        "okato:VARCHAR(11)", "okpo:VARCHAR", "ogrn:VARCHAR(13)", "master:SMALLINT",
-                                        "nor_pay", "adress:VARCHAR", "phone:VARCHAR", "skor_mp", "date_end:DATE"};
-    QTest::newRow("city") << "city"
-                          << QStringList{"city_id:VARCHAR(11)", "name:VARCHAR", "sokr:VARCHAR", "indx:VARCHAR(6)",
-                                         "okato:VARCHAR(11)", "dateins:TIMESTAMP", "dateoper:TIMESTAMP",
-                                         "datedel:TIMESTAMP"};
+    QTest::newRow("lpu") << "lpu" << QStringList{"npp:INTEGER",      "nppprev:INTEGER",   "nppprev2:INTEGER",
+                                                 "name:VARCHAR",     "nameshort:VARCHAR", "namefull:VARCHAR",
+                                                 "fomc:SMALLINT",    "okato:VARCHAR(11)", "okpo:VARCHAR",
+                                                 "ogrn:VARCHAR(13)", "master:SMALLINT",   "nor_pay",
+                                                 "adress:VARCHAR",   "phone:VARCHAR",     "skor_mp",
+                                                 "date_end:DATE"};
+    QTest::newRow("city") << "city" << QStringList{"city_id:VARCHAR(11)", "name:VARCHAR",      "sokr:VARCHAR",
+                                                   "indx:VARCHAR(6)",     "okato:VARCHAR(11)", "dateins:TIMESTAMP",
+                                                   "dateoper:TIMESTAMP",  "datedel:TIMESTAMP"};
     QTest::newRow("street") << "street"
-                            << QStringList{"city_id:VARCHAR(11)", "street_id:VARCHAR(4)", "name:VARCHAR",
-                                           "sokr:VARCHAR", "indx:VARCHAR(6)", "street_npp:INTEGER",
+                            << QStringList{"city_id:VARCHAR(11)",  "street_id:VARCHAR(4)",  "name:VARCHAR",
+                                           "sokr:VARCHAR",         "indx:VARCHAR(6)",       "street_npp:INTEGER",
                                            "city_idm:VARCHAR(11)", "street_idm:VARCHAR(4)", "dateins:TIMESTAMP",
-                                           "dateoper:TIMESTAMP", "datedel:TIMESTAMP"};
+                                           "dateoper:TIMESTAMP",   "datedel:TIMESTAMP"};
     QTest::newRow("ma_sectype") << "ma_sectype"
                                 << QStringList{"sectype_id:SMALLINT", "name:VARCHAR(35)", "nameshort:VARCHAR(9)"};
     QTest::newRow("ff_f008") << "ff_f008"
@@ -182,44 +184,56 @@ void TestSchema::columns_data()
     QTest::newRow("oper") << "oper" << QStringList{"oper_id:INTEGER", "name:VARCHAR"};
     // Widths and types of the own tables are those of the merge staging tables.
     QTest::newRow("ma_sector") << "ma_sector"
-                               << QStringList{"guid:VARCHAR(38)", "lpunpp:INTEGER", "idsect:INTEGER",
-                                              "namesect:VARCHAR(30)", "sectype_id:SMALLINT", "atp:SMALLINT",
-                                              "defsect:VARCHAR(100)", "doct_ss:VARCHAR(11)", "dept_id:VARCHAR(8)",
-                                              "numexport:INTEGER", "dateexport:TIMESTAMP", "dateins:TIMESTAMP",
-                                              "dateoper:TIMESTAMP", "oper_id:INTEGER"};
+                               << QStringList{"guid:VARCHAR(38)",     "lpunpp:INTEGER",       "idsect:INTEGER",
+                                              "namesect:VARCHAR(30)", "sectype_id:SMALLINT",  "atp:SMALLINT",
+                                              "defsect:VARCHAR(100)", "doct_ss:VARCHAR(11)",  "dept_id:VARCHAR(8)",
+                                              "numexport:INTEGER",    "dateexport:TIMESTAMP", "dateins:TIMESTAMP",
+                                              "dateoper:TIMESTAMP",   "oper_id:INTEGER"};
     QTest::newRow("ma_addr") << "ma_addr"
-                             << QStringList{"guid:VARCHAR(38)", "lpunpp:INTEGER", "city_id:VARCHAR(11)",
+                             << QStringList{"guid:VARCHAR(38)",     "lpunpp:INTEGER",     "city_id:VARCHAR(11)",
                                             "street_id:VARCHAR(4)", "house:NUMERIC(5,0)", "ind_house:VARCHAR(3)",
-                                            "dateins:TIMESTAMP", "dateoper:TIMESTAMP", "oper_id:INTEGER"};
-    QTest::newRow("ma_doct") << "ma_doct"
-                             << QStringList{"lpunpp:INTEGER", "ss:VARCHAR(11)", "fam:VARCHAR(40)", "im:VARCHAR(40)",
-                                            "ot:VARCHAR(40)", "dr:DATE", "kval:SMALLINT", "dateins:TIMESTAMP",
-                                            "dateoper:TIMESTAMP"};
+                                            "dateins:TIMESTAMP",    "dateoper:TIMESTAMP", "oper_id:INTEGER"};
+    QTest::newRow("ma_doct") << "ma_doct" << QStringList{"lpunpp:INTEGER", "ss:VARCHAR(11)",    "fam:VARCHAR(40)",
+                                                         "im:VARCHAR(40)", "ot:VARCHAR(40)",    "dr:DATE",
+                                                         "kval:SMALLINT",  "dateins:TIMESTAMP", "dateoper:TIMESTAMP"};
     QTest::newRow("ma_dept") << "ma_dept"
                              << QStringList{"lpunpp:INTEGER", "dept_id:VARCHAR(8)", "name:VARCHAR(80)",
                                             "dateins:TIMESTAMP", "dateoper:TIMESTAMP"};
     QTest::newRow("ma_appl") << "ma_appl"
-                             << QStringList{"guid:VARCHAR(38)", "lpunpp:INTEGER", "rtype:SMALLINT",
-                                            "vpolis:SMALLINT", "spolis:VARCHAR(10)", "npolis:VARCHAR(20)",
-                                            "fam:VARCHAR(40)", "im:VARCHAR(40)", "ot:VARCHAR(40)", "w:SMALLINT",
-                                            "dr:DATE", "n_at:VARCHAR(15)", "d_at:DATE", "status:SMALLINT",
-                                            "filename:VARCHAR(30)", "numexport:INTEGER", "sectype_id:SMALLINT",
-                                            "idsect:INTEGER", "cmt:VARCHAR(100)", "dateins:TIMESTAMP",
+                             << QStringList{"guid:VARCHAR(38)",
+                                            "lpunpp:INTEGER",
+                                            "rtype:SMALLINT",
+                                            "vpolis:SMALLINT",
+                                            "spolis:VARCHAR(10)",
+                                            "npolis:VARCHAR(20)",
+                                            "fam:VARCHAR(40)",
+                                            "im:VARCHAR(40)",
+                                            "ot:VARCHAR(40)",
+                                            "w:SMALLINT",
+                                            "dr:DATE",
+                                            "n_at:VARCHAR(15)",
+                                            "d_at:DATE",
+                                            "status:SMALLINT",
+                                            "filename:VARCHAR(30)",
+                                            "numexport:INTEGER",
+                                            "sectype_id:SMALLINT",
+                                            "idsect:INTEGER",
+                                            "cmt:VARCHAR(100)",
+                                            "dateins:TIMESTAMP",
                                             "dateoper:TIMESTAMP"};
     QTest::newRow("dbset") << "dbset" << QStringList{"name:VARCHAR(7)", "val_str:VARCHAR(38)"};
 
     QTest::newRow("lpu_v") << "lpu_v"
-                           << QStringList{"npp", "nppprev", "nppprev2", "name", "nameshort", "namefull", "terrname",
-                                          "terrname_", "okato", "okpo", "foms", "master", "nor_pay", "ogrn", "addr",
-                                          "phone", "skor_mp", "date_end"};
+                           << QStringList{"npp",      "nppprev",   "nppprev2", "name",  "nameshort", "namefull",
+                                          "terrname", "terrname_", "okato",    "okpo",  "foms",      "master",
+                                          "nor_pay",  "ogrn",      "addr",     "phone", "skor_mp",   "date_end"};
     QTest::newRow("terrokato_v") << "terrokato_v" << QStringList{"okatosubtr:INTEGER", "terr_id:INTEGER"};
     QTest::newRow("ma_doct_v") << "ma_doct_v" << QStringList{"lpunpp", "ss", "dlabel", "kvalname"};
-    QTest::newRow("ma_cscross_v") << "ma_cscross_v"
-                                  << QStringList{"lpunpp", "lvl", "lvlname", "stype", "stype2", "id", "id2", "atp",
-                                                 "atp2", "cid", "cid2", "sid", "sid2", "hs", "hs2", "ihs", "ihs2"};
-    QTest::newRow("ma_csdel_v") << "ma_csdel_v"
-                                << QStringList{"lpunpp", "lvl", "lvlname", "stype", "id", "atp", "city_id",
-                                               "street_id"};
+    QTest::newRow("ma_cscross_v") << "ma_cscross_v" << QStringList{"lpunpp", "lvl", "lvlname", "stype", "stype2", "id",
+                                                                   "id2",    "atp", "atp2",    "cid",   "cid2",   "sid",
+                                                                   "sid2",   "hs",  "hs2",     "ihs",   "ihs2"};
+    QTest::newRow("ma_csdel_v") << "ma_csdel_v" << QStringList{"lpunpp", "lvl", "lvlname", "stype",
+                                                               "id",     "atp", "city_id", "street_id"};
 }
 
 void TestSchema::columns()
@@ -290,8 +304,12 @@ void TestSchema::deliveredRows()
     QVERIFY2(Rows(C(), QStringLiteral("select sectype_id, name, nameshort from ma_sectype order by sectype_id"), rows,
                   &error),
              qPrintable(error));
-    const QStringList names = {"Терапевтический", "Педиатрический", "Врач общей практики", "Семейный врач",
-                               "Комплексный терапевтический участок", "Участок в другой ЛПУ"};
+    const QStringList names = {"Терапевтический",
+                               "Педиатрический",
+                               "Врач общей практики",
+                               "Семейный врач",
+                               "Комплексный терапевтический участок",
+                               "Участок в другой ЛПУ"};
     const QStringList shortNames = {"Тер", "Пед", "ВОП", "Сем вр", "Компл уч", "Уч др ЛПУ"};
     QCOMPARE(rows.size(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -318,8 +336,7 @@ void TestSchema::deliveredRows()
 void TestSchema::emptyTables_data()
 {
     QTest::addColumn<QString>("table");
-    for (const char* t : {"lpu", "city", "street", "ff_f008", "ma_sector", "ma_addr", "ma_doct", "ma_dept",
-                          "ma_appl"})
+    for (const char* t : {"lpu", "city", "street", "ff_f008", "ma_sector", "ma_addr", "ma_doct", "ma_dept", "ma_appl"})
         QTest::newRow(t) << QString::fromLatin1(t);
 }
 
@@ -343,18 +360,15 @@ void TestSchema::keys_data()
     const QString addr = QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house) "
                                         "values ('{A}',1,'60000001000','0001',%1,'%2')");
     QTest::newRow("address twice") << QStringList{addr.arg(12).arg("")} << addr.arg(12).arg("") << false;
-    QTest::newRow("address with another index") << QStringList{addr.arg(12).arg("")} << addr.arg(12).arg("А")
-                                                << true;
-    QTest::newRow("sector type and number twice")
-        << QStringList{sector.arg("{A}").arg(1).arg(5).arg("УЧ 5").arg(1)}
-        << sector.arg("{B}").arg(1).arg(5).arg("УЧ 5Б").arg(1) << false;
+    QTest::newRow("address with another index") << QStringList{addr.arg(12).arg("")} << addr.arg(12).arg("А") << true;
+    QTest::newRow("sector type and number twice") << QStringList{sector.arg("{A}").arg(1).arg(5).arg("УЧ 5").arg(1)}
+                                                  << sector.arg("{B}").arg(1).arg(5).arg("УЧ 5Б").arg(1) << false;
     QTest::newRow("sector name twice") << QStringList{sector.arg("{A}").arg(1).arg(5).arg("УЧ 5").arg(1)}
                                        << sector.arg("{B}").arg(1).arg(6).arg("УЧ 5").arg(1) << false;
     QTest::newRow("sector number of another type") << QStringList{sector.arg("{A}").arg(1).arg(5).arg("УЧ 5").arg(1)}
                                                    << sector.arg("{B}").arg(1).arg(5).arg("ПЕД 5").arg(2) << true;
-    QTest::newRow("sector of another institution")
-        << QStringList{sector.arg("{A}").arg(1).arg(5).arg("УЧ 5").arg(1)}
-        << sector.arg("{B}").arg(2).arg(5).arg("УЧ 5").arg(1) << true;
+    QTest::newRow("sector of another institution") << QStringList{sector.arg("{A}").arg(1).arg(5).arg("УЧ 5").arg(1)}
+                                                   << sector.arg("{B}").arg(2).arg(5).arg("УЧ 5").arg(1) << true;
     QTest::newRow("sector guid twice") << QStringList{sector.arg("{A}").arg(1).arg(5).arg("УЧ 5").arg(1)}
                                        << sector.arg("{A}").arg(2).arg(6).arg("УЧ 6").arg(1) << false;
     const QString doct = QStringLiteral("insert into ma_doct (lpunpp,ss,fam,im) values (%1,'11223344595','А','Б')");
@@ -363,11 +377,10 @@ void TestSchema::keys_data()
     const QString dept = QStringLiteral("insert into ma_dept (lpunpp,dept_id,name) values (%1,'07','Отд')");
     QTest::newRow("department twice") << QStringList{dept.arg(1)} << dept.arg(1) << false;
     QTest::newRow("department in another institution") << QStringList{dept.arg(1)} << dept.arg(2) << true;
-    QTest::newRow("application guid twice")
-        << QStringList{"insert into ma_appl (guid,lpunpp) values ('{A}',1)"}
-        << "insert into ma_appl (guid,lpunpp) values ('{A}',2)" << false;
-    QTest::newRow("setting name in another case") << QStringList{}
-                                                  << "insert into dbset (name,val_str) values ('version','2')" << false;
+    QTest::newRow("application guid twice") << QStringList{"insert into ma_appl (guid,lpunpp) values ('{A}',1)"}
+                                            << "insert into ma_appl (guid,lpunpp) values ('{A}',2)" << false;
+    QTest::newRow("setting name in another case")
+        << QStringList{} << "insert into dbset (name,val_str) values ('version','2')" << false;
     QTest::newRow("street twice")
         << QStringList{"insert into street (city_id,street_id,name,street_npp) values ('60000001000','0001','А',1)"}
         << "insert into street (city_id,street_id,name,street_npp) values ('60000001000','0001','Б',2)" << false;
@@ -433,8 +446,7 @@ void TestSchema::programStatements_data()
         << "select count(*) from ma_sector t where t.lpunpp=:lpunpp and coalesce(t.dept_id,'')<>'' and not exists "
            "(select * from ma_dept d where t.lpunpp=d.lpunpp and t.dept_id=d.dept_id)"
         << lpu << one;
-    QTest::newRow("crossing count") << "select count(*) cnt from ma_cscross_v t where t.lpunpp= :lpunpp" << lpu
-                                    << one;
+    QTest::newRow("crossing count") << "select count(*) cnt from ma_cscross_v t where t.lpunpp= :lpunpp" << lpu << one;
     QTest::newRow("deleted count") << "select count(*) cnt from ma_csdel_v t where t.lpunpp= :lpunpp" << lpu << one;
     QTest::newRow("clean-up") << "delete from ma_addr a where not exists (select * from ma_sector s where "
                                  "s.guid=a.guid)"
@@ -451,42 +463,49 @@ void TestSchema::programStatements_data()
            "l.ogrn,l.addr,l.phone,coalesce(c.terr_id,0) terr_id,l.skor_mp,l.date_end from lpu_v l left join "
            "terrokato_v c on cast(substring(l.okato from 1 for 5) as integer)=c.okatosubtr where l.npp=:lpu"
         << QStringList{"lpu"} << one;
-    QTest::newRow("sector type")
-        << "select sectype_id,name,nameshort from ma_sectype t where t.sectype_id=:sectype_id"
-        << QStringList{"sectype_id"} << one;
+    QTest::newRow("sector type") << "select sectype_id,name,nameshort from ma_sectype t where t.sectype_id=:sectype_id"
+                                 << QStringList{"sectype_id"} << one;
     QTest::newRow("sector insert")
         << "insert into ma_sector "
            "(guid,lpunpp,idsect,namesect,sectype_id,atp,defsect,numexport,dateexport,dateins,dateoper,oper_id,"
            "doct_ss,dept_id) values "
            "(:guid,:lpunpp,:idsect,:namesect,:sectype_id,:atp,:defsect,:numexport,:dateexport,current_timestamp,"
            "current_timestamp,:oper_id,:doct_ss,:dept_id)"
-        << QStringList{"guid", "lpunpp", "idsect", "namesect", "sectype_id", "atp", "defsect", "numexport",
-                       "dateexport", "oper_id", "doct_ss", "dept_id"}
-        << QVariantList{"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", 1, 12, "УЧАСТОК 12", "1", 0, QVariant(), 0,
-                        "01.02.2019", "1", "11223344595", "07"};
+        << QStringList{"guid",    "lpunpp",    "idsect",     "namesect", "sectype_id", "atp",
+                       "defsect", "numexport", "dateexport", "oper_id",  "doct_ss",    "dept_id"}
+        << QVariantList{"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}",
+                        1,
+                        12,
+                        "УЧАСТОК 12",
+                        "1",
+                        0,
+                        QVariant(),
+                        0,
+                        "01.02.2019",
+                        "1",
+                        "11223344595",
+                        "07"};
     QTest::newRow("department insert")
         << "insert into ma_dept (lpunpp,dept_id,name,dateins) values (:lpunpp,:dept_id,:name,current_timestamp)"
         << QStringList{"lpunpp", "dept_id", "name"} << QVariantList{1, "07", "Терапевтическое отделение"};
-    QTest::newRow("doctor insert")
-        << "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval,dateins) values "
-           "(:lpunpp,:ss,:fam,:im,:ot,:dr,:kval,current_timestamp)"
-        << QStringList{"lpunpp", "ss", "fam", "im", "ot", "dr", "kval"}
-        << QVariantList{1, "11223344595", "ПЕТРОВА", "АННА", QVariant(), "12.03.1970", 1};
+    QTest::newRow("doctor insert") << "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval,dateins) values "
+                                      "(:lpunpp,:ss,:fam,:im,:ot,:dr,:kval,current_timestamp)"
+                                   << QStringList{"lpunpp", "ss", "fam", "im", "ot", "dr", "kval"}
+                                   << QVariantList{1, "11223344595", "ПЕТРОВА", "АННА", QVariant(), "12.03.1970", 1};
 
     // Address views.
     QTest::newRow("address insert")
         << "insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateins,dateoper,oper_id) values "
            "(:guid,:lpunpp,:city_id,:street_id,:house,:ind_house,:dateins,:dateoper,:oper_id)"
-        << QStringList{"guid", "lpunpp", "city_id", "street_id", "house", "ind_house", "dateins", "dateoper",
-                       "oper_id"}
+        << QStringList{"guid", "lpunpp", "city_id", "street_id", "house", "ind_house", "dateins", "dateoper", "oper_id"}
         << QVariantList{"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", 1, "60000001000", "0001", 12, "А", now, now, 1};
     QTest::newRow("address update")
         << "update ma_addr set "
            "city_id=:city_id,street_id=:street_id,house=:house,ind_house=:ind_house,dateoper=:dateoper,oper_id=:"
            "oper_id where guid=:guid and city_id=:old_cid and street_id=:old_sid and house=:old_hs and "
            "ind_house=:old_ihs"
-        << QStringList{"city_id", "street_id", "house", "ind_house", "dateoper", "oper_id", "guid", "old_cid",
-                       "old_sid", "old_hs", "old_ihs"}
+        << QStringList{"city_id", "street_id", "house",   "ind_house", "dateoper", "oper_id",
+                       "guid",    "old_cid",   "old_sid", "old_hs",    "old_ihs"}
         << QVariantList{"60000001000", "0001", 14, "", now, "1", "{A}", "60000001000", "0001", 12, ""};
     QTest::newRow("houses view")
         << "select sa.guid guid, s.idsect idsect, st.nameshort sectype, sa.city_id, sa.street_id, sa.house, "
@@ -556,24 +575,34 @@ void TestSchema::programStatements_data()
     QTest::newRow("institution directory")
         << "insert into lpu (npp,nppprev,nppprev2,name,fomc,okato,ogrn,master,nor_pay,adress,phone,nameshort) values "
            "(:npp,:nppprev,:nppprev2,:name,:fomc,:okato,:ogrn,:master,:nor_pay,:adress,:phone,:nameshort)"
-        << QStringList{"npp", "nppprev", "nppprev2", "name", "fomc", "okato", "ogrn", "master", "nor_pay", "adress",
-                       "phone", "nameshort"}
-        << QVariantList{101, 31, 27, "ГБУЗ \"Городская больница\"", 1, "58401000000", "1026000001234", 1, 2.5,
-                        "г. Псков, ул. Ленина, 1", "8 (8112) 00-00-00", "ГБ"};
+        << QStringList{"npp",  "nppprev", "nppprev2", "name",   "fomc",  "okato",
+                       "ogrn", "master",  "nor_pay",  "adress", "phone", "nameshort"}
+        << QVariantList{101,
+                        31,
+                        27,
+                        "ГБУЗ \"Городская больница\"",
+                        1,
+                        "58401000000",
+                        "1026000001234",
+                        1,
+                        2.5,
+                        "г. Псков, ул. Ленина, 1",
+                        "8 (8112) 00-00-00",
+                        "ГБ"};
     QTest::newRow("settlement directory")
         << "insert into city (city_id,name,sokr,indx,okato,dateins,dateoper,datedel) values "
            "(:city_id,:name,:sokr,:indx,:okato,:dateins,:dateoper,:datedel)"
         << QStringList{"city_id", "name", "sokr", "indx", "okato", "dateins", "dateoper", "datedel"}
-        << QVariantList{"60000001000", "Псков", "г", "180000", "58401000000", QDate(2010, 1, 1), QDate(2015, 5, 6),
-                        QVariant()};
+        << QVariantList{"60000001000",     "Псков",           "г",       "180000", "58401000000",
+                        QDate(2010, 1, 1), QDate(2015, 5, 6), QVariant()};
     QTest::newRow("street directory")
         << "insert into street "
            "(city_id,street_id,name,sokr,indx,street_npp,city_idm,street_idm,dateins,dateoper,datedel) values "
            "(:city_id,:street_id,:name,:sokr,:indx,:street_npp,:city_idm,:street_idm,:dateins,:dateoper,:datedel)"
-        << QStringList{"city_id", "street_id", "name", "sokr", "indx", "street_npp", "city_idm", "street_idm",
-                       "dateins", "dateoper", "datedel"}
-        << QVariantList{"60000001000", "0001", "Ленина", "ул", "000000", 1234, "60000001000", "0002",
-                        QDate(2010, 1, 1), QVariant(), QDate(2019, 9, 6)};
+        << QStringList{"city_id",  "street_id",  "name",    "sokr",     "indx",   "street_npp",
+                       "city_idm", "street_idm", "dateins", "dateoper", "datedel"}
+        << QVariantList{"60000001000", "0001", "Ленина",          "ул",       "000000",         1234,
+                        "60000001000", "0002", QDate(2010, 1, 1), QVariant(), QDate(2019, 9, 6)};
 
     // Start-up.
     QTest::newRow("version") << "select val_str from dbset where upper(name)='VERSION'" << QStringList{}

@@ -19,7 +19,7 @@
 namespace {
 struct TLiteral {
     QString Text;
-    QString Where;   // file:line
+    QString Where; // file:line
     bool Joined = false;
 };
 
@@ -35,7 +35,7 @@ QList<TLiteral> literalsOf(const QString& src, const QString& file)
     const int n = src.size();
     int i = 0;
     TLiteral cur;
-    bool open = false;      // a group of adjacent literals is being read
+    bool open = false; // a group of adjacent literals is being read
     int groupStart = -1;
     auto lineAt = [&](int pos) { return src.left(pos).count(QLatin1Char('\n')) + 1; };
     auto finish = [&](int endPos) {
@@ -82,8 +82,8 @@ QList<TLiteral> literalsOf(const QString& src, const QString& file)
             ++i;
             continue;
         }
-        const bool raw = c == QLatin1Char('R') && i + 1 < n && src[i + 1] == QLatin1Char('"') &&
-                         (i == 0 || !identChar(src[i - 1]));
+        const bool raw =
+            c == QLatin1Char('R') && i + 1 < n && src[i + 1] == QLatin1Char('"') && (i == 0 || !identChar(src[i - 1]));
         if (c == QLatin1Char('"') || raw) {
             if (!open) {
                 open = true;
@@ -101,7 +101,7 @@ QList<TLiteral> literalsOf(const QString& src, const QString& file)
                 while (i < n && src[i] != QLatin1Char('"')) {
                     if (src[i] == QLatin1Char('\\') && i + 1 < n) {
                         const QChar e = src[i + 1];
-                        cur.Text += e == QLatin1Char('n') ? QStringLiteral("\n")
+                        cur.Text += e == QLatin1Char('n')   ? QStringLiteral("\n")
                                     : e == QLatin1Char('r') ? QStringLiteral("\r")
                                     : e == QLatin1Char('t') ? QStringLiteral("\t")
                                                             : QString(e);
@@ -196,7 +196,7 @@ private slots:
 void TestStatements::literalScanner_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<QStringList>("statements");   // whole statements found (not joined)
+    QTest::addColumn<QStringList>("statements"); // whole statements found (not joined)
     QTest::newRow("adjacent literals") << "f(QStringLiteral(\"select a \"\n  \"from t\"));"
                                        << QStringList{"select a from t"};
     QTest::newRow("joined at run time") << "x = QStringLiteral(\"select a from \") + name;" << QStringList{};
@@ -204,11 +204,11 @@ void TestStatements::literalScanner_data()
     QTest::newRow("arg") << "x = QStringLiteral(\"select %1 from t\").arg(c);" << QStringList{};
     QTest::newRow("comments skipped") << "// \"select a from t\"\n/* \"delete from t\" */ y = \"update t set a = 1\";"
                                       << QStringList{"update t set a = 1"};
-    QTest::newRow("escapes and char literals") << "c = '\"'; s = \"select 'a\\\"b' from t\";"
-                                               << QStringList{"select 'a\"b' from t"};
+    QTest::newRow("escapes and char literals")
+        << "c = '\"'; s = \"select 'a\\\"b' from t\";" << QStringList{"select 'a\"b' from t"};
     QTest::newRow("raw") << "s = R\"(select \"X\" from t)\";" << QStringList{"select \"X\" from t"};
-    QTest::newRow("messages are no statements") << "s = \"Select the file from the list\"; t = \"update\";"
-                                                << QStringList{"Select the file from the list"};
+    QTest::newRow("messages are no statements")
+        << "s = \"Select the file from the list\"; t = \"update\";" << QStringList{"Select the file from the list"};
 }
 
 void TestStatements::literalScanner()
@@ -259,10 +259,9 @@ void TestStatements::everyStatementPrepares()
                             q.LastError().simplified();
         q.Unprepare();
     }
-    QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" of ") +
-                                            QString::number(statements.size()) +
-                                            QStringLiteral(" statements do not prepare:\n") +
-                                            failures.join(QStringLiteral("\n"))));
+    QVERIFY2(failures.isEmpty(),
+             qPrintable(QString::number(failures.size()) + QStringLiteral(" of ") + QString::number(statements.size()) +
+                        QStringLiteral(" statements do not prepare:\n") + failures.join(QStringLiteral("\n"))));
     db.Database()->Rollback();
 }
 

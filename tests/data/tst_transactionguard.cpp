@@ -15,7 +15,9 @@ namespace {
 qlonglong rows(TTestDatabase& db, const QString& where = QString())
 {
     TClassConnectionIB c(db.Database());
-    return c.QueryValue(QStringLiteral("select count(*) from t") + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where))
+    return c
+        .QueryValue(QStringLiteral("select count(*) from t") +
+                    (where.isEmpty() ? QString() : QStringLiteral(" where ") + where))
         .toLongLong();
 }
 
@@ -160,7 +162,7 @@ void TestTransactionGuard::nestedGuardCommitLeavesTheEndToTheOuter()
             QVERIFY(c->Execute(QStringLiteral("insert into t values (1, 'inner')")));
             QVERIFY(inner.Commit());
         }
-        QCOMPARE(committedRows(*FDb), 0LL);   // not yet: the outer guard decides
+        QCOMPARE(committedRows(*FDb), 0LL); // not yet: the outer guard decides
         QCOMPARE(rows(*FDb), 1LL);
         QCOMPARE(FDb->Database()->GuardLevel(), 1);
     }
@@ -173,9 +175,8 @@ void TestTransactionGuard::commitFailureRollsBackWithTheErrors()
 {
     // A commit the engine refuses: a database trigger on commit raises.
     QVERIFY(FDb->Exec(QStringLiteral("create exception e_refuse 'refused at commit'")));
-    QVERIFY(FDb->Exec(QStringLiteral(
-        "create trigger t_commit on transaction commit as begin "
-        "if (exists (select 1 from t where name = 'bad')) then exception e_refuse; end")));
+    QVERIFY(FDb->Exec(QStringLiteral("create trigger t_commit on transaction commit as begin "
+                                     "if (exists (select 1 from t where name = 'bad')) then exception e_refuse; end")));
     TClassConnectionIB* c = FDb->Connection();
     c->ErrorList()->Clear();
     {
@@ -210,7 +211,7 @@ void TestTransactionGuard::transactionEndedInsideTheGuard()
             QVERIFY(c->Execute(QStringLiteral("insert into t values (2, 'b')")));
         }
         QCOMPARE(committedRows(*FDb), 1LL);
-        QCOMPARE(rows(*FDb), 2LL);   // the inner guard's savepoint is gone; the outer decides
+        QCOMPARE(rows(*FDb), 2LL); // the inner guard's savepoint is gone; the outer decides
     }
     QCOMPARE(rows(*FDb), 1LL);
 }
@@ -253,7 +254,7 @@ void TestTransactionGuard::datasetConnectionHasNoTransaction()
 {
     TClassConnectionDS ds;
     TTransactionGuard guard(&ds);
-    QVERIFY(!guard.Commit());   // as the connection's own Commit
+    QVERIFY(!guard.Commit()); // as the connection's own Commit
 }
 
 void TestTransactionGuard::bareDatabaseGuard()

@@ -63,7 +63,9 @@ void TestUpdateScript::writeScript(const QStringList& lines, bool finalNewline)
 int TestUpdateScript::count(const QString& where)
 {
     TClassConnectionIB c(FDb->Database());
-    return c.QueryValue(QStringLiteral("select count(*) from log") + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where))
+    return c
+        .QueryValue(QStringLiteral("select count(*) from log") +
+                    (where.isEmpty() ? QString() : QStringLiteral(" where ") + where))
         .toInt();
 }
 

@@ -14,11 +14,11 @@
 namespace {
 
 // Settlement codes of the fixture, by letter.
-const QString kPskov = QStringLiteral("60000001000");     // г Псков (a city under the region)
-const QString kVillage = QStringLiteral("60001000001");   // д Ивановка (a village of a district)
-const QString kDeleted = QStringLiteral("60001000002");   // д Старая, deleted
-const QString kMissing = QStringLiteral("60001000099");   // not in the directory
-const QString kFederal = QStringLiteral("78000000000");   // г Санкт-Петербург
+const QString kPskov = QStringLiteral("60000001000"); // г Псков (a city under the region)
+const QString kVillage = QStringLiteral("60001000001"); // д Ивановка (a village of a district)
+const QString kDeleted = QStringLiteral("60001000002"); // д Старая, deleted
+const QString kMissing = QStringLiteral("60001000099"); // not in the directory
+const QString kFederal = QStringLiteral("78000000000"); // г Санкт-Петербург
 const QString kLongName = QStringLiteral("Очень длинное название улицы для проверки обрезки до пятидесяти");
 
 QString CityOf(const QString& letter)
@@ -156,50 +156,48 @@ void TestViews::crossing_data()
     QTest::addColumn<int>("lpuB");
     QTest::addColumn<QStringList>("addrA");
     QTest::addColumn<QStringList>("addrB");
-    QTest::addColumn<QStringList>("expected");   // "lvl:<side 1 sector><house>><side 2 sector><house>"
+    QTest::addColumn<QStringList>("expected"); // "lvl:<side 1 sector><house>><side 2 sector><house>"
 
     QTest::newRow("house and house") << 0 << 0 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/12/"}
                                      << QStringList{"1:A12>B12"};
-    QTest::newRow("house with index twice") << 0 << 0 << 1 << QStringList{"P/0001/12/А"}
-                                            << QStringList{"P/0001/12/А"} << QStringList{"1:A12А>B12А"};
+    QTest::newRow("house with index twice")
+        << 0 << 0 << 1 << QStringList{"P/0001/12/А"} << QStringList{"P/0001/12/А"} << QStringList{"1:A12А>B12А"};
     QTest::newRow("village house twice") << 0 << 0 << 1 << QStringList{"V/0000/5/"} << QStringList{"V/0000/5/"}
                                          << QStringList{"1:A5>B5"};
-    QTest::newRow("house and whole street") << 0 << 0 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/0/"}
-                                            << QStringList{"2:A12>B0"};
-    QTest::newRow("whole street and house") << 0 << 0 << 1 << QStringList{"P/0001/0/"} << QStringList{"P/0001/12/"}
-                                            << QStringList{"2:B12>A0"};
-    QTest::newRow("several houses on a whole street")
-        << 0 << 0 << 1 << QStringList{"P/0001/1/", "P/0001/2/"} << QStringList{"P/0001/0/"}
-        << QStringList{"2:A1>B0", "2:A2>B0"};
-    QTest::newRow("street and whole settlement") << 0 << 0 << 1 << QStringList{"P/0001/0/"}
-                                                 << QStringList{"P/0000/0/"} << QStringList{"3:A0>B0"};
-    QTest::newRow("house and whole settlement") << 0 << 0 << 1 << QStringList{"P/0001/7/"}
-                                                << QStringList{"P/0000/0/"} << QStringList{"3:A7>B0"};
-    QTest::newRow("village house and whole village") << 0 << 0 << 1 << QStringList{"V/0000/5/"}
-                                                     << QStringList{"V/0000/0/"} << QStringList{"3:A5>B0"};
+    QTest::newRow("house and whole street")
+        << 0 << 0 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/0/"} << QStringList{"2:A12>B0"};
+    QTest::newRow("whole street and house")
+        << 0 << 0 << 1 << QStringList{"P/0001/0/"} << QStringList{"P/0001/12/"} << QStringList{"2:B12>A0"};
+    QTest::newRow("several houses on a whole street") << 0 << 0 << 1 << QStringList{"P/0001/1/", "P/0001/2/"}
+                                                      << QStringList{"P/0001/0/"} << QStringList{"2:A1>B0", "2:A2>B0"};
+    QTest::newRow("street and whole settlement")
+        << 0 << 0 << 1 << QStringList{"P/0001/0/"} << QStringList{"P/0000/0/"} << QStringList{"3:A0>B0"};
+    QTest::newRow("house and whole settlement")
+        << 0 << 0 << 1 << QStringList{"P/0001/7/"} << QStringList{"P/0000/0/"} << QStringList{"3:A7>B0"};
+    QTest::newRow("village house and whole village")
+        << 0 << 0 << 1 << QStringList{"V/0000/5/"} << QStringList{"V/0000/0/"} << QStringList{"3:A5>B0"};
     QTest::newRow("house against street and settlement")
         << 0 << 0 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/0/", "P/0000/0/"}
         << QStringList{"2:A12>B0", "3:A12>B0"};
     QTest::newRow("whole street and settlement in both, a house in one")
-        << 0 << 0 << 1 << QStringList{"P/0001/0/", "P/0000/0/"}
-        << QStringList{"P/0001/0/", "P/0001/12/", "P/0000/0/"}
+        << 0 << 0 << 1 << QStringList{"P/0001/0/", "P/0000/0/"} << QStringList{"P/0001/0/", "P/0001/12/", "P/0000/0/"}
         << QStringList{"2:B12>A0", "3:A0>B0", "3:B0>A0", "3:B12>A0", "4:A0>B0", "5:A0>B0"};
     QTest::newRow("whole street twice") << 0 << 0 << 1 << QStringList{"P/0001/0/"} << QStringList{"P/0001/0/"}
                                         << QStringList{"4:A0>B0"};
-    QTest::newRow("whole settlement twice") << 0 << 0 << 1 << QStringList{"V/0000/0/"} << QStringList{"V/0000/0/"}
-                                            << QStringList{"5:A0>B0"};
+    QTest::newRow("whole settlement twice")
+        << 0 << 0 << 1 << QStringList{"V/0000/0/"} << QStringList{"V/0000/0/"} << QStringList{"5:A0>B0"};
     QTest::newRow("children twice") << 1 << 1 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/0/"}
                                     << QStringList{"2:A12>B0"};
-    QTest::newRow("adults and children twice") << 2 << 2 << 1 << QStringList{"P/0001/12/"}
-                                               << QStringList{"P/0001/12/"} << QStringList{"1:A12>B12"};
+    QTest::newRow("adults and children twice")
+        << 2 << 2 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/12/"} << QStringList{"1:A12>B12"};
 
     // Sectors of different age categories may share addresses.
     QTest::newRow("adults and children") << 0 << 1 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/12/"}
                                          << QStringList{};
-    QTest::newRow("children and a whole street of adults") << 1 << 0 << 1 << QStringList{"P/0001/12/"}
-                                                           << QStringList{"P/0001/0/"} << QStringList{};
-    QTest::newRow("adults and the mixed category") << 0 << 2 << 1 << QStringList{"P/0001/0/"}
-                                                   << QStringList{"P/0000/0/"} << QStringList{};
+    QTest::newRow("children and a whole street of adults")
+        << 1 << 0 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/0/"} << QStringList{};
+    QTest::newRow("adults and the mixed category")
+        << 0 << 2 << 1 << QStringList{"P/0001/0/"} << QStringList{"P/0000/0/"} << QStringList{};
     // Different addresses.
     QTest::newRow("other index") << 0 << 0 << 1 << QStringList{"P/0001/12/"} << QStringList{"P/0001/12/А"}
                                  << QStringList{};
@@ -209,8 +207,8 @@ void TestViews::crossing_data()
                                   << QStringList{};
     QTest::newRow("other settlement") << 0 << 0 << 1 << QStringList{"V/0001/12/"} << QStringList{"P/0000/0/"}
                                       << QStringList{};
-    QTest::newRow("village house and a house on a street") << 0 << 0 << 1 << QStringList{"V/0000/5/"}
-                                                           << QStringList{"V/0001/5/"} << QStringList{};
+    QTest::newRow("village house and a house on a street")
+        << 0 << 0 << 1 << QStringList{"V/0000/5/"} << QStringList{"V/0001/5/"} << QStringList{};
     QTest::newRow("other institution") << 0 << 0 << 2 << QStringList{"P/0001/12/"} << QStringList{"P/0001/0/"}
                                        << QStringList{};
 }
@@ -251,8 +249,8 @@ void TestViews::crossing()
     QCOMPARE(actual, expected);
 
     // The count the consistency check runs agrees with the rows.
-    QVERIFY2(Rows(C(), QStringLiteral("select count(*) cnt from ma_cscross_v t where t.lpunpp= :lpunpp"), rows,
-                  &error, {1}, {"lpunpp"}),
+    QVERIFY2(Rows(C(), QStringLiteral("select count(*) cnt from ma_cscross_v t where t.lpunpp= :lpunpp"), rows, &error,
+                  {1}, {"lpunpp"}),
              qPrintable(error));
     QCOMPARE(rows.at(0).at(0).toInt(), int(expected.size()));
 }
@@ -293,37 +291,38 @@ void TestViews::crossingColumnsAndReport()
                                kPskov, "0001", "0", ""}));
 
     // The report of non-optimised addresses reads both sides as full addresses.
-    QVERIFY2(Rows(C(),
-                  QStringLiteral(
-                      "select  '1.'||t.lvl||'. '||t.lvlname lvlname\r\n       ,st.nameshort sectype,t.id\r\n       ,case "
-                      "t.atp when 0 then '0.Взр' when 1 then '1.Дет' when 2 then '2.Взр и дет' end atpname\r\n       "
-                      ",(select saddr from GetAddr2(t.cid,t.sid,t.hs,trim(t.ihs))) addr,t.cid,t.sid\r\n       "
-                      ",st2.nameshort sectype2,t.id2\r\n       ,case t.atp2 when 0 then '0.Взр' when 1 then '1.Дет' "
-                      "when 2 then '2.Взр и дет' end atpname2\r\n       ,(select saddr from "
-                      "GetAddr2(t.cid2,t.sid2,t.hs2,trim(t.ihs2))) addr2,t.cid2,t.sid2\r\nfrom ma_cscross_v t\r\njoin "
-                      "ma_sectype st on st.sectype_id=t.stype\r\njoin ma_sectype st2 on "
-                      "st2.sectype_id=t.stype2\r\nwhere  t.lpunpp=:lpunpp\r\norder by t.lvl,3,4,6"),
-                  rows, &error, {1}, {"lpunpp"}),
-             qPrintable(error));
+    QVERIFY2(
+        Rows(C(),
+             QStringLiteral(
+                 "select  '1.'||t.lvl||'. '||t.lvlname lvlname\r\n       ,st.nameshort sectype,t.id\r\n       ,case "
+                 "t.atp when 0 then '0.Взр' when 1 then '1.Дет' when 2 then '2.Взр и дет' end atpname\r\n       "
+                 ",(select saddr from GetAddr2(t.cid,t.sid,t.hs,trim(t.ihs))) addr,t.cid,t.sid\r\n       "
+                 ",st2.nameshort sectype2,t.id2\r\n       ,case t.atp2 when 0 then '0.Взр' when 1 then '1.Дет' "
+                 "when 2 then '2.Взр и дет' end atpname2\r\n       ,(select saddr from "
+                 "GetAddr2(t.cid2,t.sid2,t.hs2,trim(t.ihs2))) addr2,t.cid2,t.sid2\r\nfrom ma_cscross_v t\r\njoin "
+                 "ma_sectype st on st.sectype_id=t.stype\r\njoin ma_sectype st2 on "
+                 "st2.sectype_id=t.stype2\r\nwhere  t.lpunpp=:lpunpp\r\norder by t.lvl,3,4,6"),
+             rows, &error, {1}, {"lpunpp"}),
+        qPrintable(error));
     QCOMPARE(rows.size(), 1);
     got.clear();
     for (const QVariant& v : rows.at(0))
         got << v.toString();
-    QCOMPARE(got, (QStringList{"1.2. Дом и вся улица", "Тер", "11", "0.Взр",
-                               "Псковская обл, г Псков, ул Ленина, дом 12А", kPskov, "0001", "ВОП", "22", "0.Взр",
-                               "Псковская обл, г Псков, ул Ленина", kPskov, "0001"}));
+    QCOMPARE(got,
+             (QStringList{"1.2. Дом и вся улица", "Тер", "11", "0.Взр", "Псковская обл, г Псков, ул Ленина, дом 12А",
+                          kPskov, "0001", "ВОП", "22", "0.Взр", "Псковская обл, г Псков, ул Ленина", kPskov, "0001"}));
 }
 
 void TestViews::deleted_data()
 {
     QTest::addColumn<QStringList>("addresses");
-    QTest::addColumn<QStringList>("expected");   // "lvl:<settlement>/<street>"
+    QTest::addColumn<QStringList>("expected"); // "lvl:<settlement>/<street>"
 
     QTest::newRow("existing house") << QStringList{"P/0001/12/"} << QStringList{};
     QTest::newRow("existing whole village") << QStringList{"V/0000/0/", "V/0000/3/"} << QStringList{};
     QTest::newRow("deleted street") << QStringList{"P/0003/0/"} << QStringList{"3:P/0003"};
-    QTest::newRow("houses of a deleted street, once") << QStringList{"P/0003/1/", "P/0003/2/", "P/0003/2/А"}
-                                                      << QStringList{"3:P/0003"};
+    QTest::newRow("houses of a deleted street, once")
+        << QStringList{"P/0003/1/", "P/0003/2/", "P/0003/2/А"} << QStringList{"3:P/0003"};
     QTest::newRow("missing street") << QStringList{"P/0077/1/"} << QStringList{"4:P/0077"};
     QTest::newRow("deleted settlement") << QStringList{"S/0000/0/"} << QStringList{"1:S/0000"};
     QTest::newRow("deleted settlement hides its street") << QStringList{"S/0042/3/"} << QStringList{"1:S/0042"};
@@ -355,8 +354,7 @@ void TestViews::deleted()
         QCOMPARE(r.at(5).toInt(), 7);
         QCOMPARE(r.at(6).toInt(), 0);
         QVERIFY(!r.at(7).toString().isEmpty());
-        actual << QStringLiteral("%1:%2/%3").arg(r.at(1).toInt()).arg(LetterOf(r.at(2).toString()),
-                                                                      r.at(3).toString());
+        actual << QStringLiteral("%1:%2/%3").arg(r.at(1).toInt()).arg(LetterOf(r.at(2).toString()), r.at(3).toString());
     }
     QCOMPARE(actual, expected);
 
@@ -376,11 +374,10 @@ void TestViews::getaddr2_data()
 
     const QString lenina = QStringLiteral("Псковская обл, г Псков, ул Ленина");
     QTest::newRow("whole street") << kPskov << "0001" << QVariant() << QVariant() << QVariant(lenina);
-    QTest::newRow("house 0 is the whole street") << kPskov << "0001" << QVariant(0) << QVariant("")
-                                                 << QVariant(lenina);
+    QTest::newRow("house 0 is the whole street") << kPskov << "0001" << QVariant(0) << QVariant("") << QVariant(lenina);
     QTest::newRow("house") << kPskov << "0001" << QVariant(12) << QVariant("") << QVariant(lenina + ", дом 12");
-    QTest::newRow("house without index given") << kPskov << "0001" << QVariant(12) << QVariant()
-                                               << QVariant(lenina + ", дом 12");
+    QTest::newRow("house without index given")
+        << kPskov << "0001" << QVariant(12) << QVariant() << QVariant(lenina + ", дом 12");
     QTest::newRow("letter index") << kPskov << "0001" << QVariant(12) << QVariant("А")
                                   << QVariant(lenina + ", дом 12А");
     QTest::newRow("number index") << kPskov << "0001" << QVariant(12) << QVariant("1")
@@ -394,13 +391,14 @@ void TestViews::getaddr2_data()
     QTest::newRow("whole city") << kPskov << "0000" << QVariant() << QVariant() << QVariant("Псковская обл, г Псков");
     QTest::newRow("federal city") << kFederal << "0001" << QVariant(28) << QVariant("")
                                   << QVariant("г Санкт-Петербург, пр-кт Невский, дом 28");
-    QTest::newRow("deleted street keeps its name") << kPskov << "0003" << QVariant() << QVariant()
-                                                   << QVariant("Псковская обл, г Псков, пр-кт Мира");
+    QTest::newRow("deleted street keeps its name")
+        << kPskov << "0003" << QVariant() << QVariant() << QVariant("Псковская обл, г Псков, пр-кт Мира");
     QTest::newRow("missing street") << kPskov << "0077" << QVariant() << QVariant()
                                     << QVariant("Псковская обл, г Псков, [600000010000077]");
     QTest::newRow("missing settlement") << kMissing << "0000" << QVariant() << QVariant()
                                         << QVariant("Псковская обл, Печорский р-н, [60001000099]");
-    QTest::newRow("not a settlement code") << "600" << "0001" << QVariant() << QVariant() << QVariant();
+    QTest::newRow("not a settlement code") << "600"
+                                           << "0001" << QVariant() << QVariant() << QVariant();
 }
 
 void TestViews::getaddr2()
@@ -440,8 +438,8 @@ void TestViews::getaddrpart_data()
     QTest::newRow("federal city") << 1 << kFederal << "0001" << QVariant("г Санкт-Петербург");
     QTest::newRow("missing street") << 5 << kPskov << "0077" << QVariant();
     QTest::newRow("missing settlement") << 4 << kMissing << "0000" << QVariant();
-    QTest::newRow("long name is cut to 50") << 5 << kPskov << "0009"
-                                            << QVariant((QStringLiteral("ул ") + kLongName).left(50));
+    QTest::newRow("long name is cut to 50")
+        << 5 << kPskov << "0009" << QVariant((QStringLiteral("ул ") + kLongName).left(50));
     QTest::newRow("unknown level") << 6 << kPskov << "0001" << QVariant();
 }
 
@@ -483,8 +481,8 @@ void TestViews::comparestreet_data()
     QTest::newRow("main and alias") << p << QVariant("0001") << p << QVariant("0002") << 1;
     QTest::newRow("two aliases of one street") << p << QVariant("0002") << p << QVariant("0004") << 1;
     QTest::newRow("alias with a full main code") << p << QVariant("0005") << p << QVariant("0001") << 1;
-    QTest::newRow("street id of another settlement") << p << QVariant("0001") << QVariant(kVillage)
-                                                     << QVariant("0001") << 0;
+    QTest::newRow("street id of another settlement")
+        << p << QVariant("0001") << QVariant(kVillage) << QVariant("0001") << 0;
     QTest::newRow("no street and a street") << p << QVariant("0000") << p << QVariant("0001") << 0;
     QTest::newRow("no street twice") << p << QVariant("0000") << p << QVariant("0000") << 1;
     QTest::newRow("unknown streets") << p << QVariant("0077") << p << QVariant("0078") << 0;
@@ -512,13 +510,13 @@ void TestViews::institutionViews()
     const QString lpu = QStringLiteral("insert into lpu (npp,nppprev,nppprev2,name,nameshort,namefull,fomc,okato,"
                                        "ogrn,master,nor_pay,adress,phone) values "
                                        "(:npp,:p,:p2,:name,:ns,:nf,:fomc,:okato,:ogrn,:master,:np,:adress,:phone)");
-    const QStringList names = {"npp", "p", "p2", "name", "ns", "nf", "fomc", "okato", "ogrn", "master", "np",
-                               "adress", "phone"};
+    const QStringList names = {"npp",   "p",    "p2",     "name", "ns",     "nf",   "fomc",
+                               "okato", "ogrn", "master", "np",   "adress", "phone"};
     const QList<QVariantList> rows0 = {
         {27, 0, QVariant(), "Псковская область", "", "", 0, "58000000000", "", 0, 0, "", ""},
         {31, 27, 27, "Печорский район", "", "", 0, "58401000000", "", 0, 0, "", ""},
-        {101, 31, 27, "ГБУЗ Печорская ЦРБ", "ЦРБ", "Полное имя", 1, "58401000123", "1026000001234", 1, 2,
-         "г Печоры", "123"},
+        {101, 31, 27, "ГБУЗ Печорская ЦРБ", "ЦРБ", "Полное имя", 1, "58401000123", "1026000001234", 1, 2, "г Печоры",
+         "123"},
         {102, 31, 27, "ФАП", "", "", 0, "", "", 0, 0, "", ""},
     };
     for (const QVariantList& v : rows0)
@@ -538,13 +536,13 @@ void TestViews::institutionViews()
     QCOMPARE(rows.at(0).at(4).toString(), QStringLiteral("1"));
     QCOMPARE(rows.at(0).at(5).toString(), QStringLiteral("г Печоры"));
     QCOMPARE(rows.at(0).at(6).toString(), QStringLiteral("58401000123"));
-    QVERIFY(rows.at(1).at(6).isNull());   // an empty OKATO reads as null
+    QVERIFY(rows.at(1).at(6).isNull()); // an empty OKATO reads as null
 
     // The territory of an institution by the OKATO prefix, as the institution object
     // loads it; an institution without OKATO loads with territory 0.
-    const QString load = QStringLiteral(
-        "select l.npp,coalesce(c.terr_id,0) terr_id from lpu_v l left join terrokato_v c on "
-        "cast(substring(l.okato from 1 for 5) as integer)=c.okatosubtr where l.npp=:lpu");
+    const QString load =
+        QStringLiteral("select l.npp,coalesce(c.terr_id,0) terr_id from lpu_v l left join terrokato_v c on "
+                       "cast(substring(l.okato from 1 for 5) as integer)=c.okatosubtr where l.npp=:lpu");
     QVERIFY2(Rows(C(), load, rows, &error, {101}, {"lpu"}), qPrintable(error));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).at(1).toInt(), 31);

@@ -16,12 +16,11 @@ struct TResult {
     QString Err;
 };
 
-const char* const kRows =
-    "execute block as begin "
-    "insert into lpu (npp,name,ogrn,master) values (45,'Поликлиника 45','1026000000001',1); "
-    "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values "
-    "('{10000000-0000-0000-0000-000000000001}',45,1,'Участок 1',1,0); "
-    "end";
+const char* const kRows = "execute block as begin "
+                          "insert into lpu (npp,name,ogrn,master) values (45,'Поликлиника 45','1026000000001',1); "
+                          "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values "
+                          "('{10000000-0000-0000-0000-000000000001}',45,1,'Участок 1',1,0); "
+                          "end";
 const char* const kAppls =
     "execute block as begin "
     "insert into ma_appl (guid,lpunpp,rtype,vpolis,npolis,fam,im,w,dr,n_at,d_at,sectype_id,idsect) values "
@@ -86,7 +85,8 @@ void TestApplCli::usageErrors()
     QCOMPARE(Cli(FSource, {"export-appl", "--lpu", "45", "--out", out}).Code, 2);
     QCOMPARE(Cli(FSource, {"merge-appl", "--lpu", "45"}).Code, 2);
     QCOMPARE(Cli(FSource, {"merge-appl", "a.zip", "--lpu", "x"}).Code, 2);
-    QCOMPARE(Cli(FSource, {"export-appl", "--lpu", "45", "--mode", "1", "--out", FOut.filePath("none"), "--yes"}).Code, 1);
+    QCOMPARE(Cli(FSource, {"export-appl", "--lpu", "45", "--mode", "1", "--out", FOut.filePath("none"), "--yes"}).Code,
+             1);
 }
 
 void TestApplCli::exportAndMerge()

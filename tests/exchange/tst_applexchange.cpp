@@ -14,11 +14,11 @@
 #include "XmlDloWriterUnit.h"
 
 #include <QDir>
-#include <archive.h>
-#include <archive_entry.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <archive.h>
+#include <archive_entry.h>
 
 namespace {
 const QDate Day(2026, 12, 30);
@@ -146,7 +146,8 @@ bool writeTwoInstitutionPackage(TEnv& e, const QString& archive)
         w.Header.SENDINFO.SEND_GUID = QStringLiteral("{B0000000-0000-0000-0000-000000000001}");
         w.WriteHeader();
         TClassConnectionIB q(e.Db.Database());
-        q.SetSQL(TApplExport::RecordsSql().replace(QStringLiteral("lpunpp=:lpunpp"), QStringLiteral("lpunpp>=:lpunpp")));
+        q.SetSQL(
+            TApplExport::RecordsSql().replace(QStringLiteral("lpunpp=:lpunpp"), QStringLiteral("lpunpp>=:lpunpp")));
         q.SetParamValue(45, QStringLiteral("lpunpp"));
         if (!q.Execute())
             return false;
@@ -194,10 +195,10 @@ void TestApplExchange::exportMarksExactlyTheNewOnes()
     const QString sector = QStringLiteral("1,1");
     QVERIFY(e.Db.Exec(appl(G1, 45, 1, "ЯКОВЛЕВ", 0, sector, "1111")));
     QVERIFY(e.Db.Exec(appl(G2, 45, 1, "АНДРЕЕВ", 0, sector, "2222")));
-    QVERIFY(e.Db.Exec(appl(G3, 45, 2, "ЖУКОВ", 0, "null,null", "3333")));   // a detachment needs no sector
-    QVERIFY(e.Db.Exec(appl(G4, 45, 1, "БОРИСОВ", 1, sector, "4444")));      // exported before
+    QVERIFY(e.Db.Exec(appl(G3, 45, 2, "ЖУКОВ", 0, "null,null", "3333"))); // a detachment needs no sector
+    QVERIFY(e.Db.Exec(appl(G4, 45, 1, "БОРИСОВ", 1, sector, "4444"))); // exported before
     QVERIFY(e.Db.Exec("update ma_appl set numexport=2, filename='old.zip' where guid='" + G4 + "'"));
-    QVERIFY(e.Db.Exec(appl(G9, 46, 1, "ВАСИЛЬЕВ", 0, sector, "9999")));     // another institution
+    QVERIFY(e.Db.Exec(appl(G9, 46, 1, "ВАСИЛЬЕВ", 0, sector, "9999"))); // another institution
 
     TScriptedDialogService dialogs;
     QString archive;
@@ -211,7 +212,8 @@ void TestApplExchange::exportMarksExactlyTheNewOnes()
     QCOMPARE(member, QStringLiteral("appluni_045_261230.xml"));
 
     QCOMPARE(e.Value("select count(*) from ma_appl where status=1 and numexport=1 and dateoper is not null and "
-                     "filename='ApplUni_045_261230.zip' and guid in ('" + G1 + "','" + G2 + "','" + G3 + "')"),
+                     "filename='ApplUni_045_261230.zip' and guid in ('" +
+                     G1 + "','" + G2 + "','" + G3 + "')"),
              qint64(3));
     QCOMPARE(e.Text("select filename||numexport from ma_appl where guid='" + G4 + "'"), QStringLiteral("old.zip2"));
     QCOMPARE(e.Value("select status from ma_appl where guid='" + G9 + "'"), qint64(0));
@@ -258,7 +260,7 @@ void TestApplExchange::refusals()
     QVERIFY(!x.ExportApplications(l, aemFoms));
     QCOMPARE(x.Message().Text, text);
     QCOMPARE(x.Message().Caption, QStringLiteral("Ошибка"));
-    QVERIFY(dialogs.Boxes.isEmpty());   // nothing asked, nothing shown by the export itself
+    QVERIFY(dialogs.Boxes.isEmpty()); // nothing asked, nothing shown by the export itself
     QCOMPARE(e.Value("select status from ma_appl"), qint64(0));
 }
 
@@ -281,7 +283,7 @@ void TestApplExchange::archiveFailureMarksNothing()
     QVERIFY(e.Log.Text().contains(QStringLiteral("Операция прервана.")));
     QCOMPARE(e.Value("select status from ma_appl"), qint64(0));
     QCOMPARE(e.Value("select numexport from ma_appl"), qint64(0));
-    QVERIFY(QFileInfo(e.Out.filePath(QStringLiteral("appl.xml"))).isFile());   // kept for another try
+    QVERIFY(QFileInfo(e.Out.filePath(QStringLiteral("appl.xml"))).isFile()); // kept for another try
 }
 
 namespace {

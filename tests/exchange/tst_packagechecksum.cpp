@@ -99,9 +99,8 @@ void TestPackageChecksum::sha1Vectors_data()
     QTest::addColumn<QString>("digest");
     QTest::newRow("empty") << QByteArray() << "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709";
     QTest::newRow("abc") << QByteArray("abc") << "A9993E364706816ABA3E25717850C26C9CD0D89D";
-    QTest::newRow("FIPS 448 bits")
-        << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
-        << "84983E441C3BD26EBAAE4AA1F95129E5E54670F1";
+    QTest::newRow("FIPS 448 bits") << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
+                                   << "84983E441C3BD26EBAAE4AA1F95129E5E54670F1";
     // Lengths around the block boundaries: the length field fits in the last
     // block up to 55 bytes; 56 to 63 need one more block.
     const QList<QPair<int, const char*>> lengths = {
@@ -112,8 +111,8 @@ void TestPackageChecksum::sha1Vectors_data()
         {128, "AD5B3FDBCB526778C2839D2F151EA753995E26A0"},
     };
     for (const auto& l : lengths)
-        QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(l.first))) << QByteArray(l.first, 'a')
-                                                                           << QString::fromLatin1(l.second);
+        QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(l.first)))
+            << QByteArray(l.first, 'a') << QString::fromLatin1(l.second);
 }
 
 void TestPackageChecksum::sha1Vectors()
@@ -163,8 +162,7 @@ void TestPackageChecksum::content_data()
         << decl + "<MAIN>\r\n<A>1</A>\r\n</MAIN>\r\n<!-- tail -->" << QByteArray("<A>1</A>");
     QTest::newRow("partial end tag is content")
         << QByteArray("<MAIN><A></MA></A></MAIN>") << QByteArray("<A></MA></A>");
-    QTest::newRow("no end tag: to the end of the file")
-        << QByteArray("<MAIN><A>1</A>") << QByteArray("<A>1</A>");
+    QTest::newRow("no end tag: to the end of the file") << QByteArray("<MAIN><A>1</A>") << QByteArray("<A>1</A>");
     QTest::newRow("no root: nothing") << QByteArray("<ROOT><A>1</A></ROOT>") << QByteArray();
 }
 
@@ -221,7 +219,10 @@ void TestPackageChecksum::layoutChanges()
     QByteArray changed = original;
     switch (kind) {
     case 0: changed.replace("\r\n", ""); break;
-    case 1: changed.replace("\r\n  ", "\n\t"); changed.replace("  ", "\t"); break;
+    case 1:
+        changed.replace("\r\n  ", "\n\t");
+        changed.replace("  ", "\t");
+        break;
     case 2: changed.replace(cp1251(QStringLiteral("Участок")), cp1251(QStringLiteral("Участик"))); break;
     case 3: changed.replace("<VER>9.0</VER>", "<VER>9.1</VER>"); break;
     case 4: changed.replace(cp1251(QStringLiteral("Участок 3")), cp1251(QStringLiteral("Участок  3"))); break;
@@ -287,8 +288,8 @@ void TestPackageChecksum::stampRefusesFileWithoutRootTag()
 void TestPackageChecksum::checksumOverSeveralReads_data()
 {
     constexpr qsizetype R = 64 * 1024;
-    QTest::addColumn<qsizetype>("endTagAt");   // offset of "</MAIN" in the file
-    QTest::addColumn<qsizetype>("decoyAt");    // offset of a "</MAILBOX>" end tag, or -1
+    QTest::addColumn<qsizetype>("endTagAt"); // offset of "</MAIN" in the file
+    QTest::addColumn<qsizetype>("decoyAt"); // offset of a "</MAILBOX>" end tag, or -1
     QTest::newRow("below one read") << qsizetype(5000) << qsizetype(-1);
     QTest::newRow("end tag ends the first read") << R - 6 << qsizetype(-1);
     for (int k = 1; k <= 5; ++k)
@@ -314,7 +315,7 @@ void TestPackageChecksum::checksumOverSeveralReads()
     }
     file += filler(endTagAt - file.size(), 7);
     file += "</MAIN>";
-    file += "\r\n<TAIL>" + filler(70000, 3);   // never covered
+    file += "\r\n<TAIL>" + filler(70000, 3); // never covered
     QCOMPARE(file.indexOf("</MAIN"), endTagAt);
 
     const QString path = FDir.filePath(QStringLiteral("large.xml"));
@@ -360,8 +361,7 @@ void TestPackageChecksum::writtenPackageOverSeveralReads()
     const QByteArray file = readAll(path);
     QVERIFY(file.size() > 8 * 64 * 1024);
     QVERIFY(file.endsWith("</MAIN>"));
-    const QByteArray sum =
-        QCryptographicHash::hash(wholeFileContent(file), QCryptographicHash::Sha1).toHex().toUpper();
+    const QByteArray sum = QCryptographicHash::hash(wholeFileContent(file), QCryptographicHash::Sha1).toHex().toUpper();
     QCOMPARE(file.mid(PackageRootTagOffset, PackageRootTagLength), PackageRootTag(sum));
     QCOMPARE(w.Header.chsm, QString::fromLatin1(sum));
 }

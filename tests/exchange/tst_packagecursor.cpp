@@ -79,9 +79,9 @@ private slots:
         QTest::newRow("tag from a column, empty and null attributes")
             << QStringLiteral("select iif(id = 3, null, 'R' || id) TAG_, iif(id > 2, null, '') TAG_ATTR_, ") + cols +
                    QStringLiteral(" from t order by id");
-        QTest::newRow("expressions and aliases")
-            << QStringLiteral("select 'DA' TAG_, 'op=\"I\"' TAG_ATTR_, upper(s) name, coalesce(ts, timestamp '2024-01-01 08:00:00') "
-                              "do_lpu, cast(i as numeric(9,0)) n, d date_e from t order by id");
+        QTest::newRow("expressions and aliases") << QStringLiteral(
+            "select 'DA' TAG_, 'op=\"I\"' TAG_ATTR_, upper(s) name, coalesce(ts, timestamp '2024-01-01 08:00:00') "
+            "do_lpu, cast(i as numeric(9,0)) n, d date_e from t order by id");
         QTest::newRow("no rows") << QStringLiteral("select 'R' TAG_, id from t where id < 0");
     }
 

@@ -50,8 +50,8 @@ void writePackage(const QString& path, TXmlDloHeader* written = nullptr)
     ds.AddField(QStringLiteral("NUMEXPORT"), ftInteger);
     ds.AddField(QStringLiteral("DEFSECT"), ftString);
     ds.AddField(QStringLiteral("DO_LPU"), ftDateTime);
-    ds.AppendRow({QStringLiteral("DS"), OpI, 45, QStringLiteral("Уч. \"А\" & <Б> 'В'"), 2,
-                  QStringLiteral("&lt;"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))});
+    ds.AppendRow({QStringLiteral("DS"), OpI, 45, QStringLiteral("Уч. \"А\" & <Б> 'В'"), 2, QStringLiteral("&lt;"),
+                  QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))});
     ds.AppendRow({QStringLiteral("DS"), OpI, 45, QStringLiteral("  Участок   3 \t"), QVariant(), QString(),
                   QDateTime(QDate(2024, 3, 5), QTime(0, 0))});
     ds.AppendRow({QStringLiteral("DS"), OpI, 45, QStringLiteral("Ёжик"), 0, QStringLiteral("12,5"), QVariant()});
@@ -143,7 +143,8 @@ void TestPackageReader::readsBackWhatWasWritten()
     QVERIFY(!r.Eof());
     QCOMPARE(r.RecordCount(), 3);
     QCOMPARE(r.RecordSetNames(), (QStringList{"DS_DOC", "DD_DOC", "DP_DOC"}));
-    QCOMPARE(r.Records()->FieldNames(), (QStringList{"MCOD", "NAMESECT", "NUMEXPORT", "DEFSECT", "DO_LPU", "TAG_ATTR_"}));
+    QCOMPARE(r.Records()->FieldNames(),
+             (QStringList{"MCOD", "NAMESECT", "NUMEXPORT", "DEFSECT", "DO_LPU", "TAG_ATTR_"}));
     QCOMPARE(r.Records()->FieldDef(0).Size, 1024);
 
     // Header
@@ -208,7 +209,10 @@ void TestPackageReader::reindentedCopy()
     QByteArray data = readAll(path);
     switch (kind) {
     case 0: data.replace("\r\n", ""); break;
-    case 1: data.replace("\r\n", "\n"); data.replace("  ", "\t"); break;
+    case 1:
+        data.replace("\r\n", "\n");
+        data.replace("  ", "\t");
+        break;
     case 2: data.replace(">\r\n", ">\r\n\r\n   \r\n"); break;
     }
     const QString copy = FDir.filePath(QStringLiteral("copy.xml"));
@@ -218,7 +222,7 @@ void TestPackageReader::reindentedCopy()
     r.SetFileName(copy);
     r.SetDocumentTag(QStringLiteral("DS_DOC"));
     r.SetRecordTag(QStringLiteral("DS"));
-    QVERIFY2(r.Open(), qPrintable(r.LastError()));   // the checksum still holds
+    QVERIFY2(r.Open(), qPrintable(r.LastError())); // the checksum still holds
     QCOMPARE(r.RecordCount(), 3);
     QStringList names;
     while (!r.Eof()) {
@@ -251,10 +255,14 @@ void TestPackageReader::absentOrEmptySet_data()
 {
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("record");
-    QTest::newRow("empty set") << "DD_DOC" << "DD";
-    QTest::newRow("absent set") << "DA_DOC" << "DA";
-    QTest::newRow("record tag of another set") << "DS_DOC" << "DP";
-    QTest::newRow("names differ in case") << "ds_doc" << "ds";
+    QTest::newRow("empty set") << "DD_DOC"
+                               << "DD";
+    QTest::newRow("absent set") << "DA_DOC"
+                                << "DA";
+    QTest::newRow("record tag of another set") << "DS_DOC"
+                                               << "DP";
+    QTest::newRow("names differ in case") << "ds_doc"
+                                          << "ds";
 }
 
 void TestPackageReader::absentOrEmptySet()
@@ -276,12 +284,12 @@ void TestPackageReader::absentOrEmptySet()
 
 void TestPackageReader::extraChildElementFailsItsRecord()
 {
-    const QString path = handmade(FDir.filePath(QStringLiteral("extra.xml")),
-                                  "<DATAMAIN><DOCUMENTS><DS_DOC>"
-                                  "<DS op=\"I\"><MCOD>1</MCOD></DS>"
-                                  "<DS op=\"I\"><MCOD>2</MCOD><EXTRA>x</EXTRA></DS>"
-                                  "<DS op=\"I\"><MCOD>3</MCOD></DS>"
-                                  "</DS_DOC></DOCUMENTS></DATAMAIN>");
+    const QString path =
+        handmade(FDir.filePath(QStringLiteral("extra.xml")), "<DATAMAIN><DOCUMENTS><DS_DOC>"
+                                                             "<DS op=\"I\"><MCOD>1</MCOD></DS>"
+                                                             "<DS op=\"I\"><MCOD>2</MCOD><EXTRA>x</EXTRA></DS>"
+                                                             "<DS op=\"I\"><MCOD>3</MCOD></DS>"
+                                                             "</DS_DOC></DOCUMENTS></DATAMAIN>");
     TSXmlDloReader r;
     r.SetFileName(path);
     r.SetDocumentTag(QStringLiteral("DS_DOC"));
@@ -388,14 +396,20 @@ void TestPackageReader::outsideContentIsNeverLoaded()
     const QString dtd = FDir.filePath(QStringLiteral("outside.dtd"));
     writeAll(dtd, "<!ENTITY fromdtd \"FROMDTD\">");
     const QByteArray file = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n"
-                            "<!DOCTYPE MAIN SYSTEM \"file://" + dtd.toUtf8() + "\" [\r\n"
-                            "  <!ENTITY secret SYSTEM \"file://" + secret.toUtf8() + "\">\r\n"
+                            "<!DOCTYPE MAIN SYSTEM \"file://" +
+                            dtd.toUtf8() +
+                            "\" [\r\n"
+                            "  <!ENTITY secret SYSTEM \"file://" +
+                            secret.toUtf8() +
+                            "\">\r\n"
                             "  <!ENTITY remote SYSTEM \"http://127.0.0.1:9/x\">\r\n"
-                            "  <!ENTITY % param SYSTEM \"file://" + dtd.toUtf8() + "\">\r\n"
+                            "  <!ENTITY % param SYSTEM \"file://" +
+                            dtd.toUtf8() +
+                            "\">\r\n"
                             "  %param;\r\n"
                             "]>\r\n"
-                            "<MAIN chsm=\"########################################\"><PROTOCOL>" + reference +
-                            "</PROTOCOL><DATAMAIN><DOCUMENTS><DS_DOC><DS><A>" + reference +
+                            "<MAIN chsm=\"########################################\"><PROTOCOL>" +
+                            reference + "</PROTOCOL><DATAMAIN><DOCUMENTS><DS_DOC><DS><A>" + reference +
                             "</A><D>x</D></DS></DS_DOC></DOCUMENTS></DATAMAIN></MAIN>";
     const QString path = FDir.filePath(QStringLiteral("doctype.xml"));
     writeAll(path, file);

@@ -138,15 +138,47 @@ bool writeApplications(const QString& path, QString* error = nullptr)
     ds.AddField(QStringLiteral("CMT"), ftString);
     ds.AddField(QStringLiteral("NUMEXPORT"), ftInteger);
     ds.AddField(QStringLiteral("DO_LPU"), ftDateTime);
-    ds.AppendRow({QStringLiteral("DA"), OpI, QStringLiteral("{11111111-2222-3333-4444-555555555555}"), 45, 1, 3,
-                  QVariant(), QStringLiteral("6000000000000001"), QStringLiteral("Петрова"), QStringLiteral("Анна"),
-                  QStringLiteral("Ивановна"), 0, QDate(1980, 12, 31), QStringLiteral("17"), QDate(2024, 3, 1), 1, 3,
-                  QStringLiteral("по справке"), 0, QDateTime(QDate(2024, 3, 5), QTime(9, 30))});
+    ds.AppendRow({QStringLiteral("DA"),
+                  OpI,
+                  QStringLiteral("{11111111-2222-3333-4444-555555555555}"),
+                  45,
+                  1,
+                  3,
+                  QVariant(),
+                  QStringLiteral("6000000000000001"),
+                  QStringLiteral("Петрова"),
+                  QStringLiteral("Анна"),
+                  QStringLiteral("Ивановна"),
+                  0,
+                  QDate(1980, 12, 31),
+                  QStringLiteral("17"),
+                  QDate(2024, 3, 1),
+                  1,
+                  3,
+                  QStringLiteral("по справке"),
+                  0,
+                  QDateTime(QDate(2024, 3, 5), QTime(9, 30))});
     // A detachment without sector, never changed since it was entered.
-    ds.AppendRow({QStringLiteral("DA"), OpI, QStringLiteral("{66666666-7777-8888-9999-AAAAAAAAAAAA}"), 45, 2, 1,
-                  QStringLiteral("60"), QStringLiteral("123456"), QStringLiteral("Сидоров"), QStringLiteral("Пётр"),
-                  QVariant(), 1, QDate(1955, 1, 1), QVariant(), QDate(2024, 3, 2), QVariant(), QVariant(), QVariant(),
-                  QVariant(), QVariant()});
+    ds.AppendRow({QStringLiteral("DA"),
+                  OpI,
+                  QStringLiteral("{66666666-7777-8888-9999-AAAAAAAAAAAA}"),
+                  45,
+                  2,
+                  1,
+                  QStringLiteral("60"),
+                  QStringLiteral("123456"),
+                  QStringLiteral("Сидоров"),
+                  QStringLiteral("Пётр"),
+                  QVariant(),
+                  1,
+                  QDate(1955, 1, 1),
+                  QVariant(),
+                  QDate(2024, 3, 2),
+                  QVariant(),
+                  QVariant(),
+                  QVariant(),
+                  QVariant(),
+                  QVariant()});
     TSXmlDloWriter w(path);
     w.TemplatesFolder = Templates;
     fillHeader(w.Header, QStringLiteral("APPL_REESTR"), QStringLiteral("2.0"));
@@ -193,19 +225,33 @@ void TestPackageSchema::protocolTable_data()
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("guid");
     QTest::addColumn<QString>("xsd");
-    QTest::newRow("POLYCLINIC_REESTR") << "POLYCLINIC_REESTR" << "{D619D0D5-7430-4840-9E35-C15BC1EF0E3D}"
+    QTest::newRow("POLYCLINIC_REESTR") << "POLYCLINIC_REESTR"
+                                       << "{D619D0D5-7430-4840-9E35-C15BC1EF0E3D}"
                                        << "krovex_receptlpu.xsd";
-    QTest::newRow("DECLAR_UNION") << "DECLAR_UNION" << "{21D02CE5-B2FA-4978-9ADB-08D1100020DA}" << "krovex_decuni.xsd";
-    QTest::newRow("DECLAR_REESTR") << "DECLAR_REESTR" << "{E692A1CD-2FB5-439B-89A2-1281AEC00447}"
+    QTest::newRow("DECLAR_UNION") << "DECLAR_UNION"
+                                  << "{21D02CE5-B2FA-4978-9ADB-08D1100020DA}"
+                                  << "krovex_decuni.xsd";
+    QTest::newRow("DECLAR_REESTR") << "DECLAR_REESTR"
+                                   << "{E692A1CD-2FB5-439B-89A2-1281AEC00447}"
                                    << "krovex_declar.xsd";
-    QTest::newRow("SECTORS_REESTR") << "SECTORS_REESTR" << "{55183CB8-6582-498C-925A-A6162F89048A}"
+    QTest::newRow("SECTORS_REESTR") << "SECTORS_REESTR"
+                                    << "{55183CB8-6582-498C-925A-A6162F89048A}"
                                     << "krovex_sectors.xsd";
-    QTest::newRow("RLPENS_REESTR") << "RLPENS_REESTR" << "{0BC0B6C4-B33A-4D20-9C57-EE0691DB5428}"
+    QTest::newRow("RLPENS_REESTR") << "RLPENS_REESTR"
+                                   << "{0BC0B6C4-B33A-4D20-9C57-EE0691DB5428}"
                                    << "krovex_rlpens.xsd";
-    QTest::newRow("APPL_REESTR") << "APPL_REESTR" << "{E906EC3A-8760-4017-AEF0-7A170C90C208}" << "krovex_appl.xsd";
-    QTest::newRow("case matters") << "appl_reestr" << "" << "";
-    QTest::newRow("unknown") << "OTHER" << "" << "";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("APPL_REESTR") << "APPL_REESTR"
+                                 << "{E906EC3A-8760-4017-AEF0-7A170C90C208}"
+                                 << "krovex_appl.xsd";
+    QTest::newRow("case matters") << "appl_reestr"
+                                  << ""
+                                  << "";
+    QTest::newRow("unknown") << "OTHER"
+                             << ""
+                             << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestPackageSchema::protocolTable()
@@ -357,9 +403,11 @@ void TestPackageSchema::missingSchema_data()
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("message");
     QTest::newRow("protocol of the table without a schema file")
-        << "POLYCLINIC_REESTR" << "Не найден файл XSD-схемы:\r\n" + Templates + "/krovex_receptlpu.xsd";
+        << "POLYCLINIC_REESTR"
+        << "Не найден файл XSD-схемы:\r\n" + Templates + "/krovex_receptlpu.xsd";
     QTest::newRow("protocol outside the table")
-        << "SOMETHING" << "Не задана XSD-схема: протокол пакета не найден в таблице протоколов.";
+        << "SOMETHING"
+        << "Не задана XSD-схема: протокол пакета не найден в таблице протоколов.";
 }
 
 void TestPackageSchema::missingSchema()

@@ -6,6 +6,7 @@
 #include "SecHashUnit.h"
 #include "XmlDloWriterUnit.h"
 
+#include "TestPackageMaskUnit.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
-#include "TestPackageMaskUnit.h"
 
 #include <QtTest>
 
@@ -225,7 +225,8 @@ void TestPackageWriter::writesSectorPackageByteForByte()
     QCOMPARE(file.mid(PackageRootTagOffset, PackageRootTagLength), PackageRootTag(stamped.toLatin1()));
     QCOMPARE(stamped, independentChecksum(file));
     QVERIFY(file.contains("<SEND_GUID>" + sendGuid.toLatin1() + "</SEND_GUID>"));
-    const QRegularExpression ct(QStringLiteral("<CREATE_TIME>(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)</CREATE_TIME>"));
+    const QRegularExpression ct(
+        QStringLiteral("<CREATE_TIME>(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)</CREATE_TIME>"));
     const QRegularExpressionMatch m = ct.match(QString::fromLatin1(file));
     QVERIFY(m.hasMatch());
     const QDateTime created = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
@@ -251,26 +252,25 @@ void TestPackageWriter::headerElementsWrittenWhen()
         w.FinishQuiet();
         QVERIFY(w.ValidationFailed());
     }
-    const QByteArray expected =
-        "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n"
-        "<MAIN chsm=\"****************************************\">\r\n"
-        "  <FORMAT_GUID></FORMAT_GUID>\r\n"
-        "  <PROTOCOL>X</PROTOCOL>\r\n"
-        "  <VER>3.0</VER>\r\n"
-        "  <CREATE_BY></CREATE_BY>\r\n"
-        "  <CREATE_TIME>*</CREATE_TIME>\r\n"
-        "  <TITLE></TITLE>\r\n"
-        "  <ECP></ECP>\r\n"
-        "  <SENDINFO>\r\n"
-        "    <HOST_GUID></HOST_GUID>\r\n"
-        "    <SEND_GUID>*</SEND_GUID>\r\n"
-        "    <FILE_NUMBER>7</FILE_NUMBER>\r\n"
-        "  </SENDINFO>\r\n"
-        "  <DATAMAIN>\r\n"
-        "    <DOCUMENTS>\r\n"
-        "    </DOCUMENTS>\r\n"
-        "  </DATAMAIN>\r\n"
-        "</MAIN>";
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n"
+                                "<MAIN chsm=\"****************************************\">\r\n"
+                                "  <FORMAT_GUID></FORMAT_GUID>\r\n"
+                                "  <PROTOCOL>X</PROTOCOL>\r\n"
+                                "  <VER>3.0</VER>\r\n"
+                                "  <CREATE_BY></CREATE_BY>\r\n"
+                                "  <CREATE_TIME>*</CREATE_TIME>\r\n"
+                                "  <TITLE></TITLE>\r\n"
+                                "  <ECP></ECP>\r\n"
+                                "  <SENDINFO>\r\n"
+                                "    <HOST_GUID></HOST_GUID>\r\n"
+                                "    <SEND_GUID>*</SEND_GUID>\r\n"
+                                "    <FILE_NUMBER>7</FILE_NUMBER>\r\n"
+                                "  </SENDINFO>\r\n"
+                                "  <DATAMAIN>\r\n"
+                                "    <DOCUMENTS>\r\n"
+                                "    </DOCUMENTS>\r\n"
+                                "  </DATAMAIN>\r\n"
+                                "</MAIN>";
     const QByteArray file = readAll(path);
     QCOMPARE(maskRunFields(file), expected);
     // A date-time at midnight in the header still carries its time of day.
@@ -284,15 +284,14 @@ void TestPackageWriter::valueFormats_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("expected");
     const QDate d(2024, 3, 5);
-    QTest::newRow("date-time at midnight") << "DO_LPU" << int(ftDateTime) << QVariant(QDateTime(d, QTime(0, 0)))
-                                           << "2024-03-05";
-    QTest::newRow("one second past midnight") << "DO_LPU" << int(ftDateTime)
-                                              << QVariant(QDateTime(d, QTime(0, 0, 1))) << "2024-03-05T00:00:01";
-    QTest::newRow("milliseconds truncated") << "DO_LPU" << int(ftDateTime)
-                                            << QVariant(QDateTime(d, QTime(23, 59, 59, 999)))
-                                            << "2024-03-05T23:59:59";
-    QTest::newRow("afternoon, 24-hour clock") << "DO_LPU" << int(ftDateTime)
-                                              << QVariant(QDateTime(d, QTime(14, 7, 9))) << "2024-03-05T14:07:09";
+    QTest::newRow("date-time at midnight")
+        << "DO_LPU" << int(ftDateTime) << QVariant(QDateTime(d, QTime(0, 0))) << "2024-03-05";
+    QTest::newRow("one second past midnight")
+        << "DO_LPU" << int(ftDateTime) << QVariant(QDateTime(d, QTime(0, 0, 1))) << "2024-03-05T00:00:01";
+    QTest::newRow("milliseconds truncated")
+        << "DO_LPU" << int(ftDateTime) << QVariant(QDateTime(d, QTime(23, 59, 59, 999))) << "2024-03-05T23:59:59";
+    QTest::newRow("afternoon, 24-hour clock")
+        << "DO_LPU" << int(ftDateTime) << QVariant(QDateTime(d, QTime(14, 7, 9))) << "2024-03-05T14:07:09";
     QTest::newRow("date") << "DR" << int(ftDate) << QVariant(d) << "2024-03-05";
     for (const char* name : {"DATE_E", "DATE_EP", "DATE_EL", "DE_EDV", "DATE_RSE", "DATE_ETN", "DATE_END"})
         QTest::newRow(qPrintable(QStringLiteral("null %1").arg(QLatin1String(name))))
@@ -311,8 +310,7 @@ void TestPackageWriter::valueFormats_data()
     QTest::newRow("float 0.1") << "SUMMA" << int(ftFloat) << QVariant(0.1) << "0.1";
     QTest::newRow("scaled numeric, whole") << "HS" << int(ftBCD) << QVariant(12.0) << "12";
     QTest::newRow("numeric text with comma") << "SUMMA" << int(ftBCD) << QVariant(QStringLiteral("12,5")) << "12.5";
-    QTest::newRow("text with comma unchanged") << "CMT" << int(ftString) << QVariant(QStringLiteral("12,5"))
-                                               << "12,5";
+    QTest::newRow("text with comma unchanged") << "CMT" << int(ftString) << QVariant(QStringLiteral("12,5")) << "12,5";
     QTest::newRow("text") << "FAM" << int(ftString) << QVariant(QStringLiteral("Иванов")) << "Иванов";
 }
 
@@ -331,8 +329,8 @@ void TestPackageWriter::valueFormats()
     ds.AppendRow({QStringLiteral("DS"), OpI, value});
     const QByteArray file = writeOneSet(FDir.filePath(QStringLiteral("value.xml")), ds);
     QLocale::setDefault(saved);
-    const QByteArray line = "\r\n          <" + column.toLatin1() + ">" + cp1251(expected) + "</" +
-                            column.toLatin1() + ">\r\n        </DS>";
+    const QByteArray line = "\r\n          <" + column.toLatin1() + ">" + cp1251(expected) + "</" + column.toLatin1() +
+                            ">\r\n        </DS>";
     QVERIFY2(file.contains(line), file.constData());
 }
 
@@ -340,12 +338,18 @@ void TestPackageWriter::escapes_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("written");
-    QTest::newRow("escaped entity text") << "&lt;" << "&amp;lt;";
-    QTest::newRow("ampersand once") << "a & b" << "a &amp; b";
-    QTest::newRow("angle brackets") << "<b>" << "&lt;b&gt;";
-    QTest::newRow("quotes") << "\"Север\" и 'Юг'" << "&quot;Север&quot; и &apos;Юг&apos;";
-    QTest::newRow("already escaped stays visible") << "&amp;quot;" << "&amp;amp;quot;";
-    QTest::newRow("Cyrillic and tab unchanged") << "Ёлка\tё" << "Ёлка\tё";
+    QTest::newRow("escaped entity text") << "&lt;"
+                                         << "&amp;lt;";
+    QTest::newRow("ampersand once") << "a & b"
+                                    << "a &amp; b";
+    QTest::newRow("angle brackets") << "<b>"
+                                    << "&lt;b&gt;";
+    QTest::newRow("quotes") << "\"Север\" и 'Юг'"
+                            << "&quot;Север&quot; и &apos;Юг&apos;";
+    QTest::newRow("already escaped stays visible") << "&amp;quot;"
+                                                   << "&amp;amp;quot;";
+    QTest::newRow("Cyrillic and tab unchanged") << "Ёлка\tё"
+                                                << "Ёлка\tё";
 }
 
 void TestPackageWriter::escapes()
@@ -371,7 +375,9 @@ void TestPackageWriter::recordSetWithoutTagColumn()
     const QByteArray file = writeOneSet(FDir.filePath(QStringLiteral("notag.xml")), ds, QStringLiteral("DP_DOC"));
     const QByteArray expected = "\r\n      <DP_DOC>"
                                 "\r\n        <MCOD>45</MCOD>"
-                                "\r\n        <NAME>" + cp1251(QStringLiteral("Один")) + "</NAME>"
+                                "\r\n        <NAME>" +
+                                cp1251(QStringLiteral("Один")) +
+                                "</NAME>"
                                 "\r\n        <MCOD>46</MCOD>"
                                 "\r\n        <NAME></NAME>"
                                 "\r\n      </DP_DOC>"

@@ -136,7 +136,7 @@ void TestReportCli::r2()
     const TXlsxBook b = ReadXlsx(file, QStringLiteral("xl/worksheets/sheet2.xml"));
     QVERIFY2(b.Ok, qPrintable(b.Error));
     QCOMPARE(b.Text("A3"), QStringLiteral("Поликлиника 45"));
-    QCOMPARE(b.Text("A8"), QString());   // neither overlaps nor left-over addresses
+    QCOMPARE(b.Text("A8"), QString()); // neither overlaps nor left-over addresses
 }
 
 void TestReportCli::refusals()
@@ -161,7 +161,7 @@ void TestReportCli::refusals()
         QCOMPARE(r.Code, 1);
         QVERIFY2(r.Err.contains(c.Message), qPrintable(c.Args.join(' ') + "\n" + r.Err));
     }
-    QCOMPARE(QDir(FOut.path()).entryList({"r*.xlsx"}, QDir::Files).size(), 1);   // only r2.xlsx of the test before
+    QCOMPARE(QDir(FOut.path()).entryList({"r*.xlsx"}, QDir::Files).size(), 1); // only r2.xlsx of the test before
 }
 
 QTEST_MAIN(TestReportCli)

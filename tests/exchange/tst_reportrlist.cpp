@@ -39,7 +39,8 @@ const char* const kRows =
     "insert into street (city_id,street_id,name,sokr) values ('60003001000','0002','Мира','пр-кт'); "
     "insert into street (city_id,street_id,name,sokr) values ('60003000001','0001','Полевая','ул'); "
     "insert into street (city_id,street_id,name,sokr) values ('60000001000','0001','Гоголя','ул'); "
-    "insert into street (city_id,street_id,name,sokr,datedel) values ('60000001000','0009','Старая','ул','2020-01-01'); "
+    "insert into street (city_id,street_id,name,sokr,datedel) values "
+    "('60000001000','0009','Старая','ул','2020-01-01'); "
     "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values "
     "('{20000000-0000-0000-0000-000000000001}',45,7,'Участок 7',1,0); "
     "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values "
@@ -98,12 +99,13 @@ bool TestReportRList::Addr(const QString& guid, const char* city, const char* st
 
 bool TestReportRList::AddRange(int first, int last)
 {
-    const bool ok = Db->Exec(
-        QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house) "
-                       "with recursive n (i) as (select 0 from rdb$database union all select i + 1 from n where i < 99) "
-                       "select '{20000000-0000-0000-0000-000000000001}', 45, '60003001000', '0001', a.i * 100 + b.i "
-                       "from n a cross join n b where a.i * 100 + b.i between :first and :last"),
-        {first, last}, {"first", "last"});
+    const bool ok =
+        Db->Exec(QStringLiteral(
+                     "insert into ma_addr (guid,lpunpp,city_id,street_id,house) "
+                     "with recursive n (i) as (select 0 from rdb$database union all select i + 1 from n where i < 99) "
+                     "select '{20000000-0000-0000-0000-000000000001}', 45, '60003001000', '0001', a.i * 100 + b.i "
+                     "from n a cross join n b where a.i * 100 + b.i between :first and :last"),
+                 {first, last}, {"first", "last"});
     if (!ok)
         qWarning("%s", qPrintable(Db->Error()));
     return ok;
@@ -212,7 +214,7 @@ void TestReportRList::r2LeftOverFromFirstRowWithoutOverlaps()
 {
     QVERIFY(Addr(kG1, "60003001000", "0001", 1));
     QVERIFY(Addr(kG2, "60003001000", "0001", 2));
-    QVERIFY(Addr(kG2, "60000001000", "0009", 4));   // a deleted street
+    QVERIFY(Addr(kG2, "60000001000", "0009", 4)); // a deleted street
     TClassReportRList report;
     report.SetConnection(Db->Database());
     QVERIFY(report.Param()->Lpu()->LoadByNpp(45));
@@ -220,7 +222,8 @@ void TestReportRList::r2LeftOverFromFirstRowWithoutOverlaps()
     QVERIFY(report.LoadTemplate(kTemplates));
     TMemoryProgressLog log;
     QVERIFY2(report.RunR2(&log), qPrintable(log.Text()));
-    QCOMPARE(log.Text(), QStringLiteral("Выполнение запроса 1...OK\nВывод в Excel данных...OK\nВыполнение запроса 2...OK"));
+    QCOMPARE(log.Text(),
+             QStringLiteral("Выполнение запроса 1...OK\nВывод в Excel данных...OK\nВыполнение запроса 2...OK"));
     QCOMPARE(report.RowsWritten(), 1);
     const TXlsxBook b = ReadXlsx(report.Param()->FileName, kSheetR2);
     QVERIFY2(b.Ok, qPrintable(b.Error));
@@ -305,7 +308,7 @@ void TestReportRList::parameterErrors()
     QVERIFY(!Dialogs->Boxes.isEmpty());
     QVERIFY2(Dialogs->Boxes.first().Text.startsWith(box), qPrintable(Dialogs->AllText()));
     QCOMPARE(Dialogs->Boxes.first().Caption, QStringLiteral("Ошибка"));
-    QVERIFY(log.Lines().isEmpty());   // nothing started
+    QVERIFY(log.Lines().isEmpty()); // nothing started
     QVERIFY(!QFile::exists(report.Param()->FileName));
 }
 
@@ -343,7 +346,7 @@ void TestReportRList::failedRunKeepsTheOldFile()
     QFile f(target);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("старый отчет"));
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);   // no temporary file left
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
 }
 
 void TestReportRList::deleteSheetsKeepsAValidBook()
@@ -355,7 +358,7 @@ void TestReportRList::deleteSheetsKeepsAValidBook()
     QCOMPARE(t.SheetNames().size(), 2);
     QVERIFY(t.DeleteSheets(QStringLiteral("r1"), false));
     QCOMPARE(t.SheetNames(), QStringList{"R2"});
-    QVERIFY(!t.DeleteSheets(QStringLiteral("R2"), false));   // the last sheet stays
+    QVERIFY(!t.DeleteSheets(QStringLiteral("R2"), false)); // the last sheet stays
     const QString out = Out.filePath(QStringLiteral("only_r2.xlsx"));
     QVERIFY(t.SaveAs(out));
     const TXlsxBook b = ReadXlsx(out, kSheetR2);

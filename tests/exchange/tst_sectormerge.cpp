@@ -107,10 +107,7 @@ struct TSites {
     }
     // The first row (every column as text); ":guid" and ":lpunpp" are bound
     // when the statement has them.
-    QStringList Row(const QString& sql, const QString& guid = QString())
-    {
-        return Rows(sql, guid).value(0);
-    }
+    QStringList Row(const QString& sql, const QString& guid = QString()) { return Rows(sql, guid).value(0); }
     QList<QStringList> Rows(const QString& sql, const QString& guid = QString())
     {
         TClassConnectionIB c(To.Database());
@@ -206,8 +203,8 @@ private slots:
             TClassConnectionIB c(s.To.Database());
             QVERIFY(c.Execute(QStringLiteral("select * from tmp_ma_sector")));
             QCOMPARE(c.DataSet()->FieldNames(),
-                     QStringList({"LPUNPP", "IDSECT", "NAMESECT", "GUID", "SECTYPE_ID", "DEFSECT", "DOCT_SS",
-                                  "DEPT_ID", "ATP", "DATEOPER", "BLOAD", "TOGUID", "TOGUIDNAME"}));
+                     QStringList({"LPUNPP", "IDSECT", "NAMESECT", "GUID", "SECTYPE_ID", "DEFSECT", "DOCT_SS", "DEPT_ID",
+                                  "ATP", "DATEOPER", "BLOAD", "TOGUID", "TOGUIDNAME"}));
             QVERIFY(c.Execute(QStringLiteral("select * from tmp_ma_addr")));
             QCOMPARE(c.DataSet()->FieldNames(),
                      QStringList({"GUID", "CITY_ID", "STREET_ID", "HOUSE", "DATEOPER", "IND_HOUSE"}));
@@ -256,7 +253,8 @@ private slots:
         // The lower table of the window: labels, house counts and colours.
         const QString staged = TSectorMerge::StagedSectorsSql() + QStringLiteral(" and ts.guid=:guid");
         QCOMPARE(s.Row(QStringLiteral("select sload, sectypename is not null, atpname, dlabel, houses, colorbrush, "
-                                      "colorfont from (") + staged + QStringLiteral(")"),
+                                      "colorfont from (") +
+                           staged + QStringLiteral(")"),
                        S1),
                  QStringList({"Да", "true", "Взр", "ПЕТРОВА А В [11223344595]", "3", "clMoneyGreen", ""}));
         QCOMPARE(s.Row(QStringLiteral("select dlabel, colorfont from (") + staged + QStringLiteral(")"), S3),
@@ -342,14 +340,22 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("digits");
-        QTest::newRow("no date") << "SectUni_045.zip" << "";
-        QTest::newRow("month 13") << "SectUni_045_241332.zip" << "";
-        QTest::newRow("30 February") << "SectUni_045_240230.zip" << "";
-        QTest::newRow("short") << "SectUni_045_2403.zip" << "";
-        QTest::newRow("letter") << "SectUni_045_24O305.zip" << "";
-        QTest::newRow("leap day") << "SectUni_045_240229.zip" << "240229";
-        QTest::newRow("suffix") << "SectUni_045_240305_копия.zip" << "240305";
-        QTest::newRow("folder with _") << "/tmp/a_b_c/SectUni_045_240305.zip" << "240305";
+        QTest::newRow("no date") << "SectUni_045.zip"
+                                 << "";
+        QTest::newRow("month 13") << "SectUni_045_241332.zip"
+                                  << "";
+        QTest::newRow("30 February") << "SectUni_045_240230.zip"
+                                     << "";
+        QTest::newRow("short") << "SectUni_045_2403.zip"
+                               << "";
+        QTest::newRow("letter") << "SectUni_045_24O305.zip"
+                                << "";
+        QTest::newRow("leap day") << "SectUni_045_240229.zip"
+                                  << "240229";
+        QTest::newRow("suffix") << "SectUni_045_240305_копия.zip"
+                                << "240305";
+        QTest::newRow("folder with _") << "/tmp/a_b_c/SectUni_045_240305.zip"
+                                       << "240305";
     }
     void archiveNameRule()
     {
@@ -371,35 +377,48 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("lpu");
         QTest::addColumn<QString>("archiveName");
-        QTest::addColumn<int>("edit");   // 0 none, 1 one letter changed, 2 unstamped
+        QTest::addColumn<int>("edit"); // 0 none, 1 one letter changed, 2 unstamped
         QTest::addColumn<QString>("message");
         const QString none;
-        QTest::newRow("archive name") << none << "9.0" << "SECTORS_REESTR" << none << none << 45
-                                      << "SectUni_045.zip" << 0 << "Имя архива не соответствует формату!";
+        QTest::newRow("archive name") << none << "9.0"
+                                      << "SECTORS_REESTR" << none << none << 45 << "SectUni_045.zip" << 0
+                                      << "Имя архива не соответствует формату!";
         QTest::newRow("other institution")
-            << none << "9.0" << "SECTORS_REESTR" << none << none << 46 << none << 0 << "Не найден файл:\r\n";
-        QTest::newRow("one letter changed") << none << "9.0" << "SECTORS_REESTR" << none << none << 45 << none << 1
+            << none << "9.0"
+            << "SECTORS_REESTR" << none << none << 46 << none << 0 << "Не найден файл:\r\n";
+        QTest::newRow("one letter changed") << none << "9.0"
+                                            << "SECTORS_REESTR" << none << none << 45 << none << 1
                                             << "Не пройдена проверка контрольной суммы пакета!\r\nКонтрольная сумма";
-        QTest::newRow("unstamped") << none << "9.0" << "SECTORS_REESTR" << none << none << 45 << none << 2
+        QTest::newRow("unstamped") << none << "9.0"
+                                   << "SECTORS_REESTR" << none << none << 45 << none << 2
                                    << "Не пройдена проверка контрольной суммы пакета!\r\nПакет не подписан";
-        QTest::newRow("protocol") << none << "9.0" << "DECLAR_REESTR" << none << none << 45 << none << 0
+        QTest::newRow("protocol") << none << "9.0"
+                                  << "DECLAR_REESTR" << none << none << 45 << none << 0
                                   << "Несовпадение протокола XML (д.б. SECTORS_REESTR)!";
-        QTest::newRow("schema") << "update ma_sector set doct_ss='12ab' where guid='" + S1 + "'" << "9.0"
+        QTest::newRow("schema") << "update ma_sector set doct_ss='12ab' where guid='" + S1 + "'"
+                                << "9.0"
                                 << "SECTORS_REESTR" << none << none << 45 << none << 0
                                 << "Не пройдена проверка по XSD-схеме!\r\n";
-        QTest::newRow("version") << none << "8.0" << "SECTORS_REESTR" << none << none << 45 << none << 0
+        QTest::newRow("version") << none << "8.0"
+                                 << "SECTORS_REESTR" << none << none << 45 << none << 0
                                  << "Несовпадение версии XML-файла: д.б. 9.0 вместо 8.0";
-        QTest::newRow("internal name")
-            << none << "9.0" << "SECTORS_REESTR" << "SectUni_045_240101.zip" << none << 45 << none << 0
-            << "Несовпадение внутреннего имени файла:\r\n";
-        QTest::newRow("no sectors") << "delete from ma_sector" << "9.0" << "SECTORS_REESTR" << none << none << 45
-                                    << none << 0 << "Ошибка подключения класса XmlDloReader!";
+        QTest::newRow("internal name") << none << "9.0"
+                                       << "SECTORS_REESTR"
+                                       << "SectUni_045_240101.zip" << none << 45 << none << 0
+                                       << "Несовпадение внутреннего имени файла:\r\n";
+        QTest::newRow("no sectors") << "delete from ma_sector"
+                                    << "9.0"
+                                    << "SECTORS_REESTR" << none << none << 45 << none << 0
+                                    << "Ошибка подключения класса XmlDloReader!";
         QTest::newRow("lower-case GUID")
-            << "update ma_sector set guid='{abcdef00-0000-0000-0000-000000000009}' where guid='" + S4 + "'" << "9.0"
+            << "update ma_sector set guid='{abcdef00-0000-0000-0000-000000000009}' where guid='" + S4 + "'"
+            << "9.0"
             << "SECTORS_REESTR" << none << none << 45 << none << 0 << "Ошибка при загрузке в TMP_MA_SECTOR\r\n";
         QTest::newRow("sectors of another institution only")
-            << "update ma_sector set lpunpp=46" << "9.0" << "SECTORS_REESTR" << none << none << 46
-            << "SectUni_045_240305.zip" << 0 << "Нет данных для загрузки!\r\nПустая таблица загружаемых участков";
+            << "update ma_sector set lpunpp=46"
+            << "9.0"
+            << "SECTORS_REESTR" << none << none << 46 << "SectUni_045_240305.zip" << 0
+            << "Нет данных для загрузки!\r\nПустая таблица загружаемых участков";
     }
     void refusedPackages()
     {
@@ -593,8 +612,7 @@ private slots:
         QCOMPARE(s.Count(s.To, kAddrCount, {X}, {"guid"}), 0);
         QCOMPARE(s.Count(s.To, kAddrCount, {gone}, {"guid"}), 0);
         QCOMPARE(s.Rows(otherRows), before);
-        QCOMPARE(s.Count(s.To, QStringLiteral("select count(*) from ma_sector where guid=:guid"), {other},
-                         {"guid"}),
+        QCOMPARE(s.Count(s.To, QStringLiteral("select count(*) from ma_sector where guid=:guid"), {other}, {"guid"}),
                  1);
         // The replacing sector holds all three houses of S1, house 1 included.
         const QString created = s.Value(s.To, QStringLiteral("select guid from ma_sector where lpunpp=45 and "
@@ -619,8 +637,8 @@ private slots:
                             "if (new.street_id = '0002') then exception e_merge_test; end"})
             << 1 << 4 << "- Добавление адресов в участок...ошибка!!!";
         QTest::newRow("sector rejected")
-            << QStringList({"alter table ma_sector add constraint ck_merge_test check (namesect <> 'Детский 1')"})
-            << 0 << 4 << "- СОЗДАНИЕ УЧАСТКА \"Детский 1\"...ошибка!!!\r\n";
+            << QStringList({"alter table ma_sector add constraint ck_merge_test check (namesect <> 'Детский 1')"}) << 0
+            << 4 << "- СОЗДАНИЕ УЧАСТКА \"Детский 1\"...ошибка!!!\r\n";
         QTest::newRow("target update rejected")
             << QStringList({"create exception e_merge_test 'Участок закрыт'",
                             "create trigger t_merge_test for ma_sector active before update as begin "

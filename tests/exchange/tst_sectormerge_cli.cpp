@@ -36,13 +36,13 @@ TResult cli(const QString& folder, const QStringList& args)
 // The fixture rows of a site as one statement.
 QString block(const QStringList& statements)
 {
-    return QStringLiteral("execute block as begin ") + statements.join(QStringLiteral("; ")) +
-           QStringLiteral("; end");
+    return QStringLiteral("execute block as begin ") + statements.join(QStringLiteral("; ")) + QStringLiteral("; end");
 }
 
 bool programFolder(const QString& folder)
 {
-    return QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"), folder + QStringLiteral("/zantrel_emp.new")) &&
+    return QFile::copy(QStringLiteral(ZANTREL_PROGRAM_DIR "/zantrel_emp.new"),
+                       folder + QStringLiteral("/zantrel_emp.new")) &&
            QDir().mkpath(folder + QStringLiteral("/Templates")) &&
            QFile::copy(QStringLiteral(ZANTREL_TEMPLATES_DIR "/krovex_sectors.xsd"),
                        folder + QStringLiteral("/Templates/krovex_sectors.xsd"));

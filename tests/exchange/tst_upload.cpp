@@ -13,11 +13,11 @@
 #include "UploadSectorUnit.h"
 #include "XmlDloWriterUnit.h"
 
+#include "TestPackageMaskUnit.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include "TestPackageMaskUnit.h"
 
 #include <QtTest>
 
@@ -57,25 +57,35 @@ bool fixtureRows(TTestDatabase& db)
         "(46,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1,'2023-12-01 08:00:00')",
         "insert into ma_dept (lpunpp,dept_id,name,dateins,dateoper) values "
         "(45,'01','Терапевтическое отделение','2023-12-01 08:00:00','2024-01-01 00:00:01')",
-        "insert into ma_dept (lpunpp,dept_id,name,dateins,dateoper) values (45,'02','Педиатрия','2023-12-02 00:00:00',null)",
+        "insert into ma_dept (lpunpp,dept_id,name,dateins,dateoper) values (45,'02','Педиатрия','2023-12-02 "
+        "00:00:00',null)",
         "insert into ma_dept (lpunpp,dept_id,name,dateins) values (45,'03','Не используется','2023-12-02 00:00:00')",
         "insert into ma_dept (lpunpp,dept_id,name,dateins) values (46,'01','Хирургия','2023-12-02 00:00:00')",
         "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,defsect,doct_ss,dept_id,numexport,dateins,"
-        "dateoper) values ('" + S1 + "',45,3,'Участок 3',1,0,'Описание & <тест>','11223344595','01',2,"
-        "'2024-01-10 09:30:00','2024-02-01 00:00:00')",
+        "dateoper) values ('" +
+            S1 +
+            "',45,3,'Участок 3',1,0,'Описание & <тест>','11223344595','01',2,"
+            "'2024-01-10 09:30:00','2024-02-01 00:00:00')",
         "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,defsect,doct_ss,dept_id,numexport,dateins,"
-        "dateoper) values ('" + S2 + "',45,4,'Уч. \"Б\" д''Арк',2,1,null,'11223344595','02',null,"
-        "'2024-01-11 10:00:05',null)",
+        "dateoper) values ('" +
+            S2 +
+            "',45,4,'Уч. \"Б\" д''Арк',2,1,null,'11223344595','02',null,"
+            "'2024-01-11 10:00:05',null)",
         "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id,numexport) values "
-        "('" + S9 + "',46,1,'Участок 1',1,0,'11223344595','01',0)",
+        "('" +
+            S9 + "',46,1,'Участок 1',1,0,'11223344595','01',0)",
         "insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateoper) values "
-        "('" + S2 + "',45,'60000001000','0002',0,'','2024-02-03 00:00:00')",
+        "('" +
+            S2 + "',45,'60000001000','0002',0,'','2024-02-03 00:00:00')",
         "insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateoper) values "
-        "('" + S1 + "',45,'60000001000','0001',14,'А','2024-02-02 12:00:00')",
+        "('" +
+            S1 + "',45,'60000001000','0001',14,'А','2024-02-02 12:00:00')",
         "insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateoper) values "
-        "('" + S1 + "',45,'60000001000','0001',12,'','2024-02-02 12:00:00')",
+        "('" +
+            S1 + "',45,'60000001000','0001',12,'','2024-02-02 12:00:00')",
         "insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateoper) values "
-        "('" + S9 + "',46,'60000001000','0001',12,'','2024-02-02 12:00:00')",
+        "('" +
+            S9 + "',46,'60000001000','0001',12,'','2024-02-02 12:00:00')",
     };
     for (const QString& r : rows)
         if (!db.Exec(r))
@@ -133,7 +143,10 @@ struct TEnv {
     bool Declined = false;
 
     qint64 Value(const QString& sql) { return Db.Connection()->QueryValue(sql).toLongLong(); }
-    QStringList Files() const { return QDir(Out.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList Files() const
+    {
+        return QDir(Out.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
     bool Asked() const
     {
         for (const TRecordedBox& b : Dialogs.Boxes)
@@ -196,9 +209,15 @@ void TestUpload::names_data()
     QTest::addColumn<QString>("archive");
     QTest::addColumn<QString>("package");
     QTest::addColumn<QString>("clean");
-    QTest::newRow("merge") << 1 << "SectUni_045_240305.zip" << "sectuni_045_240305.xml" << "0";
-    QTest::newRow("fund, all") << 2 << "xmlsectors_045_240305.zip" << "sectors.xml" << "1";
-    QTest::newRow("fund, doctors") << 3 << "xmlsectorsattr_045_240305.zip" << "sectorsattr.xml" << "2";
+    QTest::newRow("merge") << 1 << "SectUni_045_240305.zip"
+                           << "sectuni_045_240305.xml"
+                           << "0";
+    QTest::newRow("fund, all") << 2 << "xmlsectors_045_240305.zip"
+                               << "sectors.xml"
+                               << "1";
+    QTest::newRow("fund, doctors") << 3 << "xmlsectorsattr_045_240305.zip"
+                                   << "sectorsattr.xml"
+                                   << "2";
 }
 
 void TestUpload::names()
@@ -246,8 +265,7 @@ void TestUpload::packageMatchesCheckedFile()
     QByteArray package;
     QVERIFY(unpack(archive, member, package));
     QCOMPARE(member, QStringLiteral("sectuni_045_240305.xml"));
-    const QByteArray expected =
-        readAll(QStringLiteral(ZANTREL_FIXTURE_DIR "/export/sectuni_045_240305_masked.xml"));
+    const QByteArray expected = readAll(QStringLiteral(ZANTREL_FIXTURE_DIR "/export/sectuni_045_240305_masked.xml"));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(maskRunFields(package), expected);
 
@@ -264,9 +282,11 @@ void TestUpload::packageMatchesCheckedFile()
     QString report;
     QVERIFY2(VerifyPackage(archive, QStringLiteral(ZANTREL_TEMPLATES_DIR), report), qPrintable(report));
     const QString text = decode(package);
-    const QRegularExpression sendGuid(QStringLiteral("<SEND_GUID>\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}</SEND_GUID>"));
+    const QRegularExpression sendGuid(
+        QStringLiteral("<SEND_GUID>\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}</SEND_GUID>"));
     QVERIFY(sendGuid.match(text).hasMatch());
-    const QRegularExpression ct(QStringLiteral("<CREATE_TIME>(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)</CREATE_TIME>"));
+    const QRegularExpression ct(
+        QStringLiteral("<CREATE_TIME>(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)</CREATE_TIME>"));
     const QRegularExpressionMatch m = ct.match(text);
     QVERIFY(m.hasMatch());
     const QDateTime created = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
@@ -293,9 +313,12 @@ void TestUpload::modes_data()
     QTest::addColumn<QString>("member");
     QTest::addColumn<bool>("addresses");
     QTest::addColumn<int>("counted");
-    QTest::newRow("1 merge") << 1 << "SectUni_045_240305.zip" << "sectuni_045_240305.xml" << true << 0;
-    QTest::newRow("2 fund, all") << 2 << "xmlsectors_045_240305.zip" << "sectors.xml" << true << 1;
-    QTest::newRow("3 fund, doctors") << 3 << "xmlsectorsattr_045_240305.zip" << "sectorsattr.xml" << false << 0;
+    QTest::newRow("1 merge") << 1 << "SectUni_045_240305.zip"
+                             << "sectuni_045_240305.xml" << true << 0;
+    QTest::newRow("2 fund, all") << 2 << "xmlsectors_045_240305.zip"
+                                 << "sectors.xml" << true << 1;
+    QTest::newRow("3 fund, doctors") << 3 << "xmlsectorsattr_045_240305.zip"
+                                     << "sectorsattr.xml" << false << 0;
 }
 
 void TestUpload::modes()
@@ -339,7 +362,8 @@ void TestUpload::modes()
                                                  "ВНИМАНИЕ !!!\r\nВыбран особый режим отгрузки.")));
     } else if (mode == 3) {
         QVERIFY(question.startsWith(QStringLiteral("Файл обновления по врачам и подразделениям\r\n")));
-        QVERIFY(question.contains(QStringLiteral("\r\nЭтот файл нужно от править в ФОМС через тарвел транспорт.\r\n\r\n")));
+        QVERIFY(
+            question.contains(QStringLiteral("\r\nЭтот файл нужно от править в ФОМС через тарвел транспорт.\r\n\r\n")));
         QVERIFY(!question.contains(QStringLiteral("ВНИМАНИЕ")));
     }
 }
@@ -385,14 +409,15 @@ void TestUpload::exportMomentForUndatedRows()
     QVERIFY(unpack(path, name, package));
     const QString text = decode(package);
     for (const QString& set : {QStringLiteral("DS"), QStringLiteral("DA")}) {
-        const QRegularExpression re(QStringLiteral("<") + set + QStringLiteral(" op=\"I\">\\s*(?:<[A-Z_]+>[^<]*</[A-Z_]+>\\s*)*?<GUID>") +
-                                    QRegularExpression::escape(S2) +
-                                    QStringLiteral("</GUID>.*?<DO_LPU>([^<]*)</DO_LPU>"),
-                                    QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression re(
+            QStringLiteral("<") + set + QStringLiteral(" op=\"I\">\\s*(?:<[A-Z_]+>[^<]*</[A-Z_]+>\\s*)*?<GUID>") +
+                QRegularExpression::escape(S2) + QStringLiteral("</GUID>.*?<DO_LPU>([^<]*)</DO_LPU>"),
+            QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch m = re.match(text);
         QVERIFY2(m.hasMatch(), qPrintable(set));
         const QDateTime at = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-        QVERIFY2(at.isValid() && at >= before && at <= QDateTime::currentDateTime().addSecs(1), qPrintable(m.captured(1)));
+        QVERIFY2(at.isValid() && at >= before && at <= QDateTime::currentDateTime().addSecs(1),
+                 qPrintable(m.captured(1)));
     }
 }
 
@@ -435,13 +460,15 @@ void TestUpload::stoppedByTheChecks_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("reason");   // empty: the export goes through
+    QTest::addColumn<QString>("reason"); // empty: the export goes through
     const QString overlap = QStringLiteral("Найдены пересечения адресов внутри участков.");
     const QString deleted = QStringLiteral("Найдены адреса, улицы или населенные пункты которых удалены");
     // A third adult sector holds house 12 of S1.
     const QString overlapRows =
-        QStringLiteral("insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values ('") + S5 +
-        "',45,5,'Участок 5',1,0,'11223344595','01');insert into ma_addr (guid,lpunpp,city_id,street_id,house) values ('" +
+        QStringLiteral("insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values ('") +
+        S5 +
+        "',45,5,'Участок 5',1,0,'11223344595','01');insert into ma_addr (guid,lpunpp,city_id,street_id,house) values "
+        "('" +
         S5 + "',45,'60000001000','0001',12)";
     QTest::newRow("overlap stops mode 1") << overlapRows << 1 << overlap;
     QTest::newRow("overlap stops mode 2") << overlapRows << 2 << overlap;
@@ -456,10 +483,10 @@ void TestUpload::stoppedByTheChecks_data()
         << QStringLiteral("update ma_sector set doct_ss=null, dept_id='09' where guid='") + S2 + "'" << 1
         << QStringLiteral("[DD].[C2].[Не все участки имеют привязку к врачам.];[DD].[C5].[Привязанный к участку код "
                           "подразд-я отсутствует в реестре подразд-ий.]");
-    QTest::newRow("a check that cannot run") << QStringLiteral("drop table ma_dept") << 3
-                                             << QStringLiteral("[DD].[C6].[Не удалось выполнить проверку");
-    QTest::newRow("overlap count that cannot run") << QStringLiteral("drop view ma_cscross_v") << 1
-                                                   << QStringLiteral("Ошибка при определении оптимизации!!!");
+    QTest::newRow("a check that cannot run")
+        << QStringLiteral("drop table ma_dept") << 3 << QStringLiteral("[DD].[C6].[Не удалось выполнить проверку");
+    QTest::newRow("overlap count that cannot run")
+        << QStringLiteral("drop view ma_cscross_v") << 1 << QStringLiteral("Ошибка при определении оптимизации!!!");
 }
 
 void TestUpload::stoppedByTheChecks()
@@ -513,7 +540,7 @@ void TestUpload::declined()
     QVERIFY(!upload.Run(45, 2));
     QVERIFY(upload.Declined());
     QCOMPARE(env.Dialogs.Boxes.size(), 1);
-    QCOMPARE(env.Dialogs.Files.size(), chooseFile ? 1 : 0);   // a cancelled question opens no save dialog
+    QCOMPARE(env.Dialogs.Files.size(), chooseFile ? 1 : 0); // a cancelled question opens no save dialog
     QVERIFY(env.Files().isEmpty());
     QVERIFY(!env.Log.Text().contains(QStringLiteral("Операция прервана.")));
     QCOMPARE(env.Value(QStringLiteral("select sum(numexport) from ma_sector where lpunpp=45")), 2);
@@ -557,7 +584,7 @@ void TestUpload::failingArchiveKeepsPackageAndCounters()
     QList<int> answers = {mbOK};
     if (archiveIsFolder) {
         QVERIFY(QDir().mkdir(path));
-        answers.append(mbOK);   // "replace the existing file?"
+        answers.append(mbOK); // "replace the existing file?"
     } else {
         // A previous archive stays as it is; its temporary name is blocked.
         QFile old(path);

@@ -23,7 +23,8 @@ const char* const kRows =
     "insert into lpu (npp,name,ogrn,master) values (45,'Поликлиника 45','1026000000001',1); "
     "insert into city (city_id,name,sokr) values ('60000001000','Псков','г'); "
     "insert into street (city_id,street_id,name,sokr) values ('60000001000','0001','Ленина','ул'); "
-    "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values (45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1); "
+    "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values "
+    "(45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1); "
     "insert into ma_dept (lpunpp,dept_id,name) values (45,'01','Терапия'); "
     "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values "
     "('{10000000-0000-0000-0000-000000000001}',45,1,'Участок 1',1,0,'11223344595','01'); "
@@ -123,8 +124,9 @@ void TestUploadCli::checkExportVerify()
     const QString bad = FOut.filePath(QStringLiteral("bad.xml"));
     QFile f(bad);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n<MAIN chsm=\"0000000000000000000000000000000000000000\">"
-            "\r\n  <PROTOCOL>SECTORS_REESTR</PROTOCOL>\r\n</MAIN>");
+    f.write(
+        "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n<MAIN chsm=\"0000000000000000000000000000000000000000\">"
+        "\r\n  <PROTOCOL>SECTORS_REESTR</PROTOCOL>\r\n</MAIN>");
     f.close();
     r = Cli({"package", "verify", bad});
     QCOMPARE(r.Code, 1);

@@ -56,26 +56,43 @@ void TestAddress::setCode_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("normalize");
-    QTest::addColumn<QString>("code");       // empty: the object was cleared
-    QTest::addColumn<QString>("parts");      // region|district|city|settlement|street
+    QTest::addColumn<QString>("code"); // empty: the object was cleared
+    QTest::addColumn<QString>("parts"); // region|district|city|settlement|street
     QTest::addColumn<QString>("pattern");
 
-    QTest::newRow("15 digits") << "600010020030004" << false << "600010020030004" << "60|001|002|003|0004"
+    QTest::newRow("15 digits") << "600010020030004" << false << "600010020030004"
+                               << "60|001|002|003|0004"
                                << "11111";
-    QTest::newRow("region only") << "600000000000000" << false << "600000000000000" << "60|000|000|000|0000"
+    QTest::newRow("region only") << "600000000000000" << false << "600000000000000"
+                                 << "60|000|000|000|0000"
                                  << "10000";
-    QTest::newRow("city with street") << "600000010000012" << false << "600000010000012" << "60|000|001|000|0012"
+    QTest::newRow("city with street") << "600000010000012" << false << "600000010000012"
+                                      << "60|000|001|000|0012"
                                       << "10101";
-    QTest::newRow("fifteen zeros") << "000000000000000" << false << "000000000000000" << "00|000|000|000|0000"
+    QTest::newRow("fifteen zeros") << "000000000000000" << false << "000000000000000"
+                                   << "00|000|000|000|0000"
                                    << "00000";
-    QTest::newRow("14 digits") << "60001002003000" << false << "" << "" << "";
-    QTest::newRow("16 digits") << "6000100200300041" << false << "" << "" << "";
-    QTest::newRow("letters") << "60001002003000А" << false << "" << "" << "";
-    QTest::newRow("separators kept without normalisation") << "60-001-002-003-0004" << false << "" << "" << "";
+    QTest::newRow("14 digits") << "60001002003000" << false << ""
+                               << ""
+                               << "";
+    QTest::newRow("16 digits") << "6000100200300041" << false << ""
+                               << ""
+                               << "";
+    QTest::newRow("letters") << "60001002003000А" << false << ""
+                             << ""
+                             << "";
+    QTest::newRow("separators kept without normalisation") << "60-001-002-003-0004" << false << ""
+                                                           << ""
+                                                           << "";
     QTest::newRow("separators dropped with normalisation") << "60-001-002-003-0004" << true << "600010020030004"
-                                                          << "60|001|002|003|0004" << "11111";
-    QTest::newRow("normalised, 14 digits") << "60 001 002 003 000" << true << "" << "" << "";
-    QTest::newRow("empty") << "" << true << "" << "" << "";
+                                                           << "60|001|002|003|0004"
+                                                           << "11111";
+    QTest::newRow("normalised, 14 digits") << "60 001 002 003 000" << true << ""
+                                           << ""
+                                           << "";
+    QTest::newRow("empty") << "" << true << ""
+                           << ""
+                           << "";
 }
 
 void TestAddress::setCode()
@@ -97,32 +114,41 @@ void TestAddress::setCode()
     if (code.isEmpty()) {
         QVERIFY(a.CityId().isEmpty());
         QVERIFY(a.StreetPart().isEmpty());
-        QVERIFY(a.House().isEmpty());   // the whole object is cleared
+        QVERIFY(a.House().isEmpty()); // the whole object is cleared
     } else {
         QCOMPARE(a.CityId(), code.left(11));
         QCOMPARE(QStringList({a.RegionPart(), a.DistrictPart(), a.CityPart(), a.SettlementPart(), a.StreetPart()})
                      .join(QLatin1Char('|')),
                  parts);
-        QCOMPARE(a.House(), QStringLiteral("12"));   // a new code keeps the house
+        QCOMPARE(a.House(), QStringLiteral("12")); // a new code keeps the house
     }
 }
 
 void TestAddress::setParts_data()
 {
     QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("part");   // 0 region .. 4 street
+    QTest::addColumn<int>("part"); // 0 region .. 4 street
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("code");
 
-    QTest::newRow("region into empty") << "" << 0 << "60" << "600000000000000";
-    QTest::newRow("district") << "600000000000000" << 1 << "001" << "600010000000000";
-    QTest::newRow("city, digits kept") << "600010000000000" << 2 << "0-0-2" << "600010020000000";
-    QTest::newRow("settlement") << "600010020000000" << 3 << "003" << "600010020030000";
-    QTest::newRow("street") << "600010020030000" << 4 << "0004" << "600010020030004";
-    QTest::newRow("street into empty") << "" << 4 << "0004" << "000000000000004";
-    QTest::newRow("wrong width clears") << "600010020030004" << 1 << "01" << "";
-    QTest::newRow("too long clears") << "600010020030004" << 4 << "00045" << "";
-    QTest::newRow("letters clear") << "600010020030004" << 0 << "АБ" << "";
+    QTest::newRow("region into empty") << "" << 0 << "60"
+                                       << "600000000000000";
+    QTest::newRow("district") << "600000000000000" << 1 << "001"
+                              << "600010000000000";
+    QTest::newRow("city, digits kept") << "600010000000000" << 2 << "0-0-2"
+                                       << "600010020000000";
+    QTest::newRow("settlement") << "600010020000000" << 3 << "003"
+                                << "600010020030000";
+    QTest::newRow("street") << "600010020030000" << 4 << "0004"
+                            << "600010020030004";
+    QTest::newRow("street into empty") << "" << 4 << "0004"
+                                       << "000000000000004";
+    QTest::newRow("wrong width clears") << "600010020030004" << 1 << "01"
+                                        << "";
+    QTest::newRow("too long clears") << "600010020030004" << 4 << "00045"
+                                     << "";
+    QTest::newRow("letters clear") << "600010020030004" << 0 << "АБ"
+                                   << "";
 }
 
 void TestAddress::setParts()
@@ -163,7 +189,7 @@ void TestAddress::switches()
     QVERIFY(!a.UseHouse());
     QVERIFY(!a.UseRoom());
     a.SetUseStreet(true);
-    QVERIFY(!a.UseHouse());   // switching on couples nothing
+    QVERIFY(!a.UseHouse()); // switching on couples nothing
 
     a.SetUseRoom(true);
     QVERIFY(a.UseHouse());
@@ -176,7 +202,7 @@ void TestAddress::switches()
     QVERIFY(a.UseHouseList());
     QVERIFY(!a.UseHouse());
     QVERIFY(!a.UseRoom());
-    a.SetUseHouse(true);      // carrying one house of the list
+    a.SetUseHouse(true); // carrying one house of the list
     QVERIFY(a.UseHouseList());
     a.SetUseHouseList(false);
     QVERIFY(a.UseHouse());
@@ -190,15 +216,38 @@ void TestAddress::setters_data()
     QTest::addColumn<QString>("room");
     QTest::addColumn<QString>("roomIndex");
     QTest::addColumn<QString>("post");
-    QTest::addColumn<QString>("stored");   // house|houseIndex|room|roomIndex|post
+    QTest::addColumn<QString>("stored"); // house|houseIndex|room|roomIndex|post
 
-    QTest::newRow("normalised") << true << "12" << "а" << "5" << "б" << "180000" << "12|А|5|Б|180000";
-    QTest::newRow("normalised, digits kept") << true << "1-2" << "1а" << "0 7" << "1" << "18-00-00"
+    QTest::newRow("normalised") << true << "12"
+                                << "а"
+                                << "5"
+                                << "б"
+                                << "180000"
+                                << "12|А|5|Б|180000";
+    QTest::newRow("normalised, digits kept") << true << "1-2"
+                                             << "1а"
+                                             << "0 7"
+                                             << "1"
+                                             << "18-00-00"
                                              << "12|1А|07|1|";
-    QTest::newRow("house not a number") << true << "ab" << "а" << "кв" << "б" << "12345" << "||||";
-    QTest::newRow("room index first character") << true << "3" << "" << "1" << "ёжz" << "123456"
+    QTest::newRow("house not a number") << true << "ab"
+                                        << "а"
+                                        << "кв"
+                                        << "б"
+                                        << "12345"
+                                        << "||||";
+    QTest::newRow("room index first character") << true << "3"
+                                                << ""
+                                                << "1"
+                                                << "ёжz"
+                                                << "123456"
                                                 << "3||1|Ж|123456";
-    QTest::newRow("stored as typed") << false << "1-2" << "а" << "кв" << "бв" << "18" << "1-2|а|кв|бв|18";
+    QTest::newRow("stored as typed") << false << "1-2"
+                                     << "а"
+                                     << "кв"
+                                     << "бв"
+                                     << "18"
+                                     << "1-2|а|кв|бв|18";
 }
 
 void TestAddress::setters()
@@ -242,31 +291,56 @@ void TestAddress::normalizeHouseIndex_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("index");
 
-    QTest::newRow("а") << "а" << "А";
-    QTest::newRow("1а") << "1а" << "1А";
-    QTest::newRow("а01") << "а01" << "А1";
-    QTest::newRow("12а") << "12а" << "";
-    QTest::newRow("абв") << "абв" << "АБВ";
-    QTest::newRow("123") << "123" << "123";
-    QTest::newRow("00") << "00" << "";
-    QTest::newRow("000") << "000" << "";
-    QTest::newRow("007") << "007" << "7";
-    QTest::newRow("0") << "0" << "0";
-    QTest::newRow("аб") << "аб" << "АБ";
-    QTest::newRow("а1") << "а1" << "А1";
-    QTest::newRow("а0") << "а0" << "";
-    QTest::newRow("shape 101") << "а1б" << "";
-    QTest::newRow("shape 010") << "1а2" << "";
-    QTest::newRow("shape 110") << "аб1" << "";
-    QTest::newRow("shape 011") << "1аб" << "";
-    QTest::newRow("shape 100, two digits") << "а12" << "";
-    QTest::newRow("separators dropped") << "1/а" << "1А";
-    QTest::newRow("blanks dropped") << " б " << "Б";
-    QTest::newRow("Latin dropped") << "aб" << "Б";
-    QTest::newRow("Ё is not a letter") << "ё" << "";
-    QTest::newRow("Я is a letter") << "я" << "Я";
-    QTest::newRow("four characters") << "абвг" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("а") << "а"
+                       << "А";
+    QTest::newRow("1а") << "1а"
+                        << "1А";
+    QTest::newRow("а01") << "а01"
+                         << "А1";
+    QTest::newRow("12а") << "12а"
+                         << "";
+    QTest::newRow("абв") << "абв"
+                         << "АБВ";
+    QTest::newRow("123") << "123"
+                         << "123";
+    QTest::newRow("00") << "00"
+                        << "";
+    QTest::newRow("000") << "000"
+                         << "";
+    QTest::newRow("007") << "007"
+                         << "7";
+    QTest::newRow("0") << "0"
+                       << "0";
+    QTest::newRow("аб") << "аб"
+                        << "АБ";
+    QTest::newRow("а1") << "а1"
+                        << "А1";
+    QTest::newRow("а0") << "а0"
+                        << "";
+    QTest::newRow("shape 101") << "а1б"
+                               << "";
+    QTest::newRow("shape 010") << "1а2"
+                               << "";
+    QTest::newRow("shape 110") << "аб1"
+                               << "";
+    QTest::newRow("shape 011") << "1аб"
+                               << "";
+    QTest::newRow("shape 100, two digits") << "а12"
+                                           << "";
+    QTest::newRow("separators dropped") << "1/а"
+                                        << "1А";
+    QTest::newRow("blanks dropped") << " б "
+                                    << "Б";
+    QTest::newRow("Latin dropped") << "aб"
+                                   << "Б";
+    QTest::newRow("Ё is not a letter") << "ё"
+                                       << "";
+    QTest::newRow("Я is a letter") << "я"
+                                   << "Я";
+    QTest::newRow("four characters") << "абвг"
+                                     << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestAddress::normalizeHouseIndex()
@@ -279,46 +353,83 @@ void TestAddress::normalizeHouseIndex()
 void TestAddress::parseHouseEntry_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("entry");   // empty: rejected
+    QTest::addColumn<QString>("entry"); // empty: rejected
 
-    QTest::newRow("number") << "12" << "12";
-    QTest::newRow("leading zeros") << "012" << "12";
-    QTest::newRow("zero") << "0" << "0";
-    QTest::newRow("blanks around") << "   7  " << "7";
-    QTest::newRow("with index") << "12 а" << "12 А";
-    QTest::newRow("with index, many blanks") << "12    а" << "12 А";
-    QTest::newRow("index normalised") << "012 а01" << "12 А1";
-    QTest::newRow("zero drops index") << "0 а" << "0";
-    QTest::newRow("index that normalises to nothing") << "12 12а" << "";
-    QTest::newRow("range") << "21-55" << "21-55";
-    QTest::newRow("range with blanks") << "21 - 55" << "21-55";
-    QTest::newRow("range leading zeros") << "021-055" << "21-55";
-    QTest::newRow("reversed range") << "55-21" << "";
-    QTest::newRow("range from zero") << "0-15" << "0";
-    QTest::newRow("equal ends") << "7-7" << "7";
-    QTest::newRow("two indexes") << "12 А Б" << "";
-    QTest::newRow("leading dash") << "-5" << "";
-    QTest::newRow("trailing dash") << "5-" << "";
-    QTest::newRow("two dashes") << "1-2-3" << "";
-    QTest::newRow("blank and dash") << "1-2 А" << "";
-    QTest::newRow("range with index") << "1А-5" << "";
-    QTest::newRow("letters glued") << "12А" << "";
-    QTest::newRow("Latin letter") << "12 a" << "";
-    QTest::newRow("punctuation") << "12/1" << "";
-    QTest::newRow("quote") << "12'" << "";
-    QTest::newRow("only index") << "А" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("blanks") << "   " << "";
-    QTest::newRow("huge number") << "99999999999999999999" << "";
+    QTest::newRow("number") << "12"
+                            << "12";
+    QTest::newRow("leading zeros") << "012"
+                                   << "12";
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("blanks around") << "   7  "
+                                   << "7";
+    QTest::newRow("with index") << "12 а"
+                                << "12 А";
+    QTest::newRow("with index, many blanks") << "12    а"
+                                             << "12 А";
+    QTest::newRow("index normalised") << "012 а01"
+                                      << "12 А1";
+    QTest::newRow("zero drops index") << "0 а"
+                                      << "0";
+    QTest::newRow("index that normalises to nothing") << "12 12а"
+                                                      << "";
+    QTest::newRow("range") << "21-55"
+                           << "21-55";
+    QTest::newRow("range with blanks") << "21 - 55"
+                                       << "21-55";
+    QTest::newRow("range leading zeros") << "021-055"
+                                         << "21-55";
+    QTest::newRow("reversed range") << "55-21"
+                                    << "";
+    QTest::newRow("range from zero") << "0-15"
+                                     << "0";
+    QTest::newRow("equal ends") << "7-7"
+                                << "7";
+    QTest::newRow("two indexes") << "12 А Б"
+                                 << "";
+    QTest::newRow("leading dash") << "-5"
+                                  << "";
+    QTest::newRow("trailing dash") << "5-"
+                                   << "";
+    QTest::newRow("two dashes") << "1-2-3"
+                                << "";
+    QTest::newRow("blank and dash") << "1-2 А"
+                                    << "";
+    QTest::newRow("range with index") << "1А-5"
+                                      << "";
+    QTest::newRow("letters glued") << "12А"
+                                   << "";
+    QTest::newRow("Latin letter") << "12 a"
+                                  << "";
+    QTest::newRow("punctuation") << "12/1"
+                                 << "";
+    QTest::newRow("quote") << "12'"
+                           << "";
+    QTest::newRow("only index") << "А"
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blanks") << "   "
+                            << "";
+    QTest::newRow("huge number") << "99999999999999999999"
+                                 << "";
     // the classifier's parity ranges
-    QTest::newRow("even range") << "Ч(12-16)" << "Ч(12-16)";
-    QTest::newRow("odd range, blanks, lower case") << " н ( 015 - 29 ) " << "Н(15-29)";
-    QTest::newRow("parity equal ends") << "Ч(8-8)" << "8";
-    QTest::newRow("parity end of the other parity") << "Ч(12-15)" << "";
-    QTest::newRow("parity reversed") << "Н(29-15)" << "";
-    QTest::newRow("parity from zero") << "Ч(0-16)" << "";
-    QTest::newRow("parity unclosed") << "Ч(12-16" << "";
-    QTest::newRow("parity other letter") << "Б(12-16)" << "";
+    QTest::newRow("even range") << "Ч(12-16)"
+                                << "Ч(12-16)";
+    QTest::newRow("odd range, blanks, lower case") << " н ( 015 - 29 ) "
+                                                   << "Н(15-29)";
+    QTest::newRow("parity equal ends") << "Ч(8-8)"
+                                       << "8";
+    QTest::newRow("parity end of the other parity") << "Ч(12-15)"
+                                                    << "";
+    QTest::newRow("parity reversed") << "Н(29-15)"
+                                     << "";
+    QTest::newRow("parity from zero") << "Ч(0-16)"
+                                      << "";
+    QTest::newRow("parity unclosed") << "Ч(12-16"
+                                     << "";
+    QTest::newRow("parity other letter") << "Б(12-16)"
+                                         << "";
 }
 
 void TestAddress::parseHouseEntry()
@@ -334,27 +445,25 @@ void TestAddress::setHouseList_data()
     QTest::addColumn<bool>("normalised");
     QTest::addColumn<QStringList>("list");
 
-    QTest::newRow("range, duplicates, index") << QStringList{"15-17", "16", "16 А"} << true
-                                              << QStringList{"15", "16", "17", "16 А"};
+    QTest::newRow("range, duplicates, index")
+        << QStringList{"15-17", "16", "16 А"} << true << QStringList{"15", "16", "17", "16 А"};
     QTest::newRow("picker example, 20 houses")
         << QStringList{"12 в", "15-29", "124", "217-219"} << true
-        << QStringList{"12 В", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27",
-                       "28", "29", "124", "217", "218", "219"};
-    QTest::newRow("order of first appearance") << QStringList{"5", "3-6", "4", "1"} << true
-                                               << QStringList{"5", "3", "4", "6", "1"};
+        << QStringList{"12 В", "15", "16", "17", "18", "19", "20",  "21",  "22",  "23",
+                       "24",   "25", "26", "27", "28", "29", "124", "217", "218", "219"};
+    QTest::newRow("order of first appearance")
+        << QStringList{"5", "3-6", "4", "1"} << true << QStringList{"5", "3", "4", "6", "1"};
     QTest::newRow("rejected lines skipped") << QStringList{"abc", "55-21", "", "8"} << true << QStringList{"8"};
-    QTest::newRow("canonical forms") << QStringList{"012", "12", "021-022"} << true
-                                     << QStringList{"12", "21", "22"};
-    QTest::newRow("as given when not normalising") << QStringList{"12 а", "12 А", "3-4"} << false
-                                                    << QStringList{"12 а", "12 А", "3", "4"};
+    QTest::newRow("canonical forms") << QStringList{"012", "12", "021-022"} << true << QStringList{"12", "21", "22"};
+    QTest::newRow("as given when not normalising")
+        << QStringList{"12 а", "12 А", "3-4"} << false << QStringList{"12 а", "12 А", "3", "4"};
     QTest::newRow("range of 201 houses") << QStringList{"1-201"} << true << [] {
         QStringList l;
         for (int i = 1; i <= 201; ++i)
             l << QString::number(i);
         return l;
     }();
-    QTest::newRow("wider range refused") << QStringList{"7", "1-202", "1000000-99999999"} << true
-                                         << QStringList{"7"};
+    QTest::newRow("wider range refused") << QStringList{"7", "1-202", "1000000-99999999"} << true << QStringList{"7"};
     QTest::newRow("parity ranges") << QStringList{"Ч(12-16)", "13", "Н(11-15)"} << true
                                    << QStringList{"12", "14", "16", "13", "11", "15"};
     QTest::newRow("parity range of 201") << QStringList{"Н(1-203)", "Ч(2-200)"} << true << [] {
@@ -386,22 +495,54 @@ void TestAddress::checkHouse_data()
     QTest::addColumn<QString>("errors");
     QTest::addColumn<QString>("warnings");
 
-    QTest::newRow("999") << "999" << "" << true << "" << "";
-    QTest::newRow("1") << "1" << "А" << true << "" << "";
-    QTest::newRow("1000 warns") << "1000" << "" << true << "" << "W1";
-    QTest::newRow("1999 warns") << "1999" << "" << true << "" << "W1";
-    QTest::newRow("2000") << "2000" << "" << false << "C11" << "W1";
-    QTest::newRow("many digits") << "123456789012345678901" << "" << false << "C11" << "W1";
-    QTest::newRow("empty") << "" << "" << false << "C5" << "";
-    QTest::newRow("letters") << "12А" << "" << false << "C5" << "";
-    QTest::newRow("negative") << "-1" << "" << false << "C5" << "";
-    QTest::newRow("blank") << " 1" << "" << false << "C5" << "";
-    QTest::newRow("0") << "0" << "" << true << "" << "";
-    QTest::newRow("0 with index") << "0" << "А" << false << "C6" << "";
-    QTest::newRow("0 with blank index") << "0" << " " << false << "C6" << "";
-    QTest::newRow("index not normalised") << "12" << "а" << false << "C6" << "";
-    QTest::newRow("index impossible") << "12" << "12А" << false << "C6" << "";
-    QTest::newRow("index 1А") << "12" << "1А" << true << "" << "";
+    QTest::newRow("999") << "999"
+                         << "" << true << ""
+                         << "";
+    QTest::newRow("1") << "1"
+                       << "А" << true << ""
+                       << "";
+    QTest::newRow("1000 warns") << "1000"
+                                << "" << true << ""
+                                << "W1";
+    QTest::newRow("1999 warns") << "1999"
+                                << "" << true << ""
+                                << "W1";
+    QTest::newRow("2000") << "2000"
+                          << "" << false << "C11"
+                          << "W1";
+    QTest::newRow("many digits") << "123456789012345678901"
+                                 << "" << false << "C11"
+                                 << "W1";
+    QTest::newRow("empty") << ""
+                           << "" << false << "C5"
+                           << "";
+    QTest::newRow("letters") << "12А"
+                             << "" << false << "C5"
+                             << "";
+    QTest::newRow("negative") << "-1"
+                              << "" << false << "C5"
+                              << "";
+    QTest::newRow("blank") << " 1"
+                           << "" << false << "C5"
+                           << "";
+    QTest::newRow("0") << "0"
+                       << "" << true << ""
+                       << "";
+    QTest::newRow("0 with index") << "0"
+                                  << "А" << false << "C6"
+                                  << "";
+    QTest::newRow("0 with blank index") << "0"
+                                        << " " << false << "C6"
+                                        << "";
+    QTest::newRow("index not normalised") << "12"
+                                          << "а" << false << "C6"
+                                          << "";
+    QTest::newRow("index impossible") << "12"
+                                      << "12А" << false << "C6"
+                                      << "";
+    QTest::newRow("index 1А") << "12"
+                              << "1А" << true << ""
+                              << "";
 }
 
 void TestAddress::checkHouse()
@@ -452,16 +593,36 @@ void TestAddress::checkRoom_data()
     QTest::addColumn<QString>("room");
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("errors");
-    QTest::newRow("none") << "" << "" << "";
-    QTest::newRow("room") << "15" << "" << "";
-    QTest::newRow("room with index") << "15" << "А" << "";
-    QTest::newRow("room with digit index") << "15" << "2" << "";
-    QTest::newRow("room not digits") << "1А" << "" << "C7";
-    QTest::newRow("lower-case index") << "15" << "а" << "C8";
-    QTest::newRow("two-character index") << "15" << "АБ" << "C8";
-    QTest::newRow("Latin index") << "15" << "A" << "C8";
-    QTest::newRow("index without room") << "" << "А" << "C9";
-    QTest::newRow("everything wrong") << "x" << "аб" << "C7|C8";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "";
+    QTest::newRow("room") << "15"
+                          << ""
+                          << "";
+    QTest::newRow("room with index") << "15"
+                                     << "А"
+                                     << "";
+    QTest::newRow("room with digit index") << "15"
+                                           << "2"
+                                           << "";
+    QTest::newRow("room not digits") << "1А"
+                                     << ""
+                                     << "C7";
+    QTest::newRow("lower-case index") << "15"
+                                      << "а"
+                                      << "C8";
+    QTest::newRow("two-character index") << "15"
+                                         << "АБ"
+                                         << "C8";
+    QTest::newRow("Latin index") << "15"
+                                 << "A"
+                                 << "C8";
+    QTest::newRow("index without room") << ""
+                                        << "А"
+                                        << "C9";
+    QTest::newRow("everything wrong") << "x"
+                                      << "аб"
+                                      << "C7|C8";
 }
 
 void TestAddress::checkRoom()
@@ -500,12 +661,18 @@ void TestAddress::checkHouseRange_data()
     QTest::addColumn<QString>("last");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("errors");
-    QTest::newRow("21-221") << "21" << "221" << true << "";
-    QTest::newRow("21-222") << "21" << "222" << false << "";
-    QTest::newRow("30-21") << "30" << "21" << false << "";
-    QTest::newRow("equal") << "5" << "5" << true << "";
-    QTest::newRow("bad first") << "" << "5" << false << "C5";
-    QTest::newRow("bad last") << "1950" << "2010" << false << "C11";
+    QTest::newRow("21-221") << "21"
+                            << "221" << true << "";
+    QTest::newRow("21-222") << "21"
+                            << "222" << false << "";
+    QTest::newRow("30-21") << "30"
+                           << "21" << false << "";
+    QTest::newRow("equal") << "5"
+                           << "5" << true << "";
+    QTest::newRow("bad first") << ""
+                               << "5" << false << "C5";
+    QTest::newRow("bad last") << "1950"
+                              << "2010" << false << "C11";
 }
 
 void TestAddress::checkHouseRange()
@@ -529,7 +696,7 @@ void TestAddress::checkHouseList()
     a.SetHouseList({QStringLiteral("1000-1002"), QStringLiteral("5 А")}, true);
     QVERIFY(a.CheckHouseList(true));
     QVERIFY(a.Errors().IsEmpty());
-    QCOMPARE(codes(a.Warnings()), QStringLiteral("W1"));   // reported once for three houses
+    QCOMPARE(codes(a.Warnings()), QStringLiteral("W1")); // reported once for three houses
 
     // the first failing entry ends the check
     a.SetHouseList({QStringLiteral("1000"), QStringLiteral("1001"), QStringLiteral("12 а"), QStringLiteral("7")},
@@ -564,7 +731,7 @@ void TestAddress::defaultCode()
 {
     {
         TClassAddress a;
-        QVERIFY(a.DefaultCode().isEmpty());   // no settings object
+        QVERIFY(a.DefaultCode().isEmpty()); // no settings object
     }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -574,7 +741,7 @@ void TestAddress::defaultCode()
     QCOMPARE(a.DefaultCode(), QStringLiteral("600000000000000"));
     a.SetCode(QStringLiteral("600010020030004"));
     a.Clear();
-    QCOMPARE(a.DefaultCode(), QStringLiteral("600000000000000"));   // Clear keeps it
+    QCOMPARE(a.DefaultCode(), QStringLiteral("600000000000000")); // Clear keeps it
 
     settings.SetParam(QStringLiteral("HomeRegion"), QStringLiteral("6"));
     TClassAddress b;
@@ -637,15 +804,14 @@ void TestAddress::messagesExact()
     a.CheckPostIndex(QString());
     a.SetHouseList({}, true);
     a.CheckHouseList();
-    QCOMPARE(a.Errors().Messages,
-             QStringList({QStringLiteral("[C5].[Отсутствует\\некорректен номер дома.]"),
-                          QStringLiteral("[C11].[Номер дома больше 1999.]"),
-                          QStringLiteral("[C6].[Некорректен индекс дома.]"),
-                          QStringLiteral("[C7].[Некорректен номер квартиры.]"),
-                          QStringLiteral("[C8].[Некорректен индекс квартиры.]"),
-                          QStringLiteral("[C9].[Отсутствует номер квартиры.]"),
-                          QStringLiteral("[C10].[Отсутствует\\некорректен почтовый индекс.]"),
-                          QStringLiteral("[C12].[Пустой массив домов.]")}));
+    QCOMPARE(a.Errors().Messages, QStringList({QStringLiteral("[C5].[Отсутствует\\некорректен номер дома.]"),
+                                               QStringLiteral("[C11].[Номер дома больше 1999.]"),
+                                               QStringLiteral("[C6].[Некорректен индекс дома.]"),
+                                               QStringLiteral("[C7].[Некорректен номер квартиры.]"),
+                                               QStringLiteral("[C8].[Некорректен индекс квартиры.]"),
+                                               QStringLiteral("[C9].[Отсутствует номер квартиры.]"),
+                                               QStringLiteral("[C10].[Отсутствует\\некорректен почтовый индекс.]"),
+                                               QStringLiteral("[C12].[Пустой массив домов.]")}));
     QCOMPARE(a.Warnings().Messages, QStringList({QStringLiteral("[W1].[Номер дома больше 999.]"),
                                                  QStringLiteral("[W1].[Номер дома больше 999.]")}));
 }

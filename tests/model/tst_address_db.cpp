@@ -22,14 +22,10 @@ QString codes(const TClassErrorItem& item)
 // region, a city and settlements in the district, a federal city, streets.
 const char* const kCities[][4] = {
     // city_id, name, sokr, indx
-    {"60000000000", "Псковская", "обл", ""},
-    {"60001000000", "Великолукский", "р-н", ""},
-    {"60001000001", "Борки", "д", "182100"},
-    {"60001000002", "Озёрный", "п", ""},
-    {"60000001000", "Псков", "г", "180000"},
-    {"60001001000", "Новосокольники", "г", ""},
-    {"78000000000", "Санкт-Петербург", "г", "190000"},
-    {"61000000000", "Ростовская", nullptr, ""},
+    {"60000000000", "Псковская", "обл", ""},           {"60001000000", "Великолукский", "р-н", ""},
+    {"60001000001", "Борки", "д", "182100"},           {"60001000002", "Озёрный", "п", ""},
+    {"60000001000", "Псков", "г", "180000"},           {"60001001000", "Новосокольники", "г", ""},
+    {"78000000000", "Санкт-Петербург", "г", "190000"}, {"61000000000", "Ростовская", nullptr, ""},
 };
 const char* const kStreets[][4] = {
     // city_id, street_id, name, sokr
@@ -93,15 +89,15 @@ void TestAddressDb::initTestCase()
 void TestAddressDb::cleanupTestCase()
 {
     FDb.reset();
-    QCOMPARE(FDialogs->Boxes.size(), 0);   // nothing in the model shows a box
+    QCOMPARE(FDialogs->Boxes.size(), 0); // nothing in the model shows a box
     FDialogs.reset();
 }
 
 void TestAddressDb::validate_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("options");   // blank-separated: loose region district city nohouse noroom nopost list
-    QTest::addColumn<QString>("house");     // house|index|room|roomIndex|post
+    QTest::addColumn<QString>("options"); // blank-separated: loose region district city nohouse noroom nopost list
+    QTest::addColumn<QString>("house"); // house|index|room|roomIndex|post
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("errors");
@@ -109,77 +105,119 @@ void TestAddressDb::validate_data()
 
     const QString loc = QStringLiteral("nohouse nopost");
     // the code and the directories
-    QTest::newRow("C1 no code") << "" << loc << "" << QStringList() << false << "C1" << "";
-    QTest::newRow("C2 settlement unknown") << "600090000010000" << loc << "" << QStringList() << false << "C2" << "";
-    QTest::newRow("C2 fifteen zeros") << "000000000000000" << loc << "" << QStringList() << false << "C2" << "";
-    QTest::newRow("C3 street unknown") << "600000010000009" << loc << "" << QStringList() << false << "C3" << "";
+    QTest::newRow("C1 no code") << "" << loc << "" << QStringList() << false << "C1"
+                                << "";
+    QTest::newRow("C2 settlement unknown") << "600090000010000" << loc << "" << QStringList() << false << "C2"
+                                           << "";
+    QTest::newRow("C2 fifteen zeros") << "000000000000000" << loc << "" << QStringList() << false << "C2"
+                                      << "";
+    QTest::newRow("C3 street unknown") << "600000010000009" << loc << "" << QStringList() << false << "C3"
+                                       << "";
     QTest::newRow("deleted settlement still found") << "600010000030000" << loc << "" << QStringList() << true << ""
                                                     << "";
     // strict locality rule
-    QTest::newRow("C4 region") << "600000000000000" << loc << "" << QStringList() << false << "C4" << "";
-    QTest::newRow("C4 district") << "600010000000000" << loc << "" << QStringList() << false << "C4" << "";
-    QTest::newRow("C4 city without street") << "600000010000000" << loc << "" << QStringList() << false << "C4" << "";
-    QTest::newRow("city with street") << "600000010000001" << loc << "" << QStringList() << true << "" << "";
-    QTest::newRow("C4 district city without street") << "600010010000000" << loc << "" << QStringList() << false
-                                                     << "C4" << "";
+    QTest::newRow("C4 region") << "600000000000000" << loc << "" << QStringList() << false << "C4"
+                               << "";
+    QTest::newRow("C4 district") << "600010000000000" << loc << "" << QStringList() << false << "C4"
+                                 << "";
+    QTest::newRow("C4 city without street") << "600000010000000" << loc << "" << QStringList() << false << "C4"
+                                            << "";
+    QTest::newRow("city with street") << "600000010000001" << loc << "" << QStringList() << true << ""
+                                      << "";
+    QTest::newRow("C4 district city without street") << "600010010000000" << loc << "" << QStringList() << false << "C4"
+                                                     << "";
     QTest::newRow("district city with street") << "600010010000002" << loc << "" << QStringList() << true << ""
                                                << "";
-    QTest::newRow("settlement") << "600010000010000" << loc << "" << QStringList() << true << "" << "";
-    QTest::newRow("settlement with street") << "600010000010001" << loc << "" << QStringList() << true << "" << "";
+    QTest::newRow("settlement") << "600010000010000" << loc << "" << QStringList() << true << ""
+                                << "";
+    QTest::newRow("settlement with street") << "600010000010001" << loc << "" << QStringList() << true << ""
+                                            << "";
     QTest::newRow("C4 federal without street") << "780000000000000" << loc << "" << QStringList() << false << "C4"
                                                << "";
-    QTest::newRow("federal with street") << "780000000000001" << loc << "" << QStringList() << true << "" << "";
-    QTest::newRow("C4 strict ignores AllowRegionOnly") << "600000000000000" << loc + " region" << ""
-                                                       << QStringList() << false << "C4" << "";
+    QTest::newRow("federal with street") << "780000000000001" << loc << "" << QStringList() << true << ""
+                                         << "";
+    QTest::newRow("C4 strict ignores AllowRegionOnly") << "600000000000000" << loc + " region"
+                                                       << "" << QStringList() << false << "C4"
+                                                       << "";
     // loose locality rule
     const QString loose = loc + QStringLiteral(" loose");
-    QTest::newRow("C4 loose region") << "600000000000000" << loose << "" << QStringList() << false << "C4" << "";
-    QTest::newRow("loose region allowed") << "600000000000000" << loose + " region" << "" << QStringList() << true
-                                          << "" << "";
-    QTest::newRow("C4 loose district") << "600010000000000" << loose << "" << QStringList() << false << "C4" << "";
-    QTest::newRow("loose district allowed") << "600010000000000" << loose + " district" << "" << QStringList()
-                                            << true << "" << "";
-    QTest::newRow("C4 loose city") << "600000010000000" << loose << "" << QStringList() << false << "C4" << "";
-    QTest::newRow("C4 loose city, district allowed") << "600010010000000" << loose + " district" << ""
-                                                     << QStringList() << false << "C4" << "";
-    QTest::newRow("loose city allowed") << "600000010000000" << loose + " city" << "" << QStringList() << true << ""
+    QTest::newRow("C4 loose region") << "600000000000000" << loose << "" << QStringList() << false << "C4"
+                                     << "";
+    QTest::newRow("loose region allowed") << "600000000000000" << loose + " region"
+                                          << "" << QStringList() << true << ""
+                                          << "";
+    QTest::newRow("C4 loose district") << "600010000000000" << loose << "" << QStringList() << false << "C4"
+                                       << "";
+    QTest::newRow("loose district allowed") << "600010000000000" << loose + " district"
+                                            << "" << QStringList() << true << ""
+                                            << "";
+    QTest::newRow("C4 loose city") << "600000010000000" << loose << "" << QStringList() << false << "C4"
+                                   << "";
+    QTest::newRow("C4 loose city, district allowed") << "600010010000000" << loose + " district"
+                                                     << "" << QStringList() << false << "C4"
+                                                     << "";
+    QTest::newRow("loose city allowed") << "600000010000000" << loose + " city"
+                                        << "" << QStringList() << true << ""
                                         << "";
-    QTest::newRow("C4 loose federal") << "780000000000000" << loose << "" << QStringList() << false << "C4" << "";
-    QTest::newRow("loose federal allowed") << "780000000000000" << loose + " city" << "" << QStringList() << true
-                                           << "" << "";
-    QTest::newRow("loose settlement") << "600010000010000" << loose << "" << QStringList() << true << "" << "";
+    QTest::newRow("C4 loose federal") << "780000000000000" << loose << "" << QStringList() << false << "C4"
+                                      << "";
+    QTest::newRow("loose federal allowed") << "780000000000000" << loose + " city"
+                                           << "" << QStringList() << true << ""
+                                           << "";
+    QTest::newRow("loose settlement") << "600010000010000" << loose << "" << QStringList() << true << ""
+                                      << "";
     // houses
     const QString street = QStringLiteral("600000010000001");
     const QString h = QStringLiteral("nopost");
-    QTest::newRow("house") << street << h << "12|А" << QStringList() << true << "" << "";
-    QTest::newRow("C5 house missing") << street << h << "" << QStringList() << false << "C5" << "";
+    QTest::newRow("house") << street << h << "12|А" << QStringList() << true << ""
+                           << "";
+    QTest::newRow("C5 house missing") << street << h << "" << QStringList() << false << "C5"
+                                      << "";
     QTest::newRow("house 1500: warning alone fails") << street << h << "1500" << QStringList() << false << ""
                                                      << "W1";
-    QTest::newRow("C11 house 2000") << street << h << "2000" << QStringList() << false << "C11" << "W1";
-    QTest::newRow("C6 house 0 with index") << street << h << "0|А" << QStringList() << false << "C6" << "";
-    QTest::newRow("C6 index not normalised") << street << h << "12|а" << QStringList() << false << "C6" << "";
-    QTest::newRow("house in settlement without street") << "600010000010000" << h << "7" << QStringList() << true
-                                                        << "" << "";
-    QTest::newRow("C13 house in a city without street") << "600000010000000" << h + " loose city" << "12"
-                                                        << QStringList() << false << "C13" << "";
-    QTest::newRow("house 0: the whole city") << "600000010000000" << h + " loose city" << "0" << QStringList()
-                                             << true << "" << "";
-    QTest::newRow("C13 house list in a city") << "600000010000000" << loose + " city list" << ""
-                                              << QStringList{"12", "14"} << false << "C13" << "";
-    QTest::newRow("house list 0 in a city") << "600000010000000" << loose + " city list" << "" << QStringList{"0"}
-                                            << true << "" << "";
-    QTest::newRow("house list on a street") << street << loc + " list" << "" << QStringList{"1-3", "5 Б"} << true
-                                            << "" << "";
+    QTest::newRow("C11 house 2000") << street << h << "2000" << QStringList() << false << "C11"
+                                    << "W1";
+    QTest::newRow("C6 house 0 with index") << street << h << "0|А" << QStringList() << false << "C6"
+                                           << "";
+    QTest::newRow("C6 index not normalised") << street << h << "12|а" << QStringList() << false << "C6"
+                                             << "";
+    QTest::newRow("house in settlement without street") << "600010000010000" << h << "7" << QStringList() << true << ""
+                                                        << "";
+    QTest::newRow("C13 house in a city without street") << "600000010000000" << h + " loose city"
+                                                        << "12" << QStringList() << false << "C13"
+                                                        << "";
+    QTest::newRow("house 0: the whole city") << "600000010000000" << h + " loose city"
+                                             << "0" << QStringList() << true << ""
+                                             << "";
+    QTest::newRow("C13 house list in a city") << "600000010000000" << loose + " city list"
+                                              << "" << QStringList{"12", "14"} << false << "C13"
+                                              << "";
+    QTest::newRow("house list 0 in a city") << "600000010000000" << loose + " city list"
+                                            << "" << QStringList{"0"} << true << ""
+                                            << "";
+    QTest::newRow("house list on a street") << street << loc + " list"
+                                            << "" << QStringList{"1-3", "5 Б"} << true << ""
+                                            << "";
     // room and postal index
-    QTest::newRow("room") << street << h << "12||5|А" << QStringList() << true << "" << "";
-    QTest::newRow("C7 room") << street << h << "12||5а" << QStringList() << false << "C7" << "";
-    QTest::newRow("C8 room index") << street << h << "12||5|а" << QStringList() << false << "C8" << "";
-    QTest::newRow("C9 room index without room") << street << h << "12|||А" << QStringList() << false << "C9" << "";
-    QTest::newRow("post index") << street << "" << "12||||180000" << QStringList() << true << "" << "";
-    QTest::newRow("C10 post index missing") << street << "" << "12" << QStringList() << false << "C10" << "";
-    QTest::newRow("C10 post index checked without rooms") << street << "noroom" << "12||||18000" << QStringList()
-                                                          << false << "C10" << "";
-    QTest::newRow("room checked before post index") << street << "" << "12||x" << QStringList() << false << "C7"
+    QTest::newRow("room") << street << h << "12||5|А" << QStringList() << true << ""
+                          << "";
+    QTest::newRow("C7 room") << street << h << "12||5а" << QStringList() << false << "C7"
+                             << "";
+    QTest::newRow("C8 room index") << street << h << "12||5|а" << QStringList() << false << "C8"
+                                   << "";
+    QTest::newRow("C9 room index without room") << street << h << "12|||А" << QStringList() << false << "C9"
+                                                << "";
+    QTest::newRow("post index") << street << ""
+                                << "12||||180000" << QStringList() << true << ""
+                                << "";
+    QTest::newRow("C10 post index missing") << street << ""
+                                            << "12" << QStringList() << false << "C10"
+                                            << "";
+    QTest::newRow("C10 post index checked without rooms") << street << "noroom"
+                                                          << "12||||18000" << QStringList() << false << "C10"
+                                                          << "";
+    QTest::newRow("room checked before post index") << street << ""
+                                                    << "12||x" << QStringList() << false << "C7"
                                                     << "";
 }
 
@@ -278,27 +316,58 @@ void TestAddressDb::validateUsesParameters()
 void TestAddressDb::composeText_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("house");   // house|index|room|roomIndex|post
+    QTest::addColumn<QString>("house"); // house|index|room|roomIndex|post
     QTest::addColumn<QString>("options"); // localityOnly, roomoff (UseRoom switched off after the room was set)
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("full") << "600000010000001" << "12|А|5|Б|180000" << ""
+    QTest::newRow("full") << "600000010000001"
+                          << "12|А|5|Б|180000"
+                          << ""
                           << "180000, Псковская обл, Псков г, Ленина ул, дом 12/А, кв 5/Б";
-    QTest::newRow("locality only") << "600000010000001" << "12|А|5|Б|180000" << "localityOnly"
+    QTest::newRow("locality only") << "600000010000001"
+                                   << "12|А|5|Б|180000"
+                                   << "localityOnly"
                                    << "180000, Псковская обл, Псков г";
-    QTest::newRow("room not shown with UseRoom off") << "600000010000001" << "12||5" << "roomoff"
+    QTest::newRow("room not shown with UseRoom off") << "600000010000001"
+                                                     << "12||5"
+                                                     << "roomoff"
                                                      << "Псковская обл, Псков г, Ленина ул, дом 12";
-    QTest::newRow("district and settlement") << "600010000010001" << "3" << ""
+    QTest::newRow("district and settlement") << "600010000010001"
+                                             << "3"
+                                             << ""
                                              << "Псковская обл, Великолукский р-н, Борки д, Центральная ул, дом 3";
-    QTest::newRow("city in a district") << "600010010000002" << "" << ""
+    QTest::newRow("city in a district") << "600010010000002"
+                                        << ""
+                                        << ""
                                         << "Псковская обл, Великолукский р-н, Новосокольники г, Мира ул";
-    QTest::newRow("Ё kept") << "600010000020000" << "" << "" << "Псковская обл, Великолукский р-н, Озёрный п";
-    QTest::newRow("federal city") << "780000000000001" << "" << "" << "Санкт-Петербург г, Невский пр-кт";
-    QTest::newRow("region without sokr") << "610000000000000" << "" << "" << "Ростовская";
-    QTest::newRow("missing street row") << "600000010000009" << "4" << "" << "Псковская обл, Псков г, дом 4";
-    QTest::newRow("missing rows") << "550010010010000" << "" << "" << "";
-    QTest::newRow("fifteen zeros") << "000000000000000" << "1||||180000" << "" << "";
-    QTest::newRow("no code") << "" << "" << "" << "";
+    QTest::newRow("Ё kept") << "600010000020000"
+                            << ""
+                            << ""
+                            << "Псковская обл, Великолукский р-н, Озёрный п";
+    QTest::newRow("federal city") << "780000000000001"
+                                  << ""
+                                  << ""
+                                  << "Санкт-Петербург г, Невский пр-кт";
+    QTest::newRow("region without sokr") << "610000000000000"
+                                         << ""
+                                         << ""
+                                         << "Ростовская";
+    QTest::newRow("missing street row") << "600000010000009"
+                                        << "4"
+                                        << ""
+                                        << "Псковская обл, Псков г, дом 4";
+    QTest::newRow("missing rows") << "550010010010000"
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("fifteen zeros") << "000000000000000"
+                                   << "1||||180000"
+                                   << ""
+                                   << "";
+    QTest::newRow("no code") << ""
+                             << ""
+                             << ""
+                             << "";
 }
 
 void TestAddressDb::composeText()
@@ -364,7 +433,8 @@ void TestAddressDb::directoryRows()
 
 void TestAddressDb::directoryCache()
 {
-    QVERIFY(FDb->Exec(QStringLiteral("insert into city (city_id, name, sokr) values ('62000000000', 'Рязанская', 'обл')")));
+    QVERIFY(
+        FDb->Exec(QStringLiteral("insert into city (city_id, name, sokr) values ('62000000000', 'Рязанская', 'обл')")));
     QVERIFY(FDb->Exec(QStringLiteral("insert into street (city_id, street_id, name, sokr) values "
                                      "('62000000000', '0001', 'Д''Артаньяна', 'ул')")));
     TClassAddressDir dir;
@@ -381,7 +451,7 @@ void TestAddressDb::directoryCache()
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(dir.City(QStringLiteral("62000000000")).Name, QStringLiteral("Рязанская"));
         QVERIFY(dir.Street(QStringLiteral("62000000000"), QStringLiteral("0001")).Found);
-        QVERIFY(!dir.City(QStringLiteral("62999000000")).Found);   // "not found" is remembered too
+        QVERIFY(!dir.City(QStringLiteral("62999000000")).Found); // "not found" is remembered too
     }
     QCOMPARE(dir.QueryCount(), 3);
     QCOMPARE(dir.CachedCount(), 3);
@@ -406,7 +476,8 @@ void TestAddressDb::directoryCache()
 
 void TestAddressDb::directoryInvalidateAll()
 {
-    QVERIFY(FDb->Exec(QStringLiteral("insert into city (city_id, name, sokr) values ('63000000000', 'Саратовская', 'обл')")));
+    QVERIFY(FDb->Exec(
+        QStringLiteral("insert into city (city_id, name, sokr) values ('63000000000', 'Саратовская', 'обл')")));
     TClassAddress a;
     a.SetConnection(FDb->Database());
     a.SetCode(QStringLiteral("630000000000000"));
@@ -466,7 +537,7 @@ void TestAddressDb::directoryEmpty()
     QVERIFY(empty.CityDirectoryEmpty());
     QVERIFY(empty.StreetDirectoryEmpty());
     QVERIFY(fresh.Exec(QStringLiteral("insert into city (city_id, name) values ('60000000000', 'П')")));
-    QVERIFY(empty.CityDirectoryEmpty());   // remembered until the next load
+    QVERIFY(empty.CityDirectoryEmpty()); // remembered until the next load
     TClassAddressDir::InvalidateAll();
     QVERIFY(!empty.CityDirectoryEmpty());
     QVERIFY(empty.Errors().IsEmpty());

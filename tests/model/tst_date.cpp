@@ -24,24 +24,50 @@ void TestDate::setText_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("endText");
-    QTest::addColumn<QString>("parts");   // year|month|day texts
+    QTest::addColumn<QString>("parts"); // year|month|day texts
 
-    QTest::newRow("plain") << "05.03.1985" << false << true << "05.03.1985" << "06.03.1985" << "1985|03|05";
-    QTest::newRow("short parts") << "1.2.2020" << false << true << "01.02.2020" << "02.02.2020" << "2020|02|01";
-    QTest::newRow("leap day") << "29.02.2020" << false << true << "29.02.2020" << "01.03.2020" << "2020|02|29";
-    QTest::newRow("year end") << "31.12.2020" << false << true << "31.12.2020" << "01.01.2021" << "2020|12|31";
-    QTest::newRow("no such day") << "31.02.2020" << false << false << "" << "" << "";
-    QTest::newRow("not leap") << "29.02.2019" << false << false << "" << "" << "";
-    QTest::newRow("month 13") << "01.13.2020" << false << false << "" << "" << "";
-    QTest::newRow("letters") << "ab.cd.efgh" << false << false << "" << "" << "";
-    QTest::newRow("other separator") << "01/02/2020" << false << false << "" << "" << "";
-    QTest::newRow("empty") << "" << false << false << "" << "" << "";
-    QTest::newRow("time without WithTime") << "01.02.2020 10:11:12" << false << false << "" << "" << "";
+    QTest::newRow("plain") << "05.03.1985" << false << true << "05.03.1985"
+                           << "06.03.1985"
+                           << "1985|03|05";
+    QTest::newRow("short parts") << "1.2.2020" << false << true << "01.02.2020"
+                                 << "02.02.2020"
+                                 << "2020|02|01";
+    QTest::newRow("leap day") << "29.02.2020" << false << true << "29.02.2020"
+                              << "01.03.2020"
+                              << "2020|02|29";
+    QTest::newRow("year end") << "31.12.2020" << false << true << "31.12.2020"
+                              << "01.01.2021"
+                              << "2020|12|31";
+    QTest::newRow("no such day") << "31.02.2020" << false << false << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("not leap") << "29.02.2019" << false << false << ""
+                              << ""
+                              << "";
+    QTest::newRow("month 13") << "01.13.2020" << false << false << ""
+                              << ""
+                              << "";
+    QTest::newRow("letters") << "ab.cd.efgh" << false << false << ""
+                             << ""
+                             << "";
+    QTest::newRow("other separator") << "01/02/2020" << false << false << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("empty") << "" << false << false << ""
+                           << ""
+                           << "";
+    QTest::newRow("time without WithTime") << "01.02.2020 10:11:12" << false << false << ""
+                                           << ""
+                                           << "";
     QTest::newRow("with time") << "01.02.2020 10:11:12" << true << true << "01.02.2020 10:11:12"
-                               << "02.02.2020 10:11:12" << "2020|02|01";
+                               << "02.02.2020 10:11:12"
+                               << "2020|02|01";
     QTest::newRow("with time, date only") << "01.02.2020" << true << true << "01.02.2020 00:00:00"
-                                          << "02.02.2020 00:00:00" << "2020|02|01";
-    QTest::newRow("bad time") << "01.02.2020 25:00:00" << true << false << "" << "" << "";
+                                          << "02.02.2020 00:00:00"
+                                          << "2020|02|01";
+    QTest::newRow("bad time") << "01.02.2020 25:00:00" << true << false << ""
+                              << ""
+                              << "";
 }
 
 void TestDate::setText()
@@ -55,7 +81,7 @@ void TestDate::setText()
 
     TClassDate d;
     d.SetWithTime(withTime);
-    d.SetText(QStringLiteral("01.01.2001"));   // a previous value must not survive
+    d.SetText(QStringLiteral("01.01.2001")); // a previous value must not survive
     QCOMPARE(d.SetText(text), ok);
     QCOMPARE(d.Text(), stored);
     QCOMPARE(d.EndText(), endText);
@@ -77,7 +103,7 @@ void TestDate::setValue()
     TClassDate d;
     QVERIFY(d.IsEmpty());
     QVERIFY(d.SetValue(QDateTime(QDate(2020, 5, 17), QTime(13, 45, 10))));
-    QCOMPARE(d.Value(), QDateTime(QDate(2020, 5, 17), QTime(0, 0)));   // whole days without WithTime
+    QCOMPARE(d.Value(), QDateTime(QDate(2020, 5, 17), QTime(0, 0))); // whole days without WithTime
     QCOMPARE(d.Text(), QStringLiteral("17.05.2020"));
     QVERIFY(!d.IsEmpty());
 
@@ -105,19 +131,38 @@ void TestDate::setPeriod_data()
     QTest::addColumn<QString>("last");
     QTest::addColumn<QString>("end");
 
-    QTest::newRow("year") << "Y" << QDate(2020, 7, 15) << 2020 << "01.01.2020" << "31.12.2020" << "01.01.2021";
-    QTest::newRow("half 1, June") << "H" << QDate(2020, 6, 30) << 1 << "01.01.2020" << "30.06.2020" << "01.07.2020";
-    QTest::newRow("half 2, July") << "H" << QDate(2020, 7, 1) << 2 << "01.07.2020" << "31.12.2020" << "01.01.2021";
-    QTest::newRow("quarter 1") << "Q" << QDate(2021, 3, 31) << 1 << "01.01.2021" << "31.03.2021" << "01.04.2021";
-    QTest::newRow("quarter 2") << "Q" << QDate(2021, 4, 1) << 2 << "01.04.2021" << "30.06.2021" << "01.07.2021";
-    QTest::newRow("quarter 3") << "Q" << QDate(2021, 9, 5) << 3 << "01.07.2021" << "30.09.2021" << "01.10.2021";
-    QTest::newRow("quarter 4") << "Q" << QDate(2021, 12, 31) << 4 << "01.10.2021" << "31.12.2021" << "01.01.2022";
-    QTest::newRow("month December") << "M" << QDate(2020, 12, 10) << 12 << "01.12.2020" << "31.12.2020"
+    QTest::newRow("year") << "Y" << QDate(2020, 7, 15) << 2020 << "01.01.2020"
+                          << "31.12.2020"
+                          << "01.01.2021";
+    QTest::newRow("half 1, June") << "H" << QDate(2020, 6, 30) << 1 << "01.01.2020"
+                                  << "30.06.2020"
+                                  << "01.07.2020";
+    QTest::newRow("half 2, July") << "H" << QDate(2020, 7, 1) << 2 << "01.07.2020"
+                                  << "31.12.2020"
+                                  << "01.01.2021";
+    QTest::newRow("quarter 1") << "Q" << QDate(2021, 3, 31) << 1 << "01.01.2021"
+                               << "31.03.2021"
+                               << "01.04.2021";
+    QTest::newRow("quarter 2") << "Q" << QDate(2021, 4, 1) << 2 << "01.04.2021"
+                               << "30.06.2021"
+                               << "01.07.2021";
+    QTest::newRow("quarter 3") << "Q" << QDate(2021, 9, 5) << 3 << "01.07.2021"
+                               << "30.09.2021"
+                               << "01.10.2021";
+    QTest::newRow("quarter 4") << "Q" << QDate(2021, 12, 31) << 4 << "01.10.2021"
+                               << "31.12.2021"
+                               << "01.01.2022";
+    QTest::newRow("month December") << "M" << QDate(2020, 12, 10) << 12 << "01.12.2020"
+                                    << "31.12.2020"
                                     << "01.01.2021";
-    QTest::newRow("month February leap") << "M" << QDate(2024, 2, 1) << 2 << "01.02.2024" << "29.02.2024"
+    QTest::newRow("month February leap") << "M" << QDate(2024, 2, 1) << 2 << "01.02.2024"
+                                         << "29.02.2024"
                                          << "01.03.2024";
-    QTest::newRow("day") << "D" << QDate(2020, 12, 31) << 31 << "31.12.2020" << "31.12.2020" << "01.01.2021";
-    QTest::newRow("kind trimmed, lower case") << " m " << QDate(2020, 4, 2) << 4 << "01.04.2020" << "30.04.2020"
+    QTest::newRow("day") << "D" << QDate(2020, 12, 31) << 31 << "31.12.2020"
+                         << "31.12.2020"
+                         << "01.01.2021";
+    QTest::newRow("kind trimmed, lower case") << " m " << QDate(2020, 4, 2) << 4 << "01.04.2020"
+                                              << "30.04.2020"
                                               << "01.05.2020";
 }
 
@@ -210,7 +255,7 @@ void TestDate::assignAndClear()
 
     b.Clear();
     QVERIFY(b.IsEmpty());
-    QVERIFY(b.WithTime());   // switches stay
+    QVERIFY(b.WithTime()); // switches stay
     QVERIFY(b.QuarterPeriod()->IsEmpty());
     QCOMPARE(a.Text(), QStringLiteral("02.01.2020 08:30:00"));
 }

@@ -71,36 +71,74 @@ private slots:
         QTest::addColumn<QString>("errors");
         QTest::addColumn<QString>("warnings");
         const QDate adult = yearsAgo(40);
-        QTest::newRow("sound") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << adult << 1 << true << "" << "";
-        QTest::newRow("paramedic") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << adult << 2 << true << "" << "";
-        QTest::newRow("no qualification") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << adult << -1 << false
-                                          << "CMN" << "";
-        QTest::newRow("no SNILS") << "" << "ПЕТРОВА" << "ВИКТОРОВНА" << adult << 1 << false << "CMN" << "";
-        QTest::newRow("no surname") << "11223344595" << "" << "ВИКТОРОВНА" << adult << 1 << false << "CMN" << "";
-        QTest::newRow("no birth date") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << QDate() << 1 << false
-                                       << "CMN" << "";
-        QTest::newRow("bad SNILS") << "11223344596" << "ПЕТРОВА" << "ВИКТОРОВНА" << adult << 1 << false << "C1"
+        QTest::newRow("sound") << "11223344595"
+                               << "ПЕТРОВА"
+                               << "ВИКТОРОВНА" << adult << 1 << true << ""
+                               << "";
+        QTest::newRow("paramedic") << "11223344595"
+                                   << "ПЕТРОВА"
+                                   << "ВИКТОРОВНА" << adult << 2 << true << ""
                                    << "";
-        QTest::newRow("17 years") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << yearsAgo(17) << 1 << false
-                                  << "CL1" << "";
-        QTest::newRow("18th birthday today") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << yearsAgo(18) << 1
-                                             << true << "" << "";
-        QTest::newRow("18th birthday tomorrow") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << yearsAgo(18, 1)
-                                                << 1 << false << "CL1" << "";
-        QTest::newRow("13 years") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << yearsAgo(13) << 1 << false
-                                  << "C6 CL1" << "";
-        QTest::newRow("85 years: warning passes") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << yearsAgo(85) << 1
-                                                  << true << "" << "W2";
-        QTest::newRow("101 years") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА" << yearsAgo(101) << 1 << false
-                                   << "C5" << "";
-        QTest::newRow("future birth date") << "11223344595" << "ПЕТРОВА" << "ВИКТОРОВНА"
-                                           << QDate::currentDate().addDays(3) << 1 << false << "C2 CL1" << "";
-        QTest::newRow("one-letter patronymic: warning passes") << "11223344595" << "ПЕТРОВА" << "Ю" << adult << 1
-                                                               << true << "" << "W7";
-        QTest::newRow("no patronymic, born after 1960") << "11223344595" << "ПЕТРОВА" << "" << adult << 1 << false
-                                                        << "C10" << "";
-        QTest::newRow("bad characters") << "11223344595" << "Петрова" << "ВИКТОРОВНА" << adult << 1 << false
-                                        << "C1" << "";
+        QTest::newRow("no qualification") << "11223344595"
+                                          << "ПЕТРОВА"
+                                          << "ВИКТОРОВНА" << adult << -1 << false << "CMN"
+                                          << "";
+        QTest::newRow("no SNILS") << ""
+                                  << "ПЕТРОВА"
+                                  << "ВИКТОРОВНА" << adult << 1 << false << "CMN"
+                                  << "";
+        QTest::newRow("no surname") << "11223344595"
+                                    << ""
+                                    << "ВИКТОРОВНА" << adult << 1 << false << "CMN"
+                                    << "";
+        QTest::newRow("no birth date") << "11223344595"
+                                       << "ПЕТРОВА"
+                                       << "ВИКТОРОВНА" << QDate() << 1 << false << "CMN"
+                                       << "";
+        QTest::newRow("bad SNILS") << "11223344596"
+                                   << "ПЕТРОВА"
+                                   << "ВИКТОРОВНА" << adult << 1 << false << "C1"
+                                   << "";
+        QTest::newRow("17 years") << "11223344595"
+                                  << "ПЕТРОВА"
+                                  << "ВИКТОРОВНА" << yearsAgo(17) << 1 << false << "CL1"
+                                  << "";
+        QTest::newRow("18th birthday today") << "11223344595"
+                                             << "ПЕТРОВА"
+                                             << "ВИКТОРОВНА" << yearsAgo(18) << 1 << true << ""
+                                             << "";
+        QTest::newRow("18th birthday tomorrow") << "11223344595"
+                                                << "ПЕТРОВА"
+                                                << "ВИКТОРОВНА" << yearsAgo(18, 1) << 1 << false << "CL1"
+                                                << "";
+        QTest::newRow("13 years") << "11223344595"
+                                  << "ПЕТРОВА"
+                                  << "ВИКТОРОВНА" << yearsAgo(13) << 1 << false << "C6 CL1"
+                                  << "";
+        QTest::newRow("85 years: warning passes") << "11223344595"
+                                                  << "ПЕТРОВА"
+                                                  << "ВИКТОРОВНА" << yearsAgo(85) << 1 << true << ""
+                                                  << "W2";
+        QTest::newRow("101 years") << "11223344595"
+                                   << "ПЕТРОВА"
+                                   << "ВИКТОРОВНА" << yearsAgo(101) << 1 << false << "C5"
+                                   << "";
+        QTest::newRow("future birth date") << "11223344595"
+                                           << "ПЕТРОВА"
+                                           << "ВИКТОРОВНА" << QDate::currentDate().addDays(3) << 1 << false << "C2 CL1"
+                                           << "";
+        QTest::newRow("one-letter patronymic: warning passes") << "11223344595"
+                                                               << "ПЕТРОВА"
+                                                               << "Ю" << adult << 1 << true << ""
+                                                               << "W7";
+        QTest::newRow("no patronymic, born after 1960") << "11223344595"
+                                                        << "ПЕТРОВА"
+                                                        << "" << adult << 1 << false << "C10"
+                                                        << "";
+        QTest::newRow("bad characters") << "11223344595"
+                                        << "Петрова"
+                                        << "ВИКТОРОВНА" << adult << 1 << false << "C1"
+                                        << "";
     }
     void validate()
     {
@@ -225,7 +263,8 @@ private slots:
         QVERIFY2(addLpu(db, 7, QStringLiteral("ГБУЗ БОЛЬНИЦА")), qPrintable(db.Error()));
         QVERIFY(addDoctor(db, 5, QStringLiteral("11223344595"), QStringLiteral("ПЕТРОВА"), QStringLiteral("ИВАНОВНА")));
         // A doctor row whose institution is not in the directory.
-        QVERIFY(addDoctor(db, 9, QStringLiteral("11223344595"), QStringLiteral("СИДОРОВА"), QStringLiteral("ИВАНОВНА")));
+        QVERIFY(
+            addDoctor(db, 9, QStringLiteral("11223344595"), QStringLiteral("СИДОРОВА"), QStringLiteral("ИВАНОВНА")));
         TClassMADoctor d;
         d.SetConnection(db.Database());
         fill(d);

@@ -60,15 +60,24 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("3") << "112" << "112";
-        QTest::newRow("4") << "1122" << "112-2";
-        QTest::newRow("6") << "112233" << "112-233";
-        QTest::newRow("7") << "1122334" << "112-233-4";
-        QTest::newRow("10") << "1122334459" << "112-233-445 9";
-        QTest::newRow("11") << "11223344595" << "112-233-445 95";
-        QTest::newRow("reformat") << "112 233-445-95" << "112-233-445 95";
-        QTest::newRow("12") << "112233445951" << "";
-        QTest::newRow("no digits") << "абв" << "";
+        QTest::newRow("3") << "112"
+                           << "112";
+        QTest::newRow("4") << "1122"
+                           << "112-2";
+        QTest::newRow("6") << "112233"
+                           << "112-233";
+        QTest::newRow("7") << "1122334"
+                           << "112-233-4";
+        QTest::newRow("10") << "1122334459"
+                            << "112-233-445 9";
+        QTest::newRow("11") << "11223344595"
+                            << "112-233-445 95";
+        QTest::newRow("reformat") << "112 233-445-95"
+                                  << "112-233-445 95";
+        QTest::newRow("12") << "112233445951"
+                            << "";
+        QTest::newRow("no digits") << "абв"
+                                   << "";
     }
     void formatSnils()
     {
@@ -98,15 +107,24 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("upper, trim") << "  иванов  " << "ИВАНОВ";
-        QTest::newRow("yo") << "ёлкин" << "ЁЛКИН";
-        QTest::newRow("doubled hyphen") << "петров--водкин" << "ПЕТРОВ-ВОДКИН";
-        QTest::newRow("doubled blank") << "анна   мария" << "АННА МАРИЯ";
-        QTest::newRow("latin and digits dropped") << "Smith Иван2" << "ИВАН";
-        QTest::newRow("apostrophe dropped") << "о'нил" << "ОНИЛ";
-        QTest::newRow("lone hyphen") << "-" << "";
-        QTest::newRow("hyphen and blanks") << " - " << "";
-        QTest::newRow("edge blank left by a dropped char") << "иван 1" << "ИВАН";
+        QTest::newRow("upper, trim") << "  иванов  "
+                                     << "ИВАНОВ";
+        QTest::newRow("yo") << "ёлкин"
+                            << "ЁЛКИН";
+        QTest::newRow("doubled hyphen") << "петров--водкин"
+                                        << "ПЕТРОВ-ВОДКИН";
+        QTest::newRow("doubled blank") << "анна   мария"
+                                       << "АННА МАРИЯ";
+        QTest::newRow("latin and digits dropped") << "Smith Иван2"
+                                                  << "ИВАН";
+        QTest::newRow("apostrophe dropped") << "о'нил"
+                                            << "ОНИЛ";
+        QTest::newRow("lone hyphen") << "-"
+                                     << "";
+        QTest::newRow("hyphen and blanks") << " - "
+                                           << "";
+        QTest::newRow("edge blank left by a dropped char") << "иван 1"
+                                                           << "ИВАН";
     }
     void normalizeNamePart()
     {
@@ -141,65 +159,137 @@ private slots:
         QTest::addColumn<QString>("im");
         QTest::addColumn<QString>("ot");
         QTest::addColumn<int>("sex");
-        QTest::addColumn<int>("birthYear");   // 0 = no birth date
+        QTest::addColumn<int>("birthYear"); // 0 = no birth date
         QTest::addColumn<QString>("options");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("errors");
         QTest::addColumn<QString>("warnings");
         const QString app = QStringLiteral("[fam_empty][im_empty][ot_empty][fio_short]");
         const QString doct = QStringLiteral("[W_EMPTY][FIO_SHORT]");
-        QTest::newRow("sound") << "ИВАНОВ" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << "" << true << "" << "";
-        QTest::newRow("bad characters") << "иванов" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << "" << false << "C1" << "";
-        QTest::newRow("female, patronymic -ИЧ") << "ИВАНОВА" << "МАРИЯ" << "ИВАНОВИЧ" << 0 << 1980 << app << false
-                                                << "C8" << "";
-        QTest::newRow("male, patronymic -НА") << "ИВАНОВ" << "ИВАН" << "ИВАНОВНА" << 1 << 1980 << "" << false << "C9"
+        QTest::newRow("sound") << "ИВАНОВ"
+                               << "ИВАН"
+                               << "ИВАНОВИЧ" << 1 << 1980 << "" << true << ""
+                               << "";
+        QTest::newRow("bad characters") << "иванов"
+                                        << "ИВАН"
+                                        << "ИВАНОВИЧ" << 1 << 1980 << "" << false << "C1"
+                                        << "";
+        QTest::newRow("female, patronymic -ИЧ") << "ИВАНОВА"
+                                                << "МАРИЯ"
+                                                << "ИВАНОВИЧ" << 0 << 1980 << app << false << "C8"
+                                                << "";
+        QTest::newRow("male, patronymic -НА") << "ИВАНОВ"
+                                              << "ИВАН"
+                                              << "ИВАНОВНА" << 1 << 1980 << "" << false << "C9"
                                               << "";
-        QTest::newRow("male, patronymic -КАЯ") << "ИВАНОВ" << "ИВАН" << "ЗАРЕЦКАЯ" << 1 << 1980 << "" << false
-                                               << "C9" << "";
-        QTest::newRow("male, surname -ВА: warning only") << "ИВАНОВА" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << app
-                                                          << false << "" << "W3";
-        QTest::newRow("female, surname -ЕВ") << "ЛЕБЕДЕВ" << "АННА" << "ИВАНОВНА" << 0 << 1980 << "" << false << ""
+        QTest::newRow("male, patronymic -КАЯ") << "ИВАНОВ"
+                                               << "ИВАН"
+                                               << "ЗАРЕЦКАЯ" << 1 << 1980 << "" << false << "C9"
+                                               << "";
+        QTest::newRow("male, surname -ВА: warning only") << "ИВАНОВА"
+                                                         << "ИВАН"
+                                                         << "ИВАНОВИЧ" << 1 << 1980 << app << false << ""
+                                                         << "W3";
+        QTest::newRow("female, surname -ЕВ") << "ЛЕБЕДЕВ"
+                                             << "АННА"
+                                             << "ИВАНОВНА" << 0 << 1980 << "" << false << ""
                                              << "W2";
-        QTest::newRow("W_EMPTY skips sex endings") << "ИВАНОВ" << "МАРИЯ" << "ИВАНОВИЧ" << 0 << 1980 << doct << true
-                                                   << "" << "";
-        QTest::newRow("no patronymic, 1959") << "ИВАНОВ" << "ИВАН" << "" << 1 << 1959 << "" << false << "" << "W1";
-        QTest::newRow("no patronymic, 1960") << "ИВАНОВ" << "ИВАН" << "" << 1 << 1960 << "" << false << "C10" << "";
-        QTest::newRow("no patronymic, no birth date") << "ИВАНОВ" << "ИВАН" << "" << 1 << 0 << "" << false << ""
-                                                      << "W1";
-        QTest::newRow("no patronymic allowed") << "ИВАНОВ" << "ИВАН" << "" << 1 << 1990 << app << true << "" << "";
-        QTest::newRow("surname О, short allowed") << "О" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << app << false << ""
-                                                  << "W5";
-        QTest::newRow("surname Ж, short allowed") << "Ж" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << app << false << "C2"
-                                                  << "";
-        QTest::newRow("surname О, short not allowed") << "О" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << "" << false
-                                                      << "C2" << "";
-        QTest::newRow("no surname, allowed") << "" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << app << false << "" << "W9";
-        QTest::newRow("no surname") << "" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << "" << false << "C2" << "";
-        QTest::newRow("no first name, allowed") << "ИВАНОВ" << "" << "ИВАНОВИЧ" << 1 << 1980 << app << false << ""
-                                                << "W8";
-        QTest::newRow("first name Я, short allowed") << "ИВАНОВ" << "Я" << "ИВАНОВИЧ" << 1 << 1980 << app << false
-                                                     << "" << "W6";
-        QTest::newRow("first name Б") << "ИВАНОВ" << "Б" << "ИВАНОВИЧ" << 1 << 1980 << app << false << "C3" << "";
-        QTest::newRow("no surname, no first name") << "" << "" << "ИВАНОВИЧ" << 1 << 1980 << app << false << "C11"
+        QTest::newRow("W_EMPTY skips sex endings") << "ИВАНОВ"
+                                                   << "МАРИЯ"
+                                                   << "ИВАНОВИЧ" << 0 << 1980 << doct << true << ""
                                                    << "";
-        QTest::newRow("patronymic И, short allowed") << "ИВАНОВ" << "ИВАН" << "И" << 1 << 1980 << doct << false << ""
+        QTest::newRow("no patronymic, 1959") << "ИВАНОВ"
+                                             << "ИВАН"
+                                             << "" << 1 << 1959 << "" << false << ""
+                                             << "W1";
+        QTest::newRow("no patronymic, 1960") << "ИВАНОВ"
+                                             << "ИВАН"
+                                             << "" << 1 << 1960 << "" << false << "C10"
+                                             << "";
+        QTest::newRow("no patronymic, no birth date") << "ИВАНОВ"
+                                                      << "ИВАН"
+                                                      << "" << 1 << 0 << "" << false << ""
+                                                      << "W1";
+        QTest::newRow("no patronymic allowed") << "ИВАНОВ"
+                                               << "ИВАН"
+                                               << "" << 1 << 1990 << app << true << ""
+                                               << "";
+        QTest::newRow("surname О, short allowed") << "О"
+                                                  << "ИВАН"
+                                                  << "ИВАНОВИЧ" << 1 << 1980 << app << false << ""
+                                                  << "W5";
+        QTest::newRow("surname Ж, short allowed") << "Ж"
+                                                  << "ИВАН"
+                                                  << "ИВАНОВИЧ" << 1 << 1980 << app << false << "C2"
+                                                  << "";
+        QTest::newRow("surname О, short not allowed") << "О"
+                                                      << "ИВАН"
+                                                      << "ИВАНОВИЧ" << 1 << 1980 << "" << false << "C2"
+                                                      << "";
+        QTest::newRow("no surname, allowed") << ""
+                                             << "ИВАН"
+                                             << "ИВАНОВИЧ" << 1 << 1980 << app << false << ""
+                                             << "W9";
+        QTest::newRow("no surname") << ""
+                                    << "ИВАН"
+                                    << "ИВАНОВИЧ" << 1 << 1980 << "" << false << "C2"
+                                    << "";
+        QTest::newRow("no first name, allowed") << "ИВАНОВ"
+                                                << ""
+                                                << "ИВАНОВИЧ" << 1 << 1980 << app << false << ""
+                                                << "W8";
+        QTest::newRow("first name Я, short allowed") << "ИВАНОВ"
+                                                     << "Я"
+                                                     << "ИВАНОВИЧ" << 1 << 1980 << app << false << ""
+                                                     << "W6";
+        QTest::newRow("first name Б") << "ИВАНОВ"
+                                      << "Б"
+                                      << "ИВАНОВИЧ" << 1 << 1980 << app << false << "C3"
+                                      << "";
+        QTest::newRow("no surname, no first name") << ""
+                                                   << ""
+                                                   << "ИВАНОВИЧ" << 1 << 1980 << app << false << "C11"
+                                                   << "";
+        QTest::newRow("patronymic И, short allowed") << "ИВАНОВ"
+                                                     << "ИВАН"
+                                                     << "И" << 1 << 1980 << doct << false << ""
                                                      << "W7";
-        QTest::newRow("patronymic И") << "ИВАНОВ" << "ИВАН" << "И" << 1 << 1980 << "" << false << "C4" << "";
-        QTest::newRow("patronymic Б, short allowed") << "ИВАНОВ" << "ИВАН" << "Б" << 1 << 1980 << app << false << "C4"
+        QTest::newRow("patronymic И") << "ИВАНОВ"
+                                      << "ИВАН"
+                                      << "И" << 1 << 1980 << "" << false << "C4"
+                                      << "";
+        QTest::newRow("patronymic Б, short allowed") << "ИВАНОВ"
+                                                     << "ИВАН"
+                                                     << "Б" << 1 << 1980 << app << false << "C4"
                                                      << "";
-        QTest::newRow("hyphen before surname") << "-ИВАНОВ" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << "" << false
-                                               << "C5" << "";
-        QTest::newRow("hyphen after first name") << "ИВАНОВ" << "ИВАН-" << "ИВАНОВИЧ" << 1 << 1980 << "" << false
-                                                 << "C6" << "";
-        QTest::newRow("hyphen before patronymic") << "ИВАНОВ" << "ИВАН" << "-ИВАНОВИЧ" << 1 << 1980 << "" << false
-                                                  << "C7" << "";
-        QTest::newRow("two hyphens in surname") << "ИВАНОВ-ПЕТРОВ-СИДОРОВ" << "ИВАН" << "ИВАНОВИЧ" << 1 << 1980 << ""
-                                                << false << "" << "W4";
-        QTest::newRow("blank and hyphen in first name") << "ИВАНОВ" << "АННА МАРИЯ-ЛУИЗА" << "ИВАНОВНА" << 0 << 1980
-                                                        << doct << false << "" << "W4";
-        QTest::newRow("one each, no warning") << "ПЕТРОВ-ВОДКИН" << "АННА МАРИЯ" << "ИВАНОВНА" << 0 << 1980 << doct
-                                              << true << "" << "";
-        QTest::newRow("several at once") << "Ж" << "ИВАН-" << "" << 0 << 1975 << "" << false << "C2 C6 C10" << "";
+        QTest::newRow("hyphen before surname") << "-ИВАНОВ"
+                                               << "ИВАН"
+                                               << "ИВАНОВИЧ" << 1 << 1980 << "" << false << "C5"
+                                               << "";
+        QTest::newRow("hyphen after first name") << "ИВАНОВ"
+                                                 << "ИВАН-"
+                                                 << "ИВАНОВИЧ" << 1 << 1980 << "" << false << "C6"
+                                                 << "";
+        QTest::newRow("hyphen before patronymic") << "ИВАНОВ"
+                                                  << "ИВАН"
+                                                  << "-ИВАНОВИЧ" << 1 << 1980 << "" << false << "C7"
+                                                  << "";
+        QTest::newRow("two hyphens in surname") << "ИВАНОВ-ПЕТРОВ-СИДОРОВ"
+                                                << "ИВАН"
+                                                << "ИВАНОВИЧ" << 1 << 1980 << "" << false << ""
+                                                << "W4";
+        QTest::newRow("blank and hyphen in first name") << "ИВАНОВ"
+                                                        << "АННА МАРИЯ-ЛУИЗА"
+                                                        << "ИВАНОВНА" << 0 << 1980 << doct << false << ""
+                                                        << "W4";
+        QTest::newRow("one each, no warning") << "ПЕТРОВ-ВОДКИН"
+                                              << "АННА МАРИЯ"
+                                              << "ИВАНОВНА" << 0 << 1980 << doct << true << ""
+                                              << "";
+        QTest::newRow("several at once") << "Ж"
+                                         << "ИВАН-"
+                                         << "" << 0 << 1975 << "" << false << "C2 C6 C10"
+                                         << "";
     }
     void validateNames()
     {
@@ -235,19 +325,18 @@ private slots:
         h.SetPatronymic(QStringLiteral("Б"));
         h.SetSex(0);
         h.ValidateNames(true, QString());
-        QCOMPARE(h.Errors().Messages,
-                 (QStringList{QStringLiteral("[FIO].[C2].[Недопустимая длина Фамилии.]"),
-                              QStringLiteral("[FIO].[C4].[Недопустимая длина Отчеств") + QLatin1Char('a') +
-                                  QStringLiteral(".]")}));
+        QCOMPARE(h.Errors().Messages, (QStringList{QStringLiteral("[FIO].[C2].[Недопустимая длина Фамилии.]"),
+                                                   QStringLiteral("[FIO].[C4].[Недопустимая длина Отчеств") +
+                                                       QLatin1Char('a') + QStringLiteral(".]")}));
         h.Clear();
         h.SetSurname(QStringLiteral("ИВАНОВА"));
         h.SetFirstName(QStringLiteral("ИВАН"));
         h.SetPatronymic(QStringLiteral("ИВАНОВНА"));
         h.SetSex(1);
         h.ValidateNames(true, QString());
-        QCOMPARE(h.Errors().Messages,
-                 QStringList{QStringLiteral(
-                     "[FIO].[C9].[Выбран мужской пол - отчество оканчивается \"НА\" или \"КАЯ\".]")});
+        QCOMPARE(
+            h.Errors().Messages,
+            QStringList{QStringLiteral("[FIO].[C9].[Выбран мужской пол - отчество оканчивается \"НА\" или \"КАЯ\".]")});
         QCOMPARE(h.Warnings().Messages,
                  QStringList{QStringLiteral(
                      "[FIO].[W3].[Выбран мужской пол - фамилия оканчивается \"ВА\", \"НА\" или \"АЯ\".]")});
@@ -337,23 +426,40 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("errors");
         QTest::addColumn<QString>("warnings");
-        QTest::newRow("empty") << QDate() << false << false << "C1" << "";
-        QTest::newRow("empty, working") << QDate() << true << false << "C1" << "";
-        QTest::newRow("tomorrow") << QDate::currentDate().addDays(1) << false << false << "C2" << "";
-        QTest::newRow("born today") << QDate::currentDate() << false << true << "" << "";
-        QTest::newRow("100") << yearsAgo(100) << false << true << "" << "";
-        QTest::newRow("101") << yearsAgo(101) << false << false << "" << "W1";
-        QTest::newRow("110") << yearsAgo(110) << false << false << "" << "W1";
-        QTest::newRow("111") << yearsAgo(111) << false << false << "C4" << "";
-        QTest::newRow("111 tomorrow") << yearsAgo(111, 1) << false << false << "" << "W1";
-        QTest::newRow("working 13") << yearsAgo(13) << true << false << "C6" << "";
-        QTest::newRow("working 14 tomorrow") << yearsAgo(14, 1) << true << false << "C6" << "";
-        QTest::newRow("working 14") << yearsAgo(14) << true << true << "" << "";
-        QTest::newRow("working 80") << yearsAgo(80) << true << true << "" << "";
-        QTest::newRow("working 81") << yearsAgo(81) << true << false << "" << "W2";
-        QTest::newRow("working 100") << yearsAgo(100) << true << false << "" << "W2";
-        QTest::newRow("working 101") << yearsAgo(101) << true << false << "C5" << "";
-        QTest::newRow("working, tomorrow") << QDate::currentDate().addDays(1) << true << false << "C2" << "";
+        QTest::newRow("empty") << QDate() << false << false << "C1"
+                               << "";
+        QTest::newRow("empty, working") << QDate() << true << false << "C1"
+                                        << "";
+        QTest::newRow("tomorrow") << QDate::currentDate().addDays(1) << false << false << "C2"
+                                  << "";
+        QTest::newRow("born today") << QDate::currentDate() << false << true << ""
+                                    << "";
+        QTest::newRow("100") << yearsAgo(100) << false << true << ""
+                             << "";
+        QTest::newRow("101") << yearsAgo(101) << false << false << ""
+                             << "W1";
+        QTest::newRow("110") << yearsAgo(110) << false << false << ""
+                             << "W1";
+        QTest::newRow("111") << yearsAgo(111) << false << false << "C4"
+                             << "";
+        QTest::newRow("111 tomorrow") << yearsAgo(111, 1) << false << false << ""
+                                      << "W1";
+        QTest::newRow("working 13") << yearsAgo(13) << true << false << "C6"
+                                    << "";
+        QTest::newRow("working 14 tomorrow") << yearsAgo(14, 1) << true << false << "C6"
+                                             << "";
+        QTest::newRow("working 14") << yearsAgo(14) << true << true << ""
+                                    << "";
+        QTest::newRow("working 80") << yearsAgo(80) << true << true << ""
+                                    << "";
+        QTest::newRow("working 81") << yearsAgo(81) << true << false << ""
+                                    << "W2";
+        QTest::newRow("working 100") << yearsAgo(100) << true << false << ""
+                                     << "W2";
+        QTest::newRow("working 101") << yearsAgo(101) << true << false << "C5"
+                                     << "";
+        QTest::newRow("working, tomorrow") << QDate::currentDate().addDays(1) << true << false << "C2"
+                                           << "";
     }
     void validateBirthDate()
     {

@@ -83,8 +83,7 @@ private slots:
         QVERIFY(l.IsFomsMember);
         QVERIFY(l.IsFundHolder);
         QVERIFY(!l.DateEnd.isValid());
-        QCOMPARE(l.DisplayText(),
-                 QStringLiteral("ГБУЗ ПОЛИКЛИНИКА (Код: 5, ОКАТО: 58401000000, ОГРН: 1026000000001)"));
+        QCOMPARE(l.DisplayText(), QStringLiteral("ГБУЗ ПОЛИКЛИНИКА (Код: 5, ОКАТО: 58401000000, ОГРН: 1026000000001)"));
         QCOMPARE(l.TerrName, variant == 0 ? QStringLiteral("Г. ПСКОВ") : QString());
         QCOMPARE(l.TerrId, variant == 0 ? QStringLiteral("1") : QString());
     }

@@ -11,7 +11,7 @@ namespace {
 const QString G1 = QStringLiteral("{10000000-0000-0000-0000-000000000001}");
 const QString G2 = QStringLiteral("{10000000-0000-0000-0000-000000000002}");
 const QString G3 = QStringLiteral("{10000000-0000-0000-0000-000000000003}");
-const QString G9 = QStringLiteral("{90000000-0000-0000-0000-000000000009}");   // institution 46
+const QString G9 = QStringLiteral("{90000000-0000-0000-0000-000000000009}"); // institution 46
 const QString Orphan = QStringLiteral("{DEAD0000-0000-0000-0000-000000000000}");
 
 // Institution 45 with a doctor and a department, institution 46 with a
@@ -21,12 +21,14 @@ bool baseRows(TTestDatabase& db)
     const QStringList rows = {
         "insert into lpu (npp,name,ogrn,master) values (45,'Поликлиника 45','1026000000001',1)",
         "insert into lpu (npp,name,ogrn,master) values (46,'Больница 46','1026000000002',0)",
-        "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values (45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1)",
+        "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values "
+        "(45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1)",
         "insert into ma_dept (lpunpp,dept_id,name) values (45,'01','Терапия')",
         "insert into ma_dept (lpunpp,dept_id,name) values (46,'02','Хирургия')",
         "insert into city (city_id,name,sokr) values ('60000001000','Псков','г')",
         "insert into street (city_id,street_id,name,sokr) values ('60000001000','0001','Ленина','ул')",
-        "insert into street (city_id,street_id,name,sokr,datedel) values ('60000001000','0002','Мира','ул','2020-01-01')",
+        "insert into street (city_id,street_id,name,sokr,datedel) values "
+        "('60000001000','0002','Мира','ул','2020-01-01')",
     };
     for (const QString& r : rows)
         if (!db.Exec(r))
@@ -160,7 +162,8 @@ void TestOptimizator::failedCountIsCritical()
     QVERIFY(!opt.CheckRegisters());
     QCOMPARE(opt.Errors().Count(), 1);
     const QString m = opt.Errors().Messages.at(0);
-    QVERIFY2(m.startsWith(QStringLiteral("[DD].[C6].[Не удалось выполнить проверку (подразделения участков")), qPrintable(m));
+    QVERIFY2(m.startsWith(QStringLiteral("[DD].[C6].[Не удалось выполнить проверку (подразделения участков")),
+             qPrintable(m));
     QVERIFY2(m.contains(QStringLiteral("MA_DEPT"), Qt::CaseInsensitive), qPrintable(m));
     QVERIFY(!opt.LastError().isEmpty());
     QVERIFY(dialogs.Boxes.isEmpty());
@@ -174,7 +177,7 @@ void TestOptimizator::overlapAndDeletedCounts()
     const QString city = QStringLiteral("60000001000");
     QVERIFY(sector(db, G1, 45, 1, 0, "11223344595", "01"));
     QVERIFY(sector(db, G2, 45, 2, 0, "11223344595", "01"));
-    QVERIFY(sector(db, G3, 45, 3, 1, "11223344595", "01"));   // children: may share
+    QVERIFY(sector(db, G3, 45, 3, 1, "11223344595", "01")); // children: may share
     QVERIFY(sector(db, G9, 46, 1, 0, QVariant(), QVariant()));
     TScriptedDialogService dialogs;
     TClassSectorOptimizator opt;

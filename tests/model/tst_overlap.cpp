@@ -39,23 +39,37 @@ class TestOverlap : public QObject {
 private slots:
     void rule_data()
     {
-        QTest::addColumn<QString>("a");   // city|street|house|index
+        QTest::addColumn<QString>("a"); // city|street|house|index
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("clash");
-        QTest::newRow("same house") << "1|0001|12|" << "1|0001|12|" << true;
-        QTest::newRow("same house, other index") << "1|0001|12|" << "1|0001|12|А" << false;
-        QTest::newRow("other house") << "1|0001|12|" << "1|0001|14|" << false;
-        QTest::newRow("house, its whole street") << "1|0001|12|" << "1|0001|0|" << true;
-        QTest::newRow("whole street, a house on it") << "1|0001|0|" << "1|0001|12|А" << true;
-        QTest::newRow("whole street twice") << "1|0001|0|" << "1|0001|0|" << true;
-        QTest::newRow("house, another street whole") << "1|0001|12|" << "1|0002|0|" << false;
-        QTest::newRow("house, its whole settlement") << "1|0001|12|" << "1|0000|0|" << true;
-        QTest::newRow("whole street, its whole settlement") << "1|0001|0|" << "1|0000|0|" << true;
-        QTest::newRow("whole settlement, house without street") << "1|0000|0|" << "1|0000|3|" << true;
-        QTest::newRow("whole settlement twice") << "1|0000|0|" << "1|0000|0|" << true;
-        QTest::newRow("other settlement") << "1|0000|0|" << "2|0000|0|" << false;
-        QTest::newRow("other settlement, same street code") << "1|0001|12|" << "2|0001|12|" << false;
-        QTest::newRow("house without street, house on a street") << "1|0000|3|" << "1|0001|3|" << false;
+        QTest::newRow("same house") << "1|0001|12|"
+                                    << "1|0001|12|" << true;
+        QTest::newRow("same house, other index") << "1|0001|12|"
+                                                 << "1|0001|12|А" << false;
+        QTest::newRow("other house") << "1|0001|12|"
+                                     << "1|0001|14|" << false;
+        QTest::newRow("house, its whole street") << "1|0001|12|"
+                                                 << "1|0001|0|" << true;
+        QTest::newRow("whole street, a house on it") << "1|0001|0|"
+                                                     << "1|0001|12|А" << true;
+        QTest::newRow("whole street twice") << "1|0001|0|"
+                                            << "1|0001|0|" << true;
+        QTest::newRow("house, another street whole") << "1|0001|12|"
+                                                     << "1|0002|0|" << false;
+        QTest::newRow("house, its whole settlement") << "1|0001|12|"
+                                                     << "1|0000|0|" << true;
+        QTest::newRow("whole street, its whole settlement") << "1|0001|0|"
+                                                            << "1|0000|0|" << true;
+        QTest::newRow("whole settlement, house without street") << "1|0000|0|"
+                                                                << "1|0000|3|" << true;
+        QTest::newRow("whole settlement twice") << "1|0000|0|"
+                                                << "1|0000|0|" << true;
+        QTest::newRow("other settlement") << "1|0000|0|"
+                                          << "2|0000|0|" << false;
+        QTest::newRow("other settlement, same street code") << "1|0001|12|"
+                                                            << "2|0001|12|" << false;
+        QTest::newRow("house without street, house on a street") << "1|0000|3|"
+                                                                 << "1|0001|3|" << false;
     }
     void rule()
     {
@@ -95,8 +109,7 @@ private slots:
             for (const TSec& s : sectors)
                 QVERIFY(db.Exec(QStringLiteral("insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) "
                                                "values (:g,:l,:n,:nm,1,:a)"),
-                                {s.Guid, s.Lpu, ++n, QStringLiteral("У%1").arg(n), s.Atp},
-                                {"g", "l", "n", "nm", "a"}));
+                                {s.Guid, s.Lpu, ++n, QStringLiteral("У%1").arg(n), s.Atp}, {"g", "l", "n", "nm", "a"}));
             QList<TRow> rows;
             QSet<QString> seen;
             for (int i = 0; i < 45; ++i) {

@@ -26,19 +26,32 @@ void TestPolicy::normalizeType_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("1") << "1" << "1";
-    QTest::newRow("С") << "С" << "1";
-    QTest::newRow("2") << "2" << "2";
-    QTest::newRow("В") << "В" << "2";
-    QTest::newRow("3") << "3" << "3";
-    QTest::newRow("П") << "П" << "3";
-    QTest::newRow("п lower case") << "п" << "3";
-    QTest::newRow("Latin C is not С") << "C" << "";
-    QTest::newRow("Latin B is not В") << "B" << "";
-    QTest::newRow("4") << "4" << "";
-    QTest::newRow("X") << "X" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("-1") << "-1" << "";
+    QTest::newRow("1") << "1"
+                       << "1";
+    QTest::newRow("С") << "С"
+                       << "1";
+    QTest::newRow("2") << "2"
+                       << "2";
+    QTest::newRow("В") << "В"
+                       << "2";
+    QTest::newRow("3") << "3"
+                       << "3";
+    QTest::newRow("П") << "П"
+                       << "3";
+    QTest::newRow("п lower case") << "п"
+                                  << "3";
+    QTest::newRow("Latin C is not С") << "C"
+                                      << "";
+    QTest::newRow("Latin B is not В") << "B"
+                                      << "";
+    QTest::newRow("4") << "4"
+                       << "";
+    QTest::newRow("X") << "X"
+                       << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("-1") << "-1"
+                        << "";
 }
 
 void TestPolicy::normalizeType()
@@ -60,24 +73,55 @@ void TestPolicy::checkPolicy_data()
     const QString c3 = QStringLiteral("[C3].[Некорректная серия СМП.]");
     const QString enp = QStringLiteral("1234567890123456");
 
-    QTest::newRow("ENP") << "П" << "" << enp << QStringList();
-    QTest::newRow("ENP as digit") << "3" << "" << enp << QStringList();
-    QTest::newRow("ENP with series") << "П" << "123" << enp << QStringList{c3};
-    QTest::newRow("ENP 15 digits") << "3" << "" << enp.left(15) << QStringList{c2};
-    QTest::newRow("ENP 17 digits") << "3" << "" << enp + "7" << QStringList{c2};
-    QTest::newRow("ENP with letter") << "3" << "" << "123456789012345А" << QStringList{c2};
-    QTest::newRow("temporary") << "В" << "123" << "456789" << QStringList();
-    QTest::newRow("temporary, short series") << "В" << "12" << "456789" << QStringList{c3};
-    QTest::newRow("temporary, series with letter") << "В" << "12А" << "456789" << QStringList{c3};
-    QTest::newRow("temporary, long series") << "2" << "1234" << "456789" << QStringList{c3};
-    QTest::newRow("temporary, empty series") << "2" << "" << "456789" << QStringList{c3};
-    QTest::newRow("old") << "С" << "ПС" << "123456" << QStringList();
-    QTest::newRow("old, other series") << "1" << "АБ" << "123456" << QStringList{c3};
-    QTest::newRow("old, no series") << "1" << "" << "123456" << QStringList{c3};
-    QTest::newRow("old, number with blank") << "1" << "ПС" << "123 456" << QStringList{c2};
-    QTest::newRow("unknown type: series rules do not apply") << "X" << "ЮЮЮЮ" << "123" << QStringList{c1};
-    QTest::newRow("unknown type, bad number") << "" << "" << "" << QStringList{c1, c2};
-    QTest::newRow("all wrong, in order") << "2" << "1" << "" << QStringList{c2, c3};
+    QTest::newRow("ENP") << "П"
+                         << "" << enp << QStringList();
+    QTest::newRow("ENP as digit") << "3"
+                                  << "" << enp << QStringList();
+    QTest::newRow("ENP with series") << "П"
+                                     << "123" << enp << QStringList{c3};
+    QTest::newRow("ENP 15 digits") << "3"
+                                   << "" << enp.left(15) << QStringList{c2};
+    QTest::newRow("ENP 17 digits") << "3"
+                                   << "" << enp + "7" << QStringList{c2};
+    QTest::newRow("ENP with letter") << "3"
+                                     << ""
+                                     << "123456789012345А" << QStringList{c2};
+    QTest::newRow("temporary") << "В"
+                               << "123"
+                               << "456789" << QStringList();
+    QTest::newRow("temporary, short series") << "В"
+                                             << "12"
+                                             << "456789" << QStringList{c3};
+    QTest::newRow("temporary, series with letter") << "В"
+                                                   << "12А"
+                                                   << "456789" << QStringList{c3};
+    QTest::newRow("temporary, long series") << "2"
+                                            << "1234"
+                                            << "456789" << QStringList{c3};
+    QTest::newRow("temporary, empty series") << "2"
+                                             << ""
+                                             << "456789" << QStringList{c3};
+    QTest::newRow("old") << "С"
+                         << "ПС"
+                         << "123456" << QStringList();
+    QTest::newRow("old, other series") << "1"
+                                       << "АБ"
+                                       << "123456" << QStringList{c3};
+    QTest::newRow("old, no series") << "1"
+                                    << ""
+                                    << "123456" << QStringList{c3};
+    QTest::newRow("old, number with blank") << "1"
+                                            << "ПС"
+                                            << "123 456" << QStringList{c2};
+    QTest::newRow("unknown type: series rules do not apply") << "X"
+                                                             << "ЮЮЮЮ"
+                                                             << "123" << QStringList{c1};
+    QTest::newRow("unknown type, bad number") << ""
+                                              << ""
+                                              << "" << QStringList{c1, c2};
+    QTest::newRow("all wrong, in order") << "2"
+                                         << "1"
+                                         << "" << QStringList{c2, c3};
 }
 
 void TestPolicy::checkPolicy()
@@ -133,9 +177,12 @@ void TestPolicy::facetOfNumber_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("facet");
-    QTest::newRow("16 digits") << "1256410894123456" << "56410894";
-    QTest::newRow("15 digits") << "125641089412345" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("16 digits") << "1256410894123456"
+                               << "56410894";
+    QTest::newRow("15 digits") << "125641089412345"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPolicy::facetOfNumber()
@@ -154,13 +201,20 @@ void TestPolicy::checkFacet_data()
     QTest::addColumn<bool>("warns");
 
     const QDate b(1985, 3, 5);
-    QTest::newRow("matching facet") << "П" << "1256410894123456" << b << 0 << false;
-    QTest::newRow("other sex") << "П" << "1256410894123456" << b << 1 << true;
-    QTest::newRow("other date") << "3" << "1256410894123456" << QDate(1985, 3, 6) << 0 << true;
-    QTest::newRow("15 digits always differ") << "3" << "125641089412345" << b << 0 << true;
-    QTest::newRow("old policy not checked") << "1" << "1234" << b << 0 << false;
-    QTest::newRow("sex unknown not checked") << "3" << "1234" << b << -1 << false;
-    QTest::newRow("no birth date not checked") << "3" << "1234" << QDate() << 0 << false;
+    QTest::newRow("matching facet") << "П"
+                                    << "1256410894123456" << b << 0 << false;
+    QTest::newRow("other sex") << "П"
+                               << "1256410894123456" << b << 1 << true;
+    QTest::newRow("other date") << "3"
+                                << "1256410894123456" << QDate(1985, 3, 6) << 0 << true;
+    QTest::newRow("15 digits always differ") << "3"
+                                             << "125641089412345" << b << 0 << true;
+    QTest::newRow("old policy not checked") << "1"
+                                            << "1234" << b << 0 << false;
+    QTest::newRow("sex unknown not checked") << "3"
+                                             << "1234" << b << -1 << false;
+    QTest::newRow("no birth date not checked") << "3"
+                                               << "1234" << QDate() << 0 << false;
 }
 
 void TestPolicy::checkFacet()

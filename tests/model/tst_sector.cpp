@@ -66,21 +66,24 @@ bool addRows(TTestDatabase& db)
     const QStringList sql = {
         QStringLiteral("insert into lpu (npp,nppprev,nppprev2,name,nameshort,fomc,okato,ogrn,master) values "
                        "(5,0,0,'ГБУЗ ПОЛИКЛИНИКА','ПОЛИКЛИНИКА','1','58401000000','1026000000001',1)"),
-        QStringLiteral("update or insert into ma_sectype (sectype_id,name,nameshort) values (1,'Терапевтический','Тер') "
-                       "matching (sectype_id)"),
+        QStringLiteral(
+            "update or insert into ma_sectype (sectype_id,name,nameshort) values (1,'Терапевтический','Тер') "
+            "matching (sectype_id)"),
         QStringLiteral("update or insert into ma_sectype (sectype_id,name,nameshort) values (2,'Педиатрический','Пед') "
                        "matching (sectype_id)"),
         QStringLiteral("insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval,dateins) values "
                        "(5,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1975-04-12',1,current_timestamp)"),
-        QStringLiteral("insert into ma_dept (lpunpp,dept_id,name,dateins) values (5,'07','Поликлиника №1',current_timestamp)"),
+        QStringLiteral(
+            "insert into ma_dept (lpunpp,dept_id,name,dateins) values (5,'07','Поликлиника №1',current_timestamp)"),
         QStringLiteral("insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,defsect,numexport,dateexport,"
-                       "dateins,dateoper,oper_id,doct_ss,dept_id) values ('") + kGuid +
+                       "dateins,dateoper,oper_id,doct_ss,dept_id) values ('") +
+            kGuid +
             QStringLiteral("',5,12,'Участок 12',1,0,'у реки',3,'2019-09-06 14:30:00','2015-01-02 10:00:00',"
                            "'2016-02-03 11:00:00','1','11223344595','07')"),
         // A sector whose doctor and department are not in their registers.
         QStringLiteral("insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,numexport,dateins,doct_ss,"
-                       "dept_id) values ('") + kGuid2 +
-            QStringLiteral("',5,3,'Участок 3',2,1,0,current_timestamp,'05023431600','99')"),
+                       "dept_id) values ('") +
+            kGuid2 + QStringLiteral("',5,3,'Участок 3',2,1,0,current_timestamp,'05023431600','99')"),
     };
     for (const QString& s : sql)
         if (!db.Exec(s))
@@ -133,15 +136,24 @@ private slots:
     {
         QTest::addColumn<QString>("part");
         QTest::addColumn<QString>("errors");
-        QTest::newRow("no GUID") << "guid" << "C1";
-        QTest::newRow("no institution") << "lpu" << "C1";
-        QTest::newRow("no type") << "type" << "C1";
-        QTest::newRow("number 0") << "number" << "C1";
-        QTest::newRow("no name") << "name" << "C1";
-        QTest::newRow("no doctor") << "doctor" << "C3";
-        QTest::newRow("doctor without qualification") << "kval" << "C3";
-        QTest::newRow("no department") << "dept" << "C4";
-        QTest::newRow("department without name") << "deptname" << "C4";
+        QTest::newRow("no GUID") << "guid"
+                                 << "C1";
+        QTest::newRow("no institution") << "lpu"
+                                        << "C1";
+        QTest::newRow("no type") << "type"
+                                 << "C1";
+        QTest::newRow("number 0") << "number"
+                                  << "C1";
+        QTest::newRow("no name") << "name"
+                                 << "C1";
+        QTest::newRow("no doctor") << "doctor"
+                                   << "C3";
+        QTest::newRow("doctor without qualification") << "kval"
+                                                      << "C3";
+        QTest::newRow("no department") << "dept"
+                                       << "C4";
+        QTest::newRow("department without name") << "deptname"
+                                                 << "C4";
     }
     void validateRequiredParts()
     {
@@ -175,11 +187,12 @@ private slots:
     {
         TClassSector s;
         QVERIFY(!s.Validate());
-        QCOMPARE(s.Errors().Messages,
-                 (QStringList{QStringLiteral("[C1].[Не заполнены обязательные поля: ЛПУ, тип\\номер участка или наим-е.]"),
-                              QStringLiteral("[C3].[Не указан участковый врач.]"),
-                              QStringLiteral("[C4].[Не указано подразделение ЛПУ.]"),
-                              QStringLiteral("[C5].[Неизвестная возрастная категория участка.]")}));
+        QCOMPARE(
+            s.Errors().Messages,
+            (QStringList{QStringLiteral("[C1].[Не заполнены обязательные поля: ЛПУ, тип\\номер участка или наим-е.]"),
+                         QStringLiteral("[C3].[Не указан участковый врач.]"),
+                         QStringLiteral("[C4].[Не указано подразделение ЛПУ.]"),
+                         QStringLiteral("[C5].[Неизвестная возрастная категория участка.]")}));
         fill(s);
         QVERIFY(s.SectorType()->SetBuiltIn(QStringLiteral("6")));
         s.AgeCategory = 0;
@@ -225,11 +238,16 @@ private slots:
         QTest::addColumn<int>("atp");
         QTest::addColumn<QString>("shortText");
         QTest::addColumn<QString>("longText");
-        QTest::newRow("unset") << -1 << "Ошибка!!!" << "Ошибка!!!";
-        QTest::newRow("adults") << 0 << "Взр" << "Взрослые";
-        QTest::newRow("children") << 1 << "Дет" << "Дети";
-        QTest::newRow("both") << 2 << "Взр и дет" << "Взрослые и дети";
-        QTest::newRow("other") << 3 << "Ошибка!!!" << "Ошибка!!!";
+        QTest::newRow("unset") << -1 << "Ошибка!!!"
+                               << "Ошибка!!!";
+        QTest::newRow("adults") << 0 << "Взр"
+                                << "Взрослые";
+        QTest::newRow("children") << 1 << "Дет"
+                                  << "Дети";
+        QTest::newRow("both") << 2 << "Взр и дет"
+                              << "Взрослые и дети";
+        QTest::newRow("other") << 3 << "Ошибка!!!"
+                               << "Ошибка!!!";
     }
     void ageCategoryTexts()
     {
@@ -248,15 +266,33 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shortName");
-        QTest::newRow("1") << "1" << "Терапевтический" << "Тер";
-        QTest::newRow("2") << "2" << "Педиатрический" << "Пед";
-        QTest::newRow("3") << "3" << "Врач общей практики" << "ВОП";
-        QTest::newRow("4") << "4" << "Семейный врач" << "Сем вр";
-        QTest::newRow("5") << "5" << "Комплексный терапевтический участок" << "Компл уч";
-        QTest::newRow("6") << "6" << "Участок в другой ЛПУ" << "Уч др ЛПУ";
-        QTest::newRow("0") << "0" << "" << "";
-        QTest::newRow("7") << "7" << "" << "";
-        QTest::newRow("text") << "abc" << "" << "";
+        QTest::newRow("1") << "1"
+                           << "Терапевтический"
+                           << "Тер";
+        QTest::newRow("2") << "2"
+                           << "Педиатрический"
+                           << "Пед";
+        QTest::newRow("3") << "3"
+                           << "Врач общей практики"
+                           << "ВОП";
+        QTest::newRow("4") << "4"
+                           << "Семейный врач"
+                           << "Сем вр";
+        QTest::newRow("5") << "5"
+                           << "Комплексный терапевтический участок"
+                           << "Компл уч";
+        QTest::newRow("6") << "6"
+                           << "Участок в другой ЛПУ"
+                           << "Уч др ЛПУ";
+        QTest::newRow("0") << "0"
+                           << ""
+                           << "";
+        QTest::newRow("7") << "7"
+                           << ""
+                           << "";
+        QTest::newRow("text") << "abc"
+                              << ""
+                              << "";
     }
     void sectorTypeBuiltIn()
     {
@@ -285,8 +321,7 @@ private slots:
         QTest::newRow("empty") << "" << true;
         QTest::newRow("lower case") << kGuid.toLower() << false;
         QTest::newRow("no braces") << kGuid.mid(1, 36) << false;
-        QTest::newRow("quote inside")
-            << "{0F3A6B1C-2D4E-4F5A-9B8C-7D6E5F4A3B2'}" << false;
+        QTest::newRow("quote inside") << "{0F3A6B1C-2D4E-4F5A-9B8C-7D6E5F4A3B2'}" << false;
         QTest::newRow("statement") << "{' or '1'='1'; delete from ma_sector}" << false;
         QTest::newRow("not hex") << "{0F3A6B1C-2D4E-4F5A-9B8C-7D6E5F4A3B2G}" << false;
         QTest::newRow("groups misplaced") << "{0F3A6B1C2-D4E-4F5A-9B8C-7D6E5F4A3B2C}" << false;
@@ -453,8 +488,10 @@ private slots:
         // Doctor and department missing from their registers: the sector is
         // loaded, the parts keep their messages with their prefixes.
         QVERIFY(s.Doctor()->IsEmpty());
-        QCOMPARE(s.Doctor()->Errors().Messages, QStringList{QStringLiteral("[DOCT].Не загружены данные TClassMADoctor.")});
-        QCOMPARE(s.Department()->Errors().Messages, QStringList{QStringLiteral("[DEPT].Не загружены данные TClassMADept.")});
+        QCOMPARE(s.Doctor()->Errors().Messages,
+                 QStringList{QStringLiteral("[DOCT].Не загружены данные TClassMADoctor.")});
+        QCOMPARE(s.Department()->Errors().Messages,
+                 QStringList{QStringLiteral("[DEPT].Не загружены данные TClassMADept.")});
         QCOMPARE(s.Department()->DisplayText(), QStringLiteral("[99] !!!Не найдено в справочнике!!!"));
         QVERIFY(!s.Validate());
         QCOMPARE(codes(s.Errors().Messages), QStringLiteral("C3 C4"));

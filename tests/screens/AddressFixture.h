@@ -14,12 +14,12 @@ inline const QString kGuidA = QStringLiteral("{AAAAAAAA-0000-0000-0000-000000000
 inline const QString kGuidB = QStringLiteral("{BBBBBBBB-0000-0000-0000-000000000002}");
 inline const QString kGuidC = QStringLiteral("{CCCCCCCC-0000-0000-0000-000000000003}");
 constexpr int kLpu = 45;
-inline const QString kPskov = QStringLiteral("60000001000");     // г Псков
-inline const QString kBorki = QStringLiteral("60001000001");     // д Борки
+inline const QString kPskov = QStringLiteral("60000001000"); // г Псков
+inline const QString kBorki = QStringLiteral("60001000001"); // д Борки
 inline const QString kLenina = QStringLiteral("0001");
 inline const QString kMira = QStringLiteral("0002");
-inline const QString kOld = QStringLiteral("0003");              // deleted
-inline const QString kCentral = QStringLiteral("0001");          // in Борки
+inline const QString kOld = QStringLiteral("0003"); // deleted
+inline const QString kCentral = QStringLiteral("0001"); // in Борки
 
 inline bool Fill(TTestDatabase& db)
 {
@@ -54,8 +54,7 @@ inline bool Fill(TTestDatabase& db)
     for (const auto& s : sectors)
         if (!db.Exec(QStringLiteral("insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) "
                                     "values (:g,45,:n,:nm,1,:a)"),
-                     {s.guid, s.number, QStringLiteral("Участок %1").arg(s.number), s.atp},
-                     {"g", "n", "nm", "a"}))
+                     {s.guid, s.number, QStringLiteral("Участок %1").arg(s.number), s.atp}, {"g", "n", "nm", "a"}))
             return false;
     return true;
 }

@@ -41,8 +41,9 @@ struct TSide {
 
 int stagingTables(TTestDatabase& db)
 {
-    return db.Connection()->QueryValue(
-        QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='TMP_MA_APPL'")).toInt();
+    return db.Connection()
+        ->QueryValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='TMP_MA_APPL'"))
+        .toInt();
 }
 } // namespace
 
@@ -94,8 +95,7 @@ void TestApplUnion::stageAndLoad()
         QCOMPARE(dialogs.Boxes.first().Caption, QStringLiteral("Нет данных"));
         dialogs.Files = {archive};
         form.SBLoadXMLFileClick();
-        QCOMPARE(form.LabelCount->text(),
-                 QStringLiteral("Загружено записей во временную таблицу из файла слияния: 2"));
+        QCOMPARE(form.LabelCount->text(), QStringLiteral("Загружено записей во временную таблицу из файла слияния: 2"));
         QVERIFY(form.EditXMLFile->text().endsWith(QStringLiteral("ApplUni_045_261230.zip")));
         form.BitBtnStartClick();
         QCOMPARE(to.Count(QStringLiteral("select count(*) from ma_appl where status=0 and lpunpp=45")), 2);

@@ -28,10 +28,14 @@ bool fillLpu(TTestDatabase& db)
         "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress) values (26,0,0,'ПСКОВ',0,0,'')",
         "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress) values (27,0,0,'ПРОЧИЕ',0,0,'')",
         "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress) values (30,0,0,'ОСТРОВ',0,0,'')",
-        "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress,okato,ogrn) values (45,26,5,'ГБУЗ ПОЛИКЛИНИКА 1',1,1,'г Псков, ул Ленина, 1','58401000000','1026000000001')",
-        "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress,date_end) values (46,26,5,'ГБУЗ БОЛЬНИЦА 2',1,0,'г Псков, ул Советская, 5','2020-01-01')",
-        "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress) values (47,26,5,'ЧАСТНАЯ КЛИНИКА ''ЗДОРОВЬЕ''',0,0,'г Псков, ул Мира, 7')",
-        "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress) values (60,30,5,'ОСТРОВСКАЯ ЦРБ',1,1,'г Остров')",
+        "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress,okato,ogrn) values (45,26,5,'ГБУЗ ПОЛИКЛИНИКА "
+        "1',1,1,'г Псков, ул Ленина, 1','58401000000','1026000000001')",
+        "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress,date_end) values (46,26,5,'ГБУЗ БОЛЬНИЦА "
+        "2',1,0,'г Псков, ул Советская, 5','2020-01-01')",
+        "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress) values (47,26,5,'ЧАСТНАЯ КЛИНИКА "
+        "''ЗДОРОВЬЕ''',0,0,'г Псков, ул Мира, 7')",
+        "insert into lpu (npp,nppprev,nppprev2,name,fomc,master,adress) values (60,30,5,'ОСТРОВСКАЯ ЦРБ',1,1,'г "
+        "Остров')",
     };
     for (const char* r : rows)
         if (!db.Exec(QString::fromUtf8(r)))
@@ -71,7 +75,7 @@ private slots:
         form.CBShowOnlyOMS->setChecked(false);
         QCOMPARE(form.windowTitle(), QStringLiteral("Справочник ЛПУ.  ПСКОВ"));
         Shot(&form, QStringLiteral("lpu"));
-        QCOMPARE(shownKeys(form.FrGrid), (QStringList{"46", "45", "47"}));   // ordered by name
+        QCOMPARE(shownKeys(form.FrGrid), (QStringList{"46", "45", "47"})); // ordered by name
         QCOMPARE(form.FieldByName(QStringLiteral("npp")).AsString(), QStringLiteral("46"));
         // The closed institution is drawn in red.
         const QModelIndex closed = form.FrGrid->Model()->index(0, 0);
@@ -135,12 +139,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shownText");
         QTest::addColumn<int>("current");
-        QTest::newRow("code with letters") << 0 << " 4a7 " << "47" << 47;
-        QTest::newRow("code not found") << 0 << "999" << "999" << 1;
-        QTest::newRow("name parts") << 1 << "  гбуз   больница " << "ГБУЗ БОЛЬНИЦА" << 46;
-        QTest::newRow("name with a quote") << 1 << "'здоровье'" << "'ЗДОРОВЬЕ'" << 47;
-        QTest::newRow("name not found") << 1 << "нет такой" << "НЕТ ТАКОЙ" << 1;
-        QTest::newRow("address") << 2 << "советская" << "СОВЕТСКАЯ" << 46;
+        QTest::newRow("code with letters") << 0 << " 4a7 "
+                                           << "47" << 47;
+        QTest::newRow("code not found") << 0 << "999"
+                                        << "999" << 1;
+        QTest::newRow("name parts") << 1 << "  гбуз   больница "
+                                    << "ГБУЗ БОЛЬНИЦА" << 46;
+        QTest::newRow("name with a quote") << 1 << "'здоровье'"
+                                           << "'ЗДОРОВЬЕ'" << 47;
+        QTest::newRow("name not found") << 1 << "нет такой"
+                                        << "НЕТ ТАКОЙ" << 1;
+        QTest::newRow("address") << 2 << "советская"
+                                 << "СОВЕТСКАЯ" << 46;
     }
     void searches()
     {
@@ -155,7 +165,7 @@ private slots:
         form.SetConnection(db.Database());
         form.SetMode(1);
         form.show();
-        QCOMPARE(form.Lpu()->NppAsInteger(), 26);   // the starting row
+        QCOMPARE(form.Lpu()->NppAsInteger(), 26); // the starting row
         form.FrFilter->SetFieldIndex(field);
         form.FrFilter->SetSearchText(typed);
         form.FrFilter->ActRefreshFilter->trigger();
@@ -172,7 +182,7 @@ private slots:
         TScriptedDialogService dialogs;
         TFormLpu form;
         form.SetConnection(db.Database());
-        QTimer::singleShot(2000, &form, [&form] { form.reject(); });   // a guard only
+        QTimer::singleShot(2000, &form, [&form] { form.reject(); }); // a guard only
         QCOMPARE(form.ShowModal(), int(QDialog::Rejected));
         QCOMPARE(dialogs.Boxes.size(), 1);
         QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Не заполнены данные ЛПУ!!!\r\nВозможно отсутствует "
@@ -201,8 +211,8 @@ private slots:
             current = form->FieldByName(QStringLiteral("npp")).AsString();
             form->BackClick();
             goToKey(form->FrGrid, QStringLiteral("30"));
-            form->ActionOkExecute();   // into ОСТРОВ
-            form->ActionOkExecute();   // 60, a fund holder
+            form->ActionOkExecute(); // into ОСТРОВ
+            form->ActionOkExecute(); // 60, a fund holder
         });
         QVERIFY(frame.SelectFromDirectory());
         QCOMPARE(title, QStringLiteral("Справочник ЛПУ.  ПСКОВ"));

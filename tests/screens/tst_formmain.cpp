@@ -3,9 +3,9 @@
 // the remembered selection.
 #include "ClassMainSettingsUnit.h"
 #include "FbDatabaseUnit.h"
+#include "FormFrameArrayUnit.h"
 #include "FormMainUnit.h"
 #include "FormSettingsUnit.h"
-#include "FormFrameArrayUnit.h"
 #include "FrameBaseEditUnit.h"
 #include "MainHelpUnit.h"
 #include "ProgressLogUnit.h"
@@ -19,11 +19,10 @@
 #include "FrameSelectSectorUnit.h"
 
 #include <QAction>
-#include <QDate>
 #include <QApplication>
-#include <QDialog>
-#include <QTimer>
 #include <QCheckBox>
+#include <QDate>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,12 +54,18 @@ const QString SectorOther = QStringLiteral("{33333333-3333-3333-3333-33333333333
 // Two institutions (a fund holder with two sectors, a clinic with one).
 void FillFixture(TTestDatabase& db)
 {
-    db.Exec(QStringLiteral("insert into lpu (npp, name, master, nppprev, nppprev2) values (901, 'Зареченская РБ', 1, 900, 27)"));
-    db.Exec(QStringLiteral("insert into lpu (npp, name, master, nppprev, nppprev2) values (902, 'Поликлиника', 0, 900, 27)"));
+    db.Exec(QStringLiteral(
+        "insert into lpu (npp, name, master, nppprev, nppprev2) values (901, 'Зареченская РБ', 1, 900, 27)"));
+    db.Exec(QStringLiteral(
+        "insert into lpu (npp, name, master, nppprev, nppprev2) values (902, 'Поликлиника', 0, 900, 27)"));
     const auto sector = [&db](const QString& guid, int lpu, int number, const char* name, int atp) {
         db.Exec(QStringLiteral("insert into ma_sector (guid, lpunpp, idsect, namesect, sectype_id, atp) values "
                                "('%1', %2, %3, '%4', 1, %5)")
-                    .arg(guid).arg(lpu).arg(number).arg(QString::fromUtf8(name)).arg(atp));
+                    .arg(guid)
+                    .arg(lpu)
+                    .arg(number)
+                    .arg(QString::fromUtf8(name))
+                    .arg(atp));
     };
     sector(SectorA, 901, 1, "Первый", 0);
     sector(SectorB, 901, 2, "Второй", 0);
@@ -191,8 +197,9 @@ private slots:
         QCOMPARE(w.PCMain->tabText(2), QStringLiteral("Поселки"));
         QCOMPARE(w.Label1->text(),
                  QStringLiteral("Зеленым подсвечены улицы\\населенные пункты, целиком входящие в состав участка."));
-        QCOMPARE(w.Label2->text(),
-                 QStringLiteral("Красным цветом выделены улицы\\н.п., имеющие пересечения адресов (не оптимизированные)"));
+        QCOMPARE(
+            w.Label2->text(),
+            QStringLiteral("Красным цветом выделены улицы\\н.п., имеющие пересечения адресов (не оптимизированные)"));
         for (const char* key : {"F2", "F3", "F4", "F6", "F7", "F8", "F11", "F12"}) {
             bool found = false;
             for (QAction* a : w.actions())
@@ -229,15 +236,24 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind");
-        QTest::newRow("appl") << "NOperAppl" << "Необходимо выбрать ЛПУ!" << int(mkWarning);
-        QTest::newRow("sectors") << "NOperSector" << "Не выбрано ЛПУ!" << int(mkWarning);
-        QTest::newRow("doctors") << "NOperDoctor" << "Не выбрано ЛПУ!" << int(mkWarning);
-        QTest::newRow("depts") << "NOperDept" << "Не выбрано ЛПУ!" << int(mkWarning);
-        QTest::newRow("export1") << "NOperUpLoad1" << "Не выбрано ЛПУ!" << int(mkWarning);
-        QTest::newRow("export2") << "NOperUpLoad2" << "Не выбрано ЛПУ!" << int(mkWarning);
-        QTest::newRow("merge") << "NOperLoad" << "Не выбрано ЛПУ!" << int(mkWarning);
-        QTest::newRow("report1") << "NReport1" << "Не выбрано ЛПУ для отчета!!!" << int(mkError);
-        QTest::newRow("report2") << "NReport2" << "Не выбрано ЛПУ для отчета!!!" << int(mkError);
+        QTest::newRow("appl") << "NOperAppl"
+                              << "Необходимо выбрать ЛПУ!" << int(mkWarning);
+        QTest::newRow("sectors") << "NOperSector"
+                                 << "Не выбрано ЛПУ!" << int(mkWarning);
+        QTest::newRow("doctors") << "NOperDoctor"
+                                 << "Не выбрано ЛПУ!" << int(mkWarning);
+        QTest::newRow("depts") << "NOperDept"
+                               << "Не выбрано ЛПУ!" << int(mkWarning);
+        QTest::newRow("export1") << "NOperUpLoad1"
+                                 << "Не выбрано ЛПУ!" << int(mkWarning);
+        QTest::newRow("export2") << "NOperUpLoad2"
+                                 << "Не выбрано ЛПУ!" << int(mkWarning);
+        QTest::newRow("merge") << "NOperLoad"
+                               << "Не выбрано ЛПУ!" << int(mkWarning);
+        QTest::newRow("report1") << "NReport1"
+                                 << "Не выбрано ЛПУ для отчета!!!" << int(mkError);
+        QTest::newRow("report2") << "NReport2"
+                                 << "Не выбрано ЛПУ для отчета!!!" << int(mkError);
     }
     void refusalsWithoutSelection()
     {
@@ -295,8 +311,9 @@ private slots:
             QVERIFY(m.W.FrSector->EditFrame->text().isEmpty());
             QCOMPARE(m.W.Sector()->Institution()->NppAsInteger(), 901);
         }
-        QCOMPARE(TClassMainSettings(dir.path()).GetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.Sector")),
-                 QString());
+        QCOMPARE(
+            TClassMainSettings(dir.path()).GetSectionParam(QStringLiteral("Forms"), QStringLiteral("FormMain.Sector")),
+            QString());
     }
 
     // The address keys: "show all" locks add, change, delete and the sector
@@ -319,7 +336,9 @@ private slots:
             a->trigger();
         QCOMPARE(dialogs.Boxes.size(), 3);
         for (const TRecordedBox& b : dialogs.Boxes)
-            QCOMPARE(b.Text, QStringLiteral("Для выполнения данной операции\r\nнеобходимо убрать опцию:\r\n\"Показать все участки\""));
+            QCOMPARE(b.Text,
+                     QStringLiteral(
+                         "Для выполнения данной операции\r\nнеобходимо убрать опцию:\r\n\"Показать все участки\""));
         dialogs.Boxes.clear();
         m.W.ActionSectorF11->trigger();
         QCOMPARE(dialogs.Boxes.size(), 1);
@@ -349,26 +368,40 @@ private slots:
     void itemsReachTheirOperations_data()
     {
         QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("expected");   // "window:<class>" or "box:<text start>"
-        QTest::newRow("sectors") << "NOperSector" << "window:TFormSectorReestr";
-        QTest::newRow("doctors") << "NOperDoctor" << "window:TFormMADoctor";
-        QTest::newRow("depts") << "NOperDept" << "window:TFormMADept";
-        QTest::newRow("merge") << "NOperLoad" << "window:TFormSectUnion";
-        QTest::newRow("applications") << "NOperAppl" << "window:TFormMAAppl";
-        QTest::newRow("report of the institution") << "NReport2" << "window:TFormReportRList";
-        QTest::newRow("report of a sector without one") << "NReport1" << "box:Не выбран участок для отчета!!!";
-        QTest::newRow("help on applications") << "NHelpAttach" << "window:TFormInfoView";
-        QTest::newRow("settings") << "NServiceSettings" << "window:TFormFrameArray";
-        QTest::newRow("help") << "NHelpSector" << "window:TFormInfoView|Справка по участкам";
-        QTest::newRow("about") << "NHelpAbout" << "window:TFormInfoView|Программа \"Зантрел\"";
-        QTest::newRow("clean-up") << "NServiceClear" << "box:Будет выполнена оптимизация участков для ЛПУ:";
-        QTest::newRow("remote") << "NHelpRemote" << "box:Не обнаружен файл :\r\n";
-        QTest::newRow("export to the fund, not a fund holder") << "NOperUpLoad2@902"
-                                                             << "box:Можно отгружать участки только для ЛПУ-фондодержателей!";
+        QTest::addColumn<QString>("expected"); // "window:<class>" or "box:<text start>"
+        QTest::newRow("sectors") << "NOperSector"
+                                 << "window:TFormSectorReestr";
+        QTest::newRow("doctors") << "NOperDoctor"
+                                 << "window:TFormMADoctor";
+        QTest::newRow("depts") << "NOperDept"
+                               << "window:TFormMADept";
+        QTest::newRow("merge") << "NOperLoad"
+                               << "window:TFormSectUnion";
+        QTest::newRow("applications") << "NOperAppl"
+                                      << "window:TFormMAAppl";
+        QTest::newRow("report of the institution") << "NReport2"
+                                                   << "window:TFormReportRList";
+        QTest::newRow("report of a sector without one") << "NReport1"
+                                                        << "box:Не выбран участок для отчета!!!";
+        QTest::newRow("help on applications") << "NHelpAttach"
+                                              << "window:TFormInfoView";
+        QTest::newRow("settings") << "NServiceSettings"
+                                  << "window:TFormFrameArray";
+        QTest::newRow("help") << "NHelpSector"
+                              << "window:TFormInfoView|Справка по участкам";
+        QTest::newRow("about") << "NHelpAbout"
+                               << "window:TFormInfoView|Программа \"Зантрел\"";
+        QTest::newRow("clean-up") << "NServiceClear"
+                                  << "box:Будет выполнена оптимизация участков для ЛПУ:";
+        QTest::newRow("remote") << "NHelpRemote"
+                                << "box:Не обнаружен файл :\r\n";
+        QTest::newRow("export to the fund, not a fund holder")
+            << "NOperUpLoad2@902"
+            << "box:Можно отгружать участки только для ЛПУ-фондодержателей!";
         QTest::newRow("export of a clinic without sectors") << "NOperUpLoad1@903"
-                                                             << "box:Нет данных для отгрузки!";
+                                                            << "box:Нет данных для отгрузки!";
         QTest::newRow("applications without sectors") << "NOperAppl@903"
-                                                       << "box:Не обнаружено ни одного участка для ЛПУ!";
+                                                      << "box:Не обнаружено ни одного участка для ЛПУ!";
     }
     void itemsReachTheirOperations()
     {
@@ -377,7 +410,8 @@ private slots:
         TTestDatabase db;
         QVERIFY2(db.IsValid(), qPrintable(db.Error()));
         FillFixture(db);
-        db.Exec(QStringLiteral("insert into lpu (npp, name, master, nppprev, nppprev2) values (903, 'Пустая', 1, 900, 27)"));
+        db.Exec(QStringLiteral(
+            "insert into lpu (npp, name, master, nppprev, nppprev2) values (903, 'Пустая', 1, 900, 27)"));
         QTemporaryDir dir;
         TScriptedDialogService dialogs;
         dialogs.DefaultAnswer = mbCancel;
@@ -391,7 +425,8 @@ private slots:
         dialogs.Boxes.clear();
         const QString opened = ModalOpenedBy([&] { m.W.MenuAction(item)->trigger(); });
         if (expected.startsWith(QLatin1String("window:"))) {
-            QVERIFY2(opened.startsWith(expected.mid(7)), qPrintable(opened + QStringLiteral(" / ") + dialogs.AllText()));
+            QVERIFY2(opened.startsWith(expected.mid(7)),
+                     qPrintable(opened + QStringLiteral(" / ") + dialogs.AllText()));
         } else {
             QVERIFY2(!dialogs.Boxes.isEmpty(), qPrintable(opened));
             QVERIFY2(dialogs.Boxes.first().Text.startsWith(expected.mid(4)), qPrintable(dialogs.AllText()));
@@ -461,7 +496,8 @@ private slots:
         TScriptedDialogService dialogs;
         {
             TClassMainSettings settings(dir.path());
-            settings.SetParam(QStringLiteral("BackUpLast"), QDate::currentDate().addDays(-46).toString(QStringLiteral("dd.MM.yyyy")));
+            settings.SetParam(QStringLiteral("BackUpLast"),
+                              QDate::currentDate().addDays(-46).toString(QStringLiteral("dd.MM.yyyy")));
         }
         dialogs.Answers = {mbCancel};
         TStartedMain m(dir.path(), db.Database(), true);

@@ -80,8 +80,7 @@ private slots:
                                             "улица\\населенный пункт).\r\nДругие дома для этой улицы\\поселка "
                                             "вводить не нужно.");
         QTest::newRow("the example of twenty houses")
-            << "12 в\n15-29\n\n124\n217-219" << QStringList{"12 В", "15-29", "124", "217-219"} << 20 << 4 << 0
-            << "";
+            << "12 в\n15-29\n\n124\n217-219" << QStringList{"12 В", "15-29", "124", "217-219"} << 20 << 4 << 0 << "";
         QTest::newRow("reversed range") << "29-15" << QStringList() << 0 << 1 << 1
                                         << "Всего введено разных значений: 1\r\nОтбраковано введенных адресов: 1";
         QTest::newRow("range over 200") << "1-300\n5 абвг" << QStringList() << 0 << 2 << 2
@@ -92,8 +91,8 @@ private slots:
         QTest::newRow("a repeated line is not counted") << "12\n012\n 12 " << QStringList{"12"} << 1 << 1 << 0 << "";
         QTest::newRow("house 2000") << "2000" << QStringList() << 0 << 1 << 1
                                     << "Всего введено разных значений: 1\r\nОтбраковано введенных адресов: 1";
-        QTest::newRow("parity ranges") << "ч(12-16)\nН (15 - 29)" << QStringList{"Ч(12-16)", "Н(15-29)"} << 11 << 2
-                                       << 0 << "";
+        QTest::newRow("parity ranges") << "ч(12-16)\nН (15 - 29)" << QStringList{"Ч(12-16)", "Н(15-29)"} << 11 << 2 << 0
+                                       << "";
         QTest::newRow("parity of the ends") << "Ч(11-16)\nН(0-5)" << QStringList() << 0 << 2 << 2
                                             << "Всего введено разных значений: 2\r\nОтбраковано введенных адресов: 2";
     }
@@ -182,7 +181,7 @@ private slots:
         TScriptedDialogService dialogs;
         TFormGetAddress picker;
         picker.SetConnection(FDb->Database());
-        picker.Address()->SetCode(QStringLiteral("600010000010001"));   // Борки, Центральная
+        picker.Address()->SetCode(QStringLiteral("600010000010001")); // Борки, Центральная
         picker.ShowNames();
         QCOMPARE(picker.EditLevel[3]->text(), QStringLiteral("д Борки"));
         QCOMPARE(picker.EditLevel[4]->text(), QStringLiteral("ул Центральная"));
@@ -284,11 +283,11 @@ private slots:
         const QString warn = QStringLiteral("ПРЕДУПРЕЖДЕНИЯ:\r\n[W1].[Номер дома больше 999.]\r\n\r\nРекомендуется "
                                             "проверить указанные данные.\r\nЕсли вы уверены в правильности ввода - "
                                             "нажмите \"ДА\"\r\nСОХРАНИТЬ?");
-        QTest::newRow("city without street") << "600000010000000" << true << "12" << 0 << false
-                                             << "ОШИБКИ:\r\n[C4].[Некорректный населенный пункт.]"
-                                             << "Ошибка";
-        QTest::newRow("settlement without street, house list") << "600010000010000" << true << "12" << 0 << true
-                                                               << "" << "";
+        QTest::newRow("city without street")
+            << "600000010000000" << true << "12" << 0 << false << "ОШИБКИ:\r\n[C4].[Некорректный населенный пункт.]"
+            << "Ошибка";
+        QTest::newRow("settlement without street, house list") << "600010000010000" << true << "12" << 0 << true << ""
+                                                               << "";
         QTest::newRow("settlement without street, no house") << "600010000010000" << false << "" << 0 << false
                                                              << "ОШИБКИ:\r\n[C5].[Отсутствует\\некорректен номер "
                                                                 "дома.]"

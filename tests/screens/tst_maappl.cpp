@@ -6,8 +6,8 @@
 #include "ClassPolicyUnit.h"
 #include "FormMAApplEditUnit.h"
 #include "FormMAApplUnit.h"
-#include "FrameEhGrid4DSUnit.h"
 #include "FormSelectPeriodUnit.h"
+#include "FrameEhGrid4DSUnit.h"
 #include "FrameFomsPolicyUnit.h"
 #include "FrameSelectSectorUnit.h"
 #include "GridModelUnit.h"
@@ -22,9 +22,9 @@
 #include <QtTest>
 
 namespace {
-const QString SA = QStringLiteral("{10000000-0000-0000-0000-000000000001}");   // adults, type 1 № 1
-const QString SC = QStringLiteral("{10000000-0000-0000-0000-000000000002}");   // children, type 2 № 2
-const QString SB = QStringLiteral("{10000000-0000-0000-0000-000000000003}");   // both, type 1 № 3
+const QString SA = QStringLiteral("{10000000-0000-0000-0000-000000000001}"); // adults, type 1 № 1
+const QString SC = QStringLiteral("{10000000-0000-0000-0000-000000000002}"); // children, type 2 № 2
+const QString SB = QStringLiteral("{10000000-0000-0000-0000-000000000003}"); // both, type 1 № 3
 
 QString guidN(int n)
 {
@@ -49,8 +49,7 @@ struct TEnv {
                 "',45,1,'Взрослый',1,0)",
             "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values ('" + SC +
                 "',45,2,'Детский',2,1)",
-            "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values ('" + SB +
-                "',45,3,'Общий',1,2)",
+            "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp) values ('" + SB + "',45,3,'Общий',1,2)",
         };
         for (const QString& r : rows)
             if (!Db.Exec(r))
@@ -128,23 +127,27 @@ void TestMAAppl::editorChecks_data()
     QTest::addColumn<QString>("sector");
     QTest::addColumn<int>("daysAgo");
     QTest::addColumn<QString>("series");
-    QTest::addColumn<QString>("box");     // expected box text part; empty: saved without a box
+    QTest::addColumn<QString>("box"); // expected box text part; empty: saved without a box
     QTest::addColumn<bool>("saved");
-    QTest::newRow("18 to adults") << today.addYears(-18) << SA << 0 << "" << "" << true;
+    QTest::newRow("18 to adults") << today.addYears(-18) << SA << 0 << ""
+                                  << "" << true;
     QTest::newRow("18 to children") << today.addYears(-18) << SC << 0 << ""
                                     << "[SC].[C2].[Дата рождения и возрастная категория участка несовместимы.]"
                                     << false;
     QTest::newRow("17 to adults") << today.addYears(-18).addDays(1) << SA << 0 << ""
-                                  << "[SC].[C2].[Дата рождения и возрастная категория участка несовместимы.]"
-                                  << false;
-    QTest::newRow("17 to children") << today.addYears(-18).addDays(1) << SC << 0 << "" << "" << true;
-    QTest::newRow("both takes all") << today.addYears(-5) << SB << 0 << "" << "" << true;
+                                  << "[SC].[C2].[Дата рождения и возрастная категория участка несовместимы.]" << false;
+    QTest::newRow("17 to children") << today.addYears(-18).addDays(1) << SC << 0 << ""
+                                    << "" << true;
+    QTest::newRow("both takes all") << today.addYears(-5) << SB << 0 << ""
+                                    << "" << true;
     QTest::newRow("no sector") << today.addYears(-30) << QString() << 0 << ""
                                << "[SC].[C1].[Не указан участок ЛПУ.]" << false;
     QTest::newRow("36 days ago") << today.addYears(-30) << SA << 36 << ""
                                  << "[AT].[W1].[Дата заявления устарела.]" << false;
-    QTest::newRow("35 days ago") << today.addYears(-30) << SA << 35 << "" << "" << true;
-    QTest::newRow("ENP with a series") << today.addYears(-30) << SA << 0 << "123" << "" << true;
+    QTest::newRow("35 days ago") << today.addYears(-30) << SA << 35 << ""
+                                 << "" << true;
+    QTest::newRow("ENP with a series") << today.addYears(-30) << SA << 0 << "123"
+                                       << "" << true;
 }
 
 void TestMAAppl::editorChecks()
@@ -161,7 +164,7 @@ void TestMAAppl::editorChecks()
     ed.Fill(dr, sector);
     ed.Form.FrPolicy->EditSeries->setText(series);
     TFormMAApplEdit::SetDate(ed.Form.EditDAt, QDate::currentDate().addDays(-daysAgo));
-    e.Dialogs.DefaultAnswer = mbCancel;   // a warning is answered with Cancel
+    e.Dialogs.DefaultAnswer = mbCancel; // a warning is answered with Cancel
     ed.Form.ActionOKExecute();
     QCOMPARE(ed.Form.Saved(), saved);
     if (box.isEmpty()) {
@@ -185,8 +188,8 @@ void TestMAAppl::numbering()
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     int n = 0;
     for (const QString& num : {QStringLiteral("7"), QStringLiteral("12"), QStringLiteral("12а")})
-        QVERIFY(e.Db.Exec("insert into ma_appl (guid,lpunpp,rtype,n_at,d_at) values ('" + guidN(++n) + "',45,1,'" + num +
-                          "','" + today + "')"));
+        QVERIFY(e.Db.Exec("insert into ma_appl (guid,lpunpp,rtype,n_at,d_at) values ('" + guidN(++n) + "',45,1,'" +
+                          num + "','" + today + "')"));
     // Another day and another institution do not count.
     QVERIFY(e.Db.Exec("insert into ma_appl (guid,lpunpp,rtype,n_at,d_at) values ('" + guidN(++n) +
                       "',45,1,'99','2020-01-01')"));
@@ -220,7 +223,8 @@ void TestMAAppl::duplicates()
         ed.Form.EditNAt->setText(QStringLiteral("5Б"));
         ed.Form.ActionOKExecute();
         QVERIFY(!ed.Form.Saved());
-        QCOMPARE(e.Dialogs.Boxes.last().Text, QStringLiteral("Заявление с указанным номером\r\n и датой уже существует!"));
+        QCOMPARE(e.Dialogs.Boxes.last().Text,
+                 QStringLiteral("Заявление с указанным номером\r\n и датой уже существует!"));
     }
     // The same policy and person: two questions, Cancel on the second stops.
     e.Dialogs.Boxes.clear();
@@ -331,9 +335,9 @@ void TestMAAppl::registerColoursAndDelete()
     TEnv e;
     QVERIFY(e.Ok);
     QVERIFY(e.Appl(1, 0, 1, "1,1", "'1980-01-01'", "А"));
-    QVERIFY(e.Appl(2, 1, 1, "2,2", "'1980-01-01'", "Б"));      // exported; an adult on a children's sector
-    QVERIFY(e.Appl(3, 0, 2, "null,null", "'1980-01-01'", "В"));  // a detachment without sector
-    QVERIFY(e.Appl(4, 0, 1, "1,9", "'1980-01-01'", "Г"));        // a sector not in the register
+    QVERIFY(e.Appl(2, 1, 1, "2,2", "'1980-01-01'", "Б")); // exported; an adult on a children's sector
+    QVERIFY(e.Appl(3, 0, 2, "null,null", "'1980-01-01'", "В")); // a detachment without sector
+    QVERIFY(e.Appl(4, 0, 1, "1,9", "'1980-01-01'", "Г")); // a sector not in the register
     TRegister r(e);
     QCOMPARE(r.Form.FrGrid->RecordCount(), 4);
     QCOMPARE(r.Form.LabelLpu->text(), QStringLiteral(" Горбольница, Поликлиника 45, код 045"));
@@ -375,8 +379,8 @@ void TestMAAppl::registerSectorAndDetachment()
     TEnv e;
     QVERIFY(e.Ok);
     QVERIFY(e.Appl(1, 0, 1, "null,null", "'1980-01-01'", "ВЗРОСЛЫЙ"));
-    QVERIFY(e.Appl(2, 0, 1, "null,null", "'" + QDate::currentDate().addYears(-5).toString("yyyy-MM-dd") + "'",
-                   "РЕБЁНОК"));
+    QVERIFY(
+        e.Appl(2, 0, 1, "null,null", "'" + QDate::currentDate().addYears(-5).toString("yyyy-MM-dd") + "'", "РЕБЁНОК"));
     QVERIFY(e.Appl(3, 0, 2, "null,null", "'1980-01-01'", "ОТКРЕПЛ"));
     QVERIFY(e.Appl(4, 1, 1, "1,1", "'1980-01-01'", "ВЫГРУЖЕН"));
     TRegister r(e);
@@ -396,7 +400,8 @@ void TestMAAppl::registerSectorAndDetachment()
     e.Dialogs.Answers = {mbOK, mbOK};
     r.Form.NOperRType2Click();
     QCOMPARE(e.Text("select status||'|'||rtype||'|'||coalesce(sectype_id,0)||'|'||coalesce(idsect,0) from ma_appl "
-                    "where guid='" + guidN(4) + "'"),
+                    "where guid='" +
+                    guidN(4) + "'"),
              QStringLiteral("0|2|0|0"));
     QCOMPARE(e.Db.Connection()->QueryValue("select d_at from ma_appl where guid='" + guidN(4) + "'").toDate(),
              QDate::currentDate());

@@ -44,11 +44,14 @@ bool fill(TTestDatabase& db)
         "insert into ma_dept (lpunpp,dept_id,name) values (45,'1','Основное подразделение')",
         "insert into ma_dept (lpunpp,dept_id,name) values (45,'2','Филиал')",
         "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values "
-        "('{11111111-1111-1111-1111-111111111111}',45,1,'УЧ 1',1,0,'" + kSnils + "','1')",
+        "('{11111111-1111-1111-1111-111111111111}',45,1,'УЧ 1',1,0,'" +
+            kSnils + "','1')",
         "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values "
-        "('{22222222-2222-2222-2222-222222222222}',45,2,'УЧ 2',1,0,'" + kSnils + "','1')",
+        "('{22222222-2222-2222-2222-222222222222}',45,2,'УЧ 2',1,0,'" +
+            kSnils + "','1')",
         "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id) values "
-        "('{33333333-3333-3333-3333-333333333333}',45,3,'УЧ 3',1,0,'" + kSnils2 + "','2')",
+        "('{33333333-3333-3333-3333-333333333333}',45,3,'УЧ 3',1,0,'" +
+            kSnils2 + "','2')",
     };
     for (const QString& r : rows)
         if (!db.Exec(r))
@@ -101,9 +104,10 @@ void openRegister(TForm& form, TTestDatabase& db)
 void typeText(QWidget* w, const QString& text)
 {
     for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, ch.isLetterOrNumber() || ch == QLatin1Char(' ') || ch == QLatin1Char('-')
-                                              ? (ch.toLatin1() ? int(ch.toUpper().toLatin1()) : Qt::Key_unknown)
-                                              : Qt::Key_unknown,
+        QKeyEvent press(QEvent::KeyPress,
+                        ch.isLetterOrNumber() || ch == QLatin1Char(' ') || ch == QLatin1Char('-')
+                            ? (ch.toLatin1() ? int(ch.toUpper().toLatin1()) : Qt::Key_unknown)
+                            : Qt::Key_unknown,
                         Qt::NoModifier, QString(ch));
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(ch));
@@ -171,7 +175,8 @@ private slots:
         form.ActionAdd->trigger();
         QCOMPARE(shown, 3);
         QCOMPARE(dialogs.Boxes.size(), 2);
-        QCOMPARE(dialogs.Boxes.value(0).Text, QStringLiteral("Имеются пустые обязательные значения!\r\nСнилс,фамилия,имя или ДР."));
+        QCOMPARE(dialogs.Boxes.value(0).Text,
+                 QStringLiteral("Имеются пустые обязательные значения!\r\nСнилс,фамилия,имя или ДР."));
         QCOMPARE(dialogs.Boxes.value(1).Text,
                  QStringLiteral("Не удалось вставить\\изменить запись!!!\r\nВозможно есть дублирующее значение."));
         QCOMPARE(count(db, "select count(*) from ma_doct where fam='СИДОРОВ'"), 0);
@@ -258,8 +263,9 @@ private slots:
         form.ActionEdit->trigger();
         QCOMPARE(shown, 2);
         QCOMPARE(dialogs.Boxes.size(), 1);
-        QVERIFY2(dialogs.Boxes.at(0).Text.startsWith(QStringLiteral("Не удалось перенести участки врача на новый СНИЛС!")),
-                 qPrintable(dialogs.Boxes.at(0).Text));
+        QVERIFY2(
+            dialogs.Boxes.at(0).Text.startsWith(QStringLiteral("Не удалось перенести участки врача на новый СНИЛС!")),
+            qPrintable(dialogs.Boxes.at(0).Text));
         QCOMPARE(count(db, "select count(*) from ma_doct where ss='" + kSnils + "'"), 1);
         QCOMPARE(count(db, "select count(*) from ma_doct where ss='12345678964'"), 0);
         QCOMPARE(count(db, "select count(*) from ma_sector where doct_ss='" + kSnils + "'"), 2);
@@ -277,9 +283,10 @@ private slots:
         form.ActionDel->trigger();
         QCOMPARE(dialogs.Boxes.size(), 1);
         QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Выбран для удаления врач:\r\n\"ПЕТРОВА АННА ВИКТОРОВНА [") +
-                                               kSnils + QStringLiteral("]\"\r\nДля него имеются привязки к участкам.\r\n"
-                                                                       "Если продолжить, они будут удалены.\r\n"
-                                                                       "ПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
+                                               kSnils +
+                                               QStringLiteral("]\"\r\nДля него имеются привязки к участкам.\r\n"
+                                                              "Если продолжить, они будут удалены.\r\n"
+                                                              "ПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
         QCOMPARE(dialogs.Boxes.at(0).Caption, QStringLiteral("Внимание"));
         QCOMPARE(dialogs.Boxes.at(0).Kind, mkWarning);
         QCOMPARE(count(db, "select count(*) from ma_doct where ss='" + kSnils + "'"), 0);
@@ -346,7 +353,8 @@ private slots:
             f->BBOK->click();
         });
         form.ActionEdit->trigger();
-        QCOMPARE(dialogs.Boxes.value(0).Text, QStringLiteral("Имеются пустые обязательные значения!\r\nКод(число) и наименование."));
+        QCOMPARE(dialogs.Boxes.value(0).Text,
+                 QStringLiteral("Имеются пустые обязательные значения!\r\nКод(число) и наименование."));
         QCOMPARE(dialogs.Boxes.value(1).Text,
                  QStringLiteral("Не удалось вставить\\изменить запись!!!\r\nВозможно есть дублирующее значение."));
         QCOMPARE(shownCode, QStringLiteral("2"));
@@ -368,9 +376,10 @@ private slots:
         dialogs.Answers = {mbOK};
         QVERIFY(goTo(form.FrGrid, QStringLiteral("dept_id"), QStringLiteral("7")));
         form.ActionDel->trigger();
-        QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Выбрано для удаления подразделение:\r\n\"7. Основное "
-                                                          "подразделение\r\nДля него имеются привязки к участкам.\r\n"
-                                                          "Если продолжить, они будут удалены.\r\nПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
+        QCOMPARE(dialogs.Boxes.at(0).Text,
+                 QStringLiteral("Выбрано для удаления подразделение:\r\n\"7. Основное "
+                                "подразделение\r\nДля него имеются привязки к участкам.\r\n"
+                                "Если продолжить, они будут удалены.\r\nПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
         QCOMPARE(count(db, "select count(*) from ma_dept"), 1);
         QCOMPARE(count(db, "select count(*) from ma_sector where dept_id is null"), 2);
     }
@@ -390,7 +399,9 @@ private slots:
         });
         form.ActionAdd->trigger();
         QCOMPARE(dialogs.Boxes.size(), 0);
-        QCOMPARE(count(db, "select count(*) from ma_dept where lpunpp=45 and dept_id='5' and name='Женская консультация'"), 1);
+        QCOMPARE(
+            count(db, "select count(*) from ma_dept where lpunpp=45 and dept_id='5' and name='Женская консультация'"),
+            1);
         QCOMPARE(form.FieldByName(QStringLiteral("dept_id")).AsString(), QStringLiteral("5"));
         // Not bound: the short question.
         dialogs.Answers = {mbCancel};

@@ -168,7 +168,7 @@ void TestReportForm::replaceQuestion()
              QDir(FOut.path()).absolutePath());
     FDialogs->Answers = {mbYes};
     QVERIFY(form.AcceptParams());
-    QCOMPARE(QFileInfo(file).size(), 3);   // still the old file until the run
+    QCOMPARE(QFileInfo(file).size(), 3); // still the old file until the run
 }
 
 void TestReportForm::wholeRun()

@@ -122,10 +122,10 @@ private slots:
         QVERIFY(hs.Go(QStringLiteral("house"), QStringLiteral("0"), QStringLiteral("street_id"), kLenina));
         QCOMPARE(hs.View.FrGrid->FieldByName(QStringLiteral("addr")).AsString(),
                  QStringLiteral("Псковская обл, г Псков, ул Ленина"));
-        const QColor green = hs.View.FrGrid->Model()
-                                 ->data(hs.View.FrGrid->Model()->index(hs.View.FrGrid->CurrentRow(), 0),
-                                        Qt::BackgroundRole)
-                                 .value<QColor>();
+        const QColor green =
+            hs.View.FrGrid->Model()
+                ->data(hs.View.FrGrid->Model()->index(hs.View.FrGrid->CurrentRow(), 0), Qt::BackgroundRole)
+                .value<QColor>();
         QCOMPARE(green, QColor(192, 220, 192));
         // The house range and index inputs, reduced to what they may hold.
         hs.View.FrFilter->CBUseAdv->setChecked(true);
@@ -212,7 +212,7 @@ private slots:
         st.View.PickerRunner = choose(kPskov + kMira);
         dialogs.Boxes.clear();
         st.View.ActionAdd->trigger();
-        QCOMPARE(dialogs.Boxes.size(), 1);   // the question; "Нет" ends without a summary
+        QCOMPARE(dialogs.Boxes.size(), 1); // the question; "Нет" ends without a summary
         QVERIFY(dialogs.Boxes.first().Text.startsWith(QStringLiteral("Данная улица:\r\n")));
         QVERIFY(Rows(*FDb, kGuidA).isEmpty());
         // A street of another settlement and another house of the same street do not clash.
@@ -347,7 +347,8 @@ private slots:
 
         TViewOf<TFormSectorAddrNP> np(*FDb, kGuidA);
         QVERIFY(FDb->Exec(QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house) "
-                                         "values ('") + kGuidB + QStringLiteral("',45,'60001000001','0000',0,'')")));
+                                         "values ('") +
+                          kGuidB + QStringLiteral("',45,'60001000001','0000',0,'')")));
         np.View.SetShowAllSectors(true);
         np.View.ActionFilterRefresh->trigger();
         QCOMPARE(np.Rows(), 2);

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(env.Dialogs.Boxes.at(1).Kind, mkInformation);
         QCOMPARE(env.Dialogs.Boxes.at(1).Caption, QStringLiteral("Операция завершена"));
         QCOMPARE(env.Dialogs.Boxes.at(1).Text, QStringLiteral("Отгрузка данных прошла успешно.\r\n") + archive);
-        QCOMPARE(env.Log.ShowInfoCalls, 1);   // the modeless window of the checks only
+        QCOMPARE(env.Log.ShowInfoCalls, 1); // the modeless window of the checks only
     }
 
     void exportRefusedOrStopped()
@@ -106,8 +106,8 @@ private slots:
     {
         TEnv env;
         QVERIFY2(env.Ok, qPrintable(env.Db.Error()));
-        const QString orphans = QStringLiteral("select count(*) from ma_addr where guid='") + Orphan +
-                                QStringLiteral("'");
+        const QString orphans =
+            QStringLiteral("select count(*) from ma_addr where guid='") + Orphan + QStringLiteral("'");
         // No institution chosen: the warning, no question.
         QVERIFY(!NServiceCleanupClick(env.Db.Database(), 0));
         QCOMPARE(env.Dialogs.Boxes.size(), 1);

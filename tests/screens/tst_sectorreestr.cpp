@@ -35,7 +35,8 @@ bool fill(TTestDatabase& db)
 {
     QStringList rows = {
         "insert into lpu (npp,nppprev,nppprev2,name,fomc,master) values (45,26,5,'ГБУЗ ПОЛИКЛИНИКА 1',1,1)",
-        "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values (45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1)",
+        "insert into ma_doct (lpunpp,ss,fam,im,ot,dr,kval) values "
+        "(45,'11223344595','ПЕТРОВА','АННА','ВИКТОРОВНА','1970-05-01',1)",
         "insert into ma_dept (lpunpp,dept_id,name) values (45,'1','Основное подразделение')",
         "insert into ma_sector (guid,lpunpp,idsect,namesect,sectype_id,atp,doct_ss,dept_id,oper_id) values ('" +
             kGuid1 + "',45,1,'УЧ 1',1,0,'11223344595','1',1)",
@@ -43,10 +44,13 @@ bool fill(TTestDatabase& db)
             kGuid2 + "',45,7,'ПЕД 7',2,1,'11223344595','1',1)",
     };
     for (int h = 1; h <= 5; ++h)
-        rows << QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house) values ('%1',45,'60000001000','0001',%2)")
-                    .arg(kGuid1)
-                    .arg(h);
-    rows << QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house) values ('%1',45,'60000001000','0002',0)")
+        rows
+            << QStringLiteral(
+                   "insert into ma_addr (guid,lpunpp,city_id,street_id,house) values ('%1',45,'60000001000','0001',%2)")
+                   .arg(kGuid1)
+                   .arg(h);
+    rows << QStringLiteral(
+                "insert into ma_addr (guid,lpunpp,city_id,street_id,house) values ('%1',45,'60000001000','0002',0)")
                 .arg(kGuid2);
     for (const QString& r : rows)
         if (!db.Exec(r))
@@ -98,15 +102,15 @@ struct TSectorDialog {
     TFrameSelectMADoctor* Doctor;
     TFrameSelectMADept* Dept;
     explicit TSectorDialog(TFormFrameArray* f)
-        : Form(f), Type(qobject_cast<TFrameSelectSecType*>(f->FrArray->Frame(0))),
+        : Form(f),
+          Type(qobject_cast<TFrameSelectSecType*>(f->FrArray->Frame(0))),
           Number(qobject_cast<TFrameBaseEdit*>(f->FrArray->Frame(1))),
           Name(qobject_cast<TFrameBaseEdit*>(f->FrArray->Frame(2))),
           Atp(qobject_cast<TFrameBaseCombo*>(f->FrArray->Frame(3))),
           Description(qobject_cast<TFrameBaseEdit*>(f->FrArray->Frame(4))),
           Doctor(qobject_cast<TFrameSelectMADoctor*>(f->FrArray->Frame(5))),
           Dept(qobject_cast<TFrameSelectMADept*>(f->FrArray->Frame(6)))
-    {
-    }
+    {}
     void Ok() { Form->BBOK->click(); }
 };
 
@@ -133,7 +137,8 @@ private slots:
         QCOMPARE(column(form.FrGrid, QStringLiteral("idsect")), (QStringList{"1", "7"}));
         QCOMPARE(column(form.FrGrid, QStringLiteral("cnt_addr")), (QStringList{"5", "1"}));
         QCOMPARE(column(form.FrGrid, QStringLiteral("atpname")), (QStringList{"Взр", "Дет"}));
-        QCOMPARE(column(form.FrGrid, QStringLiteral("doct_name")).value(0), QStringLiteral("ПЕТРОВА А В [11223344595]"));
+        QCOMPARE(column(form.FrGrid, QStringLiteral("doct_name")).value(0),
+                 QStringLiteral("ПЕТРОВА А В [11223344595]"));
         QCOMPARE(form.FrGrid->ColumnTitles().value(8), QStringLiteral("№ подразд-я"));
         QCOMPARE(form.AF_FrSecType->Items().value(0), QStringLiteral("ВСЕ ТИПЫ УЧАСТКОВ"));
         QCOMPARE(form.AF_FrSecType->Items().value(2), QStringLiteral("2. Педиатрический"));
@@ -159,7 +164,7 @@ private slots:
             TSectorDialog d(f);
             title = f->windowTitle();
             d.Type->ChooseItem(1);
-            d.Number->SetText(QStringLiteral("1а2"));   // pasted: the letter goes on OK
+            d.Number->SetText(QStringLiteral("1а2")); // pasted: the letter goes on OK
             d.Name->SetText(QStringLiteral("  уч 12 "));
             d.Atp->SetItemIndex(2 - 2);
             d.Doctor->Doctor()->LoadByKey(45, QStringLiteral("11223344595"));
@@ -192,7 +197,7 @@ private slots:
             TSectorDialog d(f);
             ++shown;
             d.Type->ChooseItem(2);
-            d.Number->SetText(QStringLiteral("7"));   // type 2, number 7 exists
+            d.Number->SetText(QStringLiteral("7")); // type 2, number 7 exists
             d.Name->SetText(QStringLiteral("ДРУГОЙ"));
             d.Atp->SetItemIndex(1);
             d.Doctor->Doctor()->LoadByKey(45, QStringLiteral("11223344595"));
@@ -205,11 +210,12 @@ private slots:
             d.Ok();
         });
         form.ActionAdd->trigger();
-        QCOMPARE(shown, 2);   // the dialog stayed open with the entered values
+        QCOMPARE(shown, 2); // the dialog stayed open with the entered values
         QCOMPARE(numberAfterRefusal, QStringLiteral("7"));
         QCOMPARE(dialogs.Boxes.size(), 1);
-        QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Не удалось вставить\\изменить запись!!!\r\nВозможно уже есть "
-                                                          "участок с таким\r\nтипом\\номером или наименованием."));
+        QCOMPARE(dialogs.Boxes.at(0).Text,
+                 QStringLiteral("Не удалось вставить\\изменить запись!!!\r\nВозможно уже есть "
+                                "участок с таким\r\nтипом\\номером или наименованием."));
         QCOMPARE(dialogs.Boxes.at(0).Caption, QStringLiteral("Ошибка"));
         QCOMPARE(count(db, "select count(*) from ma_sector"), 2);
         QCOMPARE(count(db, "select count(*) from ma_sector where namesect='ДРУГОЙ'"), 0);
@@ -284,7 +290,7 @@ private slots:
         openRegister(form, db);
         form.FrGrid->SetCurrentRow(1);
         QVERIFY(db.Exec("delete from ma_sector where guid='" + kGuid2 + "'"));
-        form.ActionEdit->trigger();   // no dialog opens (the driver would hang otherwise)
+        form.ActionEdit->trigger(); // no dialog opens (the driver would hang otherwise)
         QCOMPARE(dialogs.Boxes.size(), 1);
         QCOMPARE(dialogs.Boxes.at(0).Text, QStringLiteral("Участок был удален!!!"));
     }
@@ -294,9 +300,9 @@ private slots:
         TFrameSelectSecTypeM2 frame;
         frame.FirstItemText = QStringLiteral("не выбран");
         frame.LoadFixedTypes();
-        QCOMPARE(frame.Items(), (QStringList{"не выбран", "Терапевтический", "Педиатрический", "Врач общей практики",
-                                             "Семейный врач", "Комплексный терапевтический участок",
-                                             "Участок в другой ЛПУ"}));
+        QCOMPARE(frame.Items(),
+                 (QStringList{"не выбран", "Терапевтический", "Педиатрический", "Врач общей практики", "Семейный врач",
+                              "Комплексный терапевтический участок", "Участок в другой ЛПУ"}));
         frame.ChooseItem(2);
         QCOMPARE(frame.SectorType()->TypeId, QStringLiteral("2"));
         QCOMPARE(frame.SectorType()->Name, QStringLiteral("Педиатрический"));

@@ -50,7 +50,8 @@ int stagingTables(TTestDatabase& db)
 {
     TClassConnectionIB c(db.Database());
     int n = -1;
-    if (c.Execute(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name starting with 'TMP_MA_'"))) {
+    if (c.Execute(
+            QStringLiteral("select count(*) from rdb$relations where rdb$relation_name starting with 'TMP_MA_'"))) {
         c.DataSet()->First();
         n = c.DataSet()->Field(0).AsInteger();
     }
@@ -97,7 +98,8 @@ private slots:
         QCOMPARE(form->FrGridBase->RecordCount(), 3);
         QCOMPARE(form->FrGridXml->RecordCount(), 0);
         QCOMPARE(form->FrGridXml->ColumnTitles().first(), QStringLiteral("Загрузить"));
-        QCOMPARE(form->LabelHint->text(), TFormSectUnion::HintText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(form->LabelHint->text(),
+                 TFormSectUnion::HintText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         // Switching with nothing staged does nothing.
         form->FrGridXmlFrameGridDblClick();
         QCOMPARE(dialogs.Boxes.size(), 0);

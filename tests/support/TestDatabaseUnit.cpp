@@ -25,7 +25,8 @@ QString TTestDatabase::TemplatePath(TContent content, QString* error)
     TTemplates& t = templates();
     if (!t.Paths.contains(content) && !t.Errors.contains(content)) {
         QString err;
-        const QString path = t.Dir.filePath(content == Empty ? QStringLiteral("empty.gdb") : QStringLiteral("schema.gdb"));
+        const QString path =
+            t.Dir.filePath(content == Empty ? QStringLiteral("empty.gdb") : QStringLiteral("schema.gdb"));
         bool ok;
         if (!t.Dir.isValid()) {
             ok = false;

@@ -26,8 +26,7 @@ bool Rows(TClassConnectionIB* c, const QString& sql, TRows& rows, QString* error
     return true;
 }
 
-bool Digest(TClassConnectionIB* c, const QString& table, const QString& orderBy, TTableDigest& digest,
-            QString* error)
+bool Digest(TClassConnectionIB* c, const QString& table, const QString& orderBy, TTableDigest& digest, QString* error)
 {
     TRows rows;
     digest = TTableDigest();

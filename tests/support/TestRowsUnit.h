@@ -8,8 +8,8 @@
 using TRows = QList<QVariantList>;
 
 // Runs a statement and returns all its rows; false with the messages on failure.
-bool Rows(TClassConnectionIB* c, const QString& sql, TRows& rows, QString* error,
-          const QVariantList& values = {}, const QStringList& names = {});
+bool Rows(TClassConnectionIB* c, const QString& sql, TRows& rows, QString* error, const QVariantList& values = {},
+          const QStringList& names = {});
 
 // The row count and a SHA-1 of every row of a table (in the given order), to
 // tell whether an operation left the table as it was.

@@ -14,9 +14,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
-#include <QSignalSpy>
 #include <QtTest>
 
 #include "IniFileUnit.h"
@@ -171,7 +171,8 @@ void TestFormBase::missingVersionReported()
     f.show();
     QCOMPARE(dialogs.Boxes.size(), 1);
     // The info box shows the base record.
-    QVERIFY(f.ClassInfoText().contains(QStringLiteral("Версия класса: 1.0.0.13\r\nДата созд-я\\изм-я: 11.02.2011\\29.11.2012")));
+    QVERIFY(f.ClassInfoText().contains(
+        QStringLiteral("Версия класса: 1.0.0.13\r\nДата созд-я\\изм-я: 11.02.2011\\29.11.2012")));
     QVERIFY(f.ClassInfoText().contains(QStringLiteral("Класс Формы: TFormForgotten")));
 }
 
@@ -210,7 +211,7 @@ void TestFormBase::enterAndArrowsMoveFocus()
     QCOMPARE(QApplication::focusWidget(), f.Frame->EditFrame);
     QTest::keyClick(f.Frame->EditFrame, Qt::Key_Up);
     QCOMPARE(QApplication::focusWidget(), f.Edit1);
-    QTest::keyClick(f.Edit1, Qt::Key_Enter);   // keypad Enter too
+    QTest::keyClick(f.Edit1, Qt::Key_Enter); // keypad Enter too
     QCOMPARE(QApplication::focusWidget(), f.Frame->EditFrame);
     // Enter in a frame without navigation keys stays put.
     f.Frame->SetNavigationKeys(false);
@@ -306,18 +307,42 @@ static void FilterTable()
 void TestFormBase::formFilters_data()
 {
     FilterTable();
-    QTest::newRow("digits: letters and signs dropped") << "DIGIT" << "" << 0 << "1a2.-3б" << "123";
-    QTest::newRow("numbers: comma becomes point") << "NUMBER" << "12" << 2 << ",5" << "12.5";
-    QTest::newRow("numbers: second point") << "NUMBER" << "1.5" << 3 << ".2" << "1.52";
-    QTest::newRow("numbers: comma after point") << "NUMBER" << "1.5" << 3 << ",2" << "1.52";
-    QTest::newRow("numbers: point after comma") << "NUMBER" << "1,5" << 3 << ".2" << "1,52";
-    QTest::newRow("numbers: letters, minus") << "NUMBER" << "" << 0 << "x-7ж" << "7";
-    QTest::newRow("neg: minus into empty") << "NEGNUMBER" << "" << 0 << "-5" << "-5";
-    QTest::newRow("neg: minus at the end of 12") << "NEGNUMBER" << "12" << 2 << "-" << "12";
-    QTest::newRow("neg: minus at the start of 12") << "NEGNUMBER" << "12" << 0 << "-" << "-12";
-    QTest::newRow("neg: second minus") << "NEGNUMBER" << "-1" << 0 << "-" << "-1";
-    QTest::newRow("neg: second comma") << "NEGNUMBER" << "-1,5" << 4 << ",0" << "-1,50";
-    QTest::newRow("charset") << "CHARSET" << "" << 0 << "АБГ1В2" << "АБ1В";
+    QTest::newRow("digits: letters and signs dropped") << "DIGIT"
+                                                       << "" << 0 << "1a2.-3б"
+                                                       << "123";
+    QTest::newRow("numbers: comma becomes point") << "NUMBER"
+                                                  << "12" << 2 << ",5"
+                                                  << "12.5";
+    QTest::newRow("numbers: second point") << "NUMBER"
+                                           << "1.5" << 3 << ".2"
+                                           << "1.52";
+    QTest::newRow("numbers: comma after point") << "NUMBER"
+                                                << "1.5" << 3 << ",2"
+                                                << "1.52";
+    QTest::newRow("numbers: point after comma") << "NUMBER"
+                                                << "1,5" << 3 << ".2"
+                                                << "1,52";
+    QTest::newRow("numbers: letters, minus") << "NUMBER"
+                                             << "" << 0 << "x-7ж"
+                                             << "7";
+    QTest::newRow("neg: minus into empty") << "NEGNUMBER"
+                                           << "" << 0 << "-5"
+                                           << "-5";
+    QTest::newRow("neg: minus at the end of 12") << "NEGNUMBER"
+                                                 << "12" << 2 << "-"
+                                                 << "12";
+    QTest::newRow("neg: minus at the start of 12") << "NEGNUMBER"
+                                                   << "12" << 0 << "-"
+                                                   << "-12";
+    QTest::newRow("neg: second minus") << "NEGNUMBER"
+                                       << "-1" << 0 << "-"
+                                       << "-1";
+    QTest::newRow("neg: second comma") << "NEGNUMBER"
+                                       << "-1,5" << 4 << ",0"
+                                       << "-1,50";
+    QTest::newRow("charset") << "CHARSET"
+                             << "" << 0 << "АБГ1В2"
+                             << "АБ1В";
 }
 
 template <typename Fn>
@@ -355,12 +380,24 @@ void TestFormBase::formFilters()
 void TestFormBase::frameFilters_data()
 {
     FilterTable();
-    QTest::newRow("digit") << "digit" << "" << 0 << "4a.5" << "45";
-    QTest::newRow("date keeps points") << " Date " << "" << 0 << "01.02.2020x" << "01.02.2020";
-    QTest::newRow("number") << "NUMBER" << "3" << 1 << ",1,4" << "3.14";
-    QTest::newRow("negnumber") << "NEGNUMBER" << "" << 0 << "-2-" << "-2";
-    QTest::newRow("charset") << "CHARSET" << "" << 0 << "ЁёЕ" << "Ё";
-    QTest::newRow("unknown kind: no filter") << "TEXT" << "" << 0 << "a1," << "a1,";
+    QTest::newRow("digit") << "digit"
+                           << "" << 0 << "4a.5"
+                           << "45";
+    QTest::newRow("date keeps points") << " Date "
+                                       << "" << 0 << "01.02.2020x"
+                                       << "01.02.2020";
+    QTest::newRow("number") << "NUMBER"
+                            << "3" << 1 << ",1,4"
+                            << "3.14";
+    QTest::newRow("negnumber") << "NEGNUMBER"
+                               << "" << 0 << "-2-"
+                               << "-2";
+    QTest::newRow("charset") << "CHARSET"
+                             << "" << 0 << "ЁёЕ"
+                             << "Ё";
+    QTest::newRow("unknown kind: no filter") << "TEXT"
+                                             << "" << 0 << "a1,"
+                                             << "a1,";
 }
 
 void TestFormBase::frameFilters()

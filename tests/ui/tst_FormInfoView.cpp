@@ -58,7 +58,12 @@ void WhenModal(std::function<void(QWidget*)> fn)
 class TestFormInfoView : public QObject {
     Q_OBJECT
 private slots:
-    void init() { delete FView; FView = new TFormInfoView; FView->SetProcessMessages(false); }
+    void init()
+    {
+        delete FView;
+        FView = new TFormInfoView;
+        FView->SetProcessMessages(false);
+    }
     void cleanupTestCase() { delete FView; }
 
     void constructionAndNames();
@@ -87,8 +92,8 @@ void TestFormInfoView::constructionAndNames()
     QCOMPARE(v.windowTitle(), QStringLiteral("Информация"));
     QCOMPARE(v.Version(), QStringLiteral("1.0.0.12"));
     QCOMPARE(v.VersionDate(), QStringLiteral("27.08.2018\\27.08.2018"));
-    for (const char* name : {"RichEditInfo", "PanelGauge", "GaugeInfo", "PanelOK", "PanelClose", "BBOk", "BBCancel",
-                             "PMInfo"})
+    for (const char* name :
+         {"RichEditInfo", "PanelGauge", "GaugeInfo", "PanelOK", "PanelClose", "BBOk", "BBCancel", "PMInfo"})
         QVERIFY2(v.findChild<QObject*>(QLatin1String(name)), name);
     QCOMPARE(v.BBOk->text(), QStringLiteral("OK (F9)"));
     QCOMPARE(v.BBCancel->text(), QStringLiteral("Отмена (Esc)"));
@@ -242,7 +247,7 @@ void TestFormInfoView::progressAndResultModes()
     QVERIFY(!FView->OkShown());
     QVERIFY(!FView->CloseShown());
     QVERIFY(!FView->IsClosable());
-    QCOMPARE(FView->width(), 960);  // 640 * 1.5
+    QCOMPARE(FView->width(), 960); // 640 * 1.5
     QCOMPARE(FView->windowModality(), Qt::ApplicationModal);
     // Other windows take no input while the operation runs.
     QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(FView));
@@ -291,7 +296,7 @@ void TestFormInfoView::closableKeys_data()
     QTest::addColumn<bool>("showOk");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("enterConfirms");
-    QTest::addColumn<int>("expected");   // -1: stays open
+    QTest::addColumn<int>("expected"); // -1: stays open
     QTest::newRow("Esc cancels") << true << int(Qt::Key_Escape) << true << 0;
     QTest::newRow("Enter confirms") << false << int(Qt::Key_Return) << true << 1;
     QTest::newRow("Enter off") << false << int(Qt::Key_Return) << false << -1;
@@ -316,7 +321,7 @@ void TestFormInfoView::closableKeys()
         if (stayedOpen)
             QTest::keyClick(FView->RichEditInfo, Qt::Key_Escape);
         if (FView->isVisible())
-            FView->hide();   // never hang the suite
+            FView->hide(); // never hang the suite
     });
     const int result = FView->ShowInfo(true, true);
     if (expected < 0) {

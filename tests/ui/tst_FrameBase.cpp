@@ -40,7 +40,11 @@ struct TDoctorModel {
     QString Name;
     TComponent* Connection = nullptr;
     int Mode = 0;
-    void Clear() { Code = 0; Name.clear(); }
+    void Clear()
+    {
+        Code = 0;
+        Name.clear();
+    }
 };
 
 class TFormDoctorDir : public TFormBase, public ISelectionSource {
@@ -95,9 +99,21 @@ public:
                    QStringLiteral("30.05.2015"));
         SetLabel(QStringLiteral("Врач:"));
     }
-    void SetConnection(TComponent* c) override { TFrameBaseSelectDel::SetConnection(c); Model.Connection = c; }
-    void SetMode(int m) override { TFrameBaseSelectDel::SetMode(m); Model.Mode = m; }
-    void Clear() override { Model.Clear(); TFrameBaseSelectDel::Clear(); }
+    void SetConnection(TComponent* c) override
+    {
+        TFrameBaseSelectDel::SetConnection(c);
+        Model.Connection = c;
+    }
+    void SetMode(int m) override
+    {
+        TFrameBaseSelectDel::SetMode(m);
+        Model.Mode = m;
+    }
+    void Clear() override
+    {
+        Model.Clear();
+        TFrameBaseSelectDel::Clear();
+    }
     void RefreshText() override
     {
         if (MultiSelect()) {
@@ -181,14 +197,22 @@ private:
 
 TFrameBase* TestFrameBase::Make(const QString& cls)
 {
-    if (cls == "TFrameBaseLabel") return new TFrameBaseLabel;
-    if (cls == "TFrameBaseEdit") return new TFrameBaseEdit;
-    if (cls == "TFrameBaseSelect") return new TFrameBaseSelect;
-    if (cls == "TFrameBaseSelectDel") return new TFrameBaseSelectDel;
-    if (cls == "TFrameBaseCombo") return new TFrameBaseCombo;
-    if (cls == "TFrameBaseLabelEx") return new TFrameBaseLabelEx;
-    if (cls == "TFrameBaseEx") return new TFrameBaseEx;
-    if (cls == "TFrameButtonMenu") return new TFrameButtonMenu;
+    if (cls == "TFrameBaseLabel")
+        return new TFrameBaseLabel;
+    if (cls == "TFrameBaseEdit")
+        return new TFrameBaseEdit;
+    if (cls == "TFrameBaseSelect")
+        return new TFrameBaseSelect;
+    if (cls == "TFrameBaseSelectDel")
+        return new TFrameBaseSelectDel;
+    if (cls == "TFrameBaseCombo")
+        return new TFrameBaseCombo;
+    if (cls == "TFrameBaseLabelEx")
+        return new TFrameBaseLabelEx;
+    if (cls == "TFrameBaseEx")
+        return new TFrameBaseEx;
+    if (cls == "TFrameButtonMenu")
+        return new TFrameButtonMenu;
     return new TFrameBase;
 }
 
@@ -197,15 +221,33 @@ void TestFrameBase::versionRecords_data()
     QTest::addColumn<QString>("cls");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("date");
-    QTest::newRow("base") << "TFrameBase" << "1.0.0.20" << "11.02.2011\\04.07.2014";
-    QTest::newRow("label") << "TFrameBaseLabel" << "1.0.0.5" << "17.03.2010\\27.03.2013";
-    QTest::newRow("edit") << "TFrameBaseEdit" << "1.0.0.15" << "22.10.2010\\04.07.2014";
-    QTest::newRow("select") << "TFrameBaseSelect" << "1.0.0.11" << "26.10.2010\\12.11.2011";
-    QTest::newRow("selectdel") << "TFrameBaseSelectDel" << "1.0.0.6" << "22.09.2010\\15.11.2011";
-    QTest::newRow("ex") << "TFrameBaseEx" << "1.0.0.2" << "06.10.2009\\24.03.2011";
-    QTest::newRow("combo") << "TFrameBaseCombo" << "1.0.0.10" << "03.02.2011\\15.09.2016";
-    QTest::newRow("labelex") << "TFrameBaseLabelEx" << "1.0.0.1" << "29.11.2012";
-    QTest::newRow("buttonmenu") << "TFrameButtonMenu" << "1.0.0.3" << "02.06.2010\\07.04.2011";
+    QTest::newRow("base") << "TFrameBase"
+                          << "1.0.0.20"
+                          << "11.02.2011\\04.07.2014";
+    QTest::newRow("label") << "TFrameBaseLabel"
+                           << "1.0.0.5"
+                           << "17.03.2010\\27.03.2013";
+    QTest::newRow("edit") << "TFrameBaseEdit"
+                          << "1.0.0.15"
+                          << "22.10.2010\\04.07.2014";
+    QTest::newRow("select") << "TFrameBaseSelect"
+                            << "1.0.0.11"
+                            << "26.10.2010\\12.11.2011";
+    QTest::newRow("selectdel") << "TFrameBaseSelectDel"
+                               << "1.0.0.6"
+                               << "22.09.2010\\15.11.2011";
+    QTest::newRow("ex") << "TFrameBaseEx"
+                        << "1.0.0.2"
+                        << "06.10.2009\\24.03.2011";
+    QTest::newRow("combo") << "TFrameBaseCombo"
+                           << "1.0.0.10"
+                           << "03.02.2011\\15.09.2016";
+    QTest::newRow("labelex") << "TFrameBaseLabelEx"
+                             << "1.0.0.1"
+                             << "29.11.2012";
+    QTest::newRow("buttonmenu") << "TFrameButtonMenu"
+                                << "1.0.0.3"
+                                << "02.06.2010\\07.04.2011";
 }
 
 void TestFrameBase::versionRecords()
@@ -270,7 +312,7 @@ void TestFrameBase::alignLabels()
     QCOMPARE(largest, wide);
     QCOMPARE(a.LabelWidth(), wide);
     QCOMPARE(b.LabelWidth(), wide);
-    QVERIFY(a.LabelFrame->x() > b.LabelFrame->x());   // right-aligned in the same strip
+    QVERIFY(a.LabelFrame->x() > b.LabelFrame->x()); // right-aligned in the same strip
     // Captions and widths by index.
     TFrameBaseLabel::AlignLabels({&a, &b}, true, false, {50, 0}, {QStringLiteral("Один:"), QStringLiteral("Два:")});
     QCOMPARE(a.LabelWidth(), 50);
@@ -312,7 +354,7 @@ void TestFrameBase::editFrame()
     l->addWidget(other);
     Activate(&host);
     fr->setFocus();
-    QCOMPARE(QApplication::focusWidget(), fr->EditFrame);   // entering the frame focuses the edit
+    QCOMPARE(QApplication::focusWidget(), fr->EditFrame); // entering the frame focuses the edit
     QTest::keyClicks(fr->EditFrame, "  abc ");
     other->setFocus();
     QCOMPARE(fr->GetText(), QStringLiteral("abc"));
@@ -403,13 +445,19 @@ void TestFrameBase::selectionProtocol()
     QCOMPARE(TFrameBase::InputColor(f->EditFrame), TFrameBase::InfoColor());
 
     // Not confirmed: false, nothing changes.
-    f->Answer = [](TFormDoctorDir& d) { d.List->setCurrentRow(1); d.reject(); };
+    f->Answer = [](TFormDoctorDir& d) {
+        d.List->setCurrentRow(1);
+        d.reject();
+    };
     QVERIFY(!f->SelectFromDirectory());
     QCOMPARE(f->Model.Code, 0);
     QVERIFY(f->GetText().isEmpty());
 
     // Confirmed: the model takes the current record, the text and hint follow.
-    f->Answer = [](TFormDoctorDir& d) { d.List->setCurrentRow(1); d.accept(); };
+    f->Answer = [](TFormDoctorDir& d) {
+        d.List->setCurrentRow(1);
+        d.accept();
+    };
     QSignalSpy selected(f, &TFrameBaseSelect::Selected);
     QVERIFY(f->SelectFromDirectory());
     QCOMPARE(f->Model.Code, 2);
@@ -420,7 +468,10 @@ void TestFrameBase::selectionProtocol()
 
     // The directory opens on the current key.
     int startRow = -1;
-    f->Answer = [&](TFormDoctorDir& d) { startRow = d.List->currentRow(); d.reject(); };
+    f->Answer = [&](TFormDoctorDir& d) {
+        startRow = d.List->currentRow();
+        d.reject();
+    };
     f->SelectFromDirectory();
     QCOMPARE(startRow, 1);
 
@@ -443,7 +494,10 @@ void TestFrameBase::selectionKeys()
     l->addWidget(f);
     l->addWidget(next);
     Activate(&host);
-    f->Answer = [](TFormDoctorDir& d) { d.List->setCurrentRow(0); d.accept(); };
+    f->Answer = [](TFormDoctorDir& d) {
+        d.List->setCurrentRow(0);
+        d.accept();
+    };
     f->EditFrame->setFocus();
     QTest::keyClick(f->EditFrame, Qt::Key_Return);
     QCOMPARE(f->Opened, 1);
@@ -505,7 +559,7 @@ void TestFrameBase::multiSelect()
     QCOMPARE(f.KeyValues.at(1).at(0), QVariant(3));
     QCOMPARE(f.DisplayValues.at(0).at(1), QVariant(QStringLiteral("Иванов")));
     QCOMPARE(f.GetText(), QStringLiteral("1|Иванов,3|Сидоров"));
-    QCOMPARE(f.Model.Code, 3);   // the current record
+    QCOMPARE(f.Model.Code, 3); // the current record
     // Without display values the key text shows.
     f.DisplayValues.clear();
     f.RefreshText();
@@ -585,7 +639,7 @@ void TestFrameBase::comboFromDataSet()
     QVERIFY(c.LoadValues(&ds, 0, 1));
     QCOMPARE(c.Items(), (QStringList{"", "Терапия", "Педиатрия"}));
     QCOMPARE(c.Values(), (QVariantList{QVariant(), 5, 7}));
-    QCOMPARE(ds.RecNo(), 1);   // the dataset's cursor is left where it was
+    QCOMPARE(ds.RecNo(), 1); // the dataset's cursor is left where it was
     QVERIFY(dialogs.Boxes.isEmpty());
     // A field beyond the dataset's fields.
     QVERIFY(!c.LoadItems(&ds, 2));
@@ -737,7 +791,7 @@ void TestFrameBase::buttonMenu()
     QCOMPARE(clicks, 1);
     f->SBOper->click();
     QVERIFY(f->FramePM->isVisible());
-    QCOMPARE(f->SelectedIndex(), -1);   // reset when the menu opens
+    QCOMPARE(f->SelectedIndex(), -1); // reset when the menu opens
     f->FramePM->hide();
     f->SetPopupEnabled(false);
     f->SBOper->click();

@@ -197,9 +197,12 @@ void TestQtDialogService::filters_data()
 {
     QTest::addColumn<QString>("vcl");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("excel") << "Excel|*.xlsx" << "Excel (*.xlsx)";
-    QTest::newRow("two") << "Архивы|*.zip;*.rar|Все файлы|*.*" << "Архивы (*.zip *.rar);;Все файлы (*)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("excel") << "Excel|*.xlsx"
+                           << "Excel (*.xlsx)";
+    QTest::newRow("two") << "Архивы|*.zip;*.rar|Все файлы|*.*"
+                         << "Архивы (*.zip *.rar);;Все файлы (*)";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestQtDialogService::filters()

@@ -9,11 +9,11 @@
 #include "TestDatabaseUnit.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +36,7 @@ void Type(QWidget* w, const QString& text)
 }
 
 const QString kTrio = QStringLiteral("<F1>t.fam</F1><F2>t.im</F2><F3>t.ot</F3>");
-}
+} // namespace
 
 class TestFilter : public QObject {
     Q_OBJECT
@@ -95,9 +95,8 @@ private slots:
                                {"id", "code", "num", "fam", "im", "ot", "name"}),
                      qPrintable(FDb->Error()));
         // A region, a district, a town, two streets and four address rows.
-        const QList<QStringList> cities = {{"60000000000", "Псковская", "обл"},
-                                           {"60001000000", "Печорский", "р-н"},
-                                           {"60001001000", "Печоры", "г"}};
+        const QList<QStringList> cities = {
+            {"60000000000", "Псковская", "обл"}, {"60001000000", "Печорский", "р-н"}, {"60001001000", "Печоры", "г"}};
         for (const QStringList& c : cities)
             QVERIFY(FDb->Exec("insert into city (city_id, name, sokr) values (:c, :n, :s)", {c[0], c[1], c[2]},
                               {"c", "n", "s"}));
@@ -149,8 +148,8 @@ private slots:
     void addressText()
     {
         QString text = QStringLiteral("  ленина   14 ");
-        const TFilterCondition c = TFrameFilterGrid::ComposeCondition(QStringLiteral("address_home"),
-                                                                      QStringLiteral("sa"), text);
+        const TFilterCondition c =
+            TFrameFilterGrid::ComposeCondition(QStringLiteral("address_home"), QStringLiteral("sa"), text);
         QCOMPARE(text, QStringLiteral("ЛЕНИНА 14"));
         QCOMPARE(c.Values, QVariantList{QStringLiteral("%ЛЕНИНА%14%")});
         QVERIFY(c.Sql.startsWith(QStringLiteral(" and upper(")));
@@ -181,31 +180,69 @@ private slots:
         QTest::addColumn<QList<int>>("ids");
         const QList<int> all{1, 2, 3, 4, 5};
 
-        QTest::newRow("starting") << "starting" << "t.code" << " ab " << QList<int>{1, 2};
-        QTest::newRow("starting cyrillic yo") << "STARTING" << "t.fam" << "ёж" << QList<int>{5};
-        QTest::newRow("equal quote") << "equal" << "t.code" << "o'brien" << QList<int>{3};
-        QTest::newRow("equal injection") << "equal" << "t.code" << "x' or '1'='1" << QList<int>{5};
-        QTest::newRow("equal injection 2") << "equal" << "t.code" << "' or 1=1 --" << QList<int>{};
-        QTest::newRow("equal number") << "equal" << "t.num" << "30" << QList<int>{3};
-        QTest::newRow("equal_in") << "equal_in" << "t.code" << "ABC   ABD ZZZ" << QList<int>{1, 2};
-        QTest::newRow("like") << "like" << "t.name" << "ленина" << QList<int>{1, 3};
-        QTest::newRow("like percent typed") << "like" << "t.name" << "50%" << QList<int>{4};
-        QTest::newRow("like percent wildcard") << "like" << "t.name" << "Л%НА" << QList<int>{1, 3};
-        QTest::newRow("like underscore wildcard") << "like" << "t.name" << "ТЕСТ_" << QList<int>{5};
-        QTest::newRow("like quote") << "like" << "t.code" << "'" << QList<int>{3, 5};
-        QTest::newRow("like_spaced") << "like_spaced" << "t.name" << "ленина  12" << QList<int>{1};
+        QTest::newRow("starting") << "starting"
+                                  << "t.code"
+                                  << " ab " << QList<int>{1, 2};
+        QTest::newRow("starting cyrillic yo") << "STARTING"
+                                              << "t.fam"
+                                              << "ёж" << QList<int>{5};
+        QTest::newRow("equal quote") << "equal"
+                                     << "t.code"
+                                     << "o'brien" << QList<int>{3};
+        QTest::newRow("equal injection") << "equal"
+                                         << "t.code"
+                                         << "x' or '1'='1" << QList<int>{5};
+        QTest::newRow("equal injection 2") << "equal"
+                                           << "t.code"
+                                           << "' or 1=1 --" << QList<int>{};
+        QTest::newRow("equal number") << "equal"
+                                      << "t.num"
+                                      << "30" << QList<int>{3};
+        QTest::newRow("equal_in") << "equal_in"
+                                  << "t.code"
+                                  << "ABC   ABD ZZZ" << QList<int>{1, 2};
+        QTest::newRow("like") << "like"
+                              << "t.name"
+                              << "ленина" << QList<int>{1, 3};
+        QTest::newRow("like percent typed") << "like"
+                                            << "t.name"
+                                            << "50%" << QList<int>{4};
+        QTest::newRow("like percent wildcard") << "like"
+                                               << "t.name"
+                                               << "Л%НА" << QList<int>{1, 3};
+        QTest::newRow("like underscore wildcard") << "like"
+                                                  << "t.name"
+                                                  << "ТЕСТ_" << QList<int>{5};
+        QTest::newRow("like quote") << "like"
+                                    << "t.code"
+                                    << "'" << QList<int>{3, 5};
+        QTest::newRow("like_spaced") << "like_spaced"
+                                     << "t.name"
+                                     << "ленина  12" << QList<int>{1};
         QTest::newRow("trio full") << "trio" << kTrio << "иванов петр сергеевич" << QList<int>{1};
         QTest::newRow("trio surname") << "trio" << kTrio << "иванов" << QList<int>{1, 2};
         QTest::newRow("trio initial") << "trio" << kTrio << "иванов  п" << QList<int>{1};
         QTest::newRow("trio digits") << "trio" << kTrio << "12345" << all;
         QTest::newRow("multi_s") << "multi_s" << kTrio << "пет" << QList<int>{3};
         QTest::newRow("multi_l") << "multi_l" << kTrio << "ван" << QList<int>{1, 2};
-        QTest::newRow("del_num") << "like.del_num" << "t.name" << "ленина12" << QList<int>{1, 3};
-        QTest::newRow("noop") << "noop" << " and t.num > 25" << "anything" << QList<int>{3, 4, 5};
-        QTest::newRow("embed") << "embed" << " and t.code like '%:###:%'" << "'" << QList<int>{3, 5};
-        QTest::newRow("embed sql typed") << "embed" << " and t.code = ':###:'" << "' or ''='" << QList<int>{};
-        QTest::newRow("embed bare") << "embed" << " and t.num = :###:" << "20" << QList<int>{2};
-        QTest::newRow("empty text") << "like" << "t.name" << "   " << all;
+        QTest::newRow("del_num") << "like.del_num"
+                                 << "t.name"
+                                 << "ленина12" << QList<int>{1, 3};
+        QTest::newRow("noop") << "noop"
+                              << " and t.num > 25"
+                              << "anything" << QList<int>{3, 4, 5};
+        QTest::newRow("embed") << "embed"
+                               << " and t.code like '%:###:%'"
+                               << "'" << QList<int>{3, 5};
+        QTest::newRow("embed sql typed") << "embed"
+                                         << " and t.code = ':###:'"
+                                         << "' or ''='" << QList<int>{};
+        QTest::newRow("embed bare") << "embed"
+                                    << " and t.num = :###:"
+                                    << "20" << QList<int>{2};
+        QTest::newRow("empty text") << "like"
+                                    << "t.name"
+                                    << "   " << all;
     }
 
     void modes()
@@ -252,8 +289,13 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("text for a number") << "select t.id from tflt t where 1=1" << "t.num" << "equal" << "abc";
-        QTest::newRow("no flat columns") << "select sa.house as id from ma_addr sa where 1=1" << "sa" << "address"
+        QTest::newRow("text for a number") << "select t.id from tflt t where 1=1"
+                                           << "t.num"
+                                           << "equal"
+                                           << "abc";
+        QTest::newRow("no flat columns") << "select sa.house as id from ma_addr sa where 1=1"
+                                         << "sa"
+                                         << "address"
                                          << "ленина";
     }
 
@@ -293,8 +335,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(FWindow));
         FFilter->EditFind->setFocus();
         Type(FFilter->EditFind, QStringLiteral("ab"));
-        QCOMPARE(FFilter->EditFind->text(), QStringLiteral("AB"));   // upper-case input
-        QVERIFY(FFilter->BBFind->font().bold());                      // bold while the edit has the focus
+        QCOMPARE(FFilter->EditFind->text(), QStringLiteral("AB")); // upper-case input
+        QVERIFY(FFilter->BBFind->font().bold()); // bold while the edit has the focus
         QTest::keyClick(FFilter->EditFind, Qt::Key_F7);
         QCOMPARE(Ids(), (QList<int>{1, 2}));
         QTest::keyClick(FFilter->EditFind, Qt::Key_F6);
@@ -320,7 +362,7 @@ private slots:
 
         // F8 with one field focuses the edit.
         QTest::keyClick(FGrid->FrameGrid, Qt::Key_F8);
-        QVERIFY(!FFilter->EditFind->hasFocus());   // the frame's keys work inside the frame only
+        QVERIFY(!FFilter->EditFind->hasFocus()); // the frame's keys work inside the frame only
         FFilter->CBFind->setFocus();
         QTest::keyClick(FFilter->CBFind, Qt::Key_F8);
         QVERIFY(FFilter->EditFind->hasFocus());
@@ -333,15 +375,15 @@ private slots:
         FGrid->SetQueryText(QStringLiteral("select t.id from tflt t where 1=1"));
         FFilter->SetCaptions({QStringLiteral("Код"), QStringLiteral("Фамилия")});
         FFilter->SetFieldEntries({QStringLiteral("t.code"), QStringLiteral("t.fam")});
-        FFilter->SetModes({QStringLiteral("starting")});   // one mode: beyond it the first field is used
-        FFilter->SetModes({});                              // an empty list changes nothing
+        FFilter->SetModes({QStringLiteral("starting")}); // one mode: beyond it the first field is used
+        FFilter->SetModes({}); // an empty list changes nothing
         QCOMPARE(FFilter->Modes().size(), 1);
         QCOMPARE(FFilter->FieldIndex(), 0);
 
         FFilter->SetFieldIndex(1);
         FFilter->SetSearchText(QStringLiteral("ab"));
         FFilter->ActRefreshFilter->trigger();
-        QCOMPARE(Ids(), (QList<int>{1, 2}));   // by code, not by surname
+        QCOMPARE(Ids(), (QList<int>{1, 2})); // by code, not by surname
 
         // Choosing another field empties the edit; with RunOnFieldChange it applies.
         FFilter->RunOnFieldChange = true;
@@ -364,7 +406,7 @@ private slots:
         FFilter->CBFind->setFocus();
         QTest::keyClick(FFilter->CBFind, Qt::Key_Up);
         QVERIFY(FGrid->FrameGrid->hasFocus());
-        QCOMPARE(FFilter->FieldIndex(), 0);   // the arrows do not change the field
+        QCOMPARE(FFilter->FieldIndex(), 0); // the arrows do not change the field
 
         // Captions: an empty list empties the drop-down.
         FFilter->SetCaptions({});
@@ -378,7 +420,7 @@ private slots:
         FGrid->SetFilterCondition(QStringLiteral(" and t.id = 1"), {}, {});
         TFrameFilterGrid bare;
         bare.SetGrid(FGrid);
-        bare.BuildFilter(true);   // no modes: the filter is removed
+        bare.BuildFilter(true); // no modes: the filter is removed
         QCOMPARE(Ids().size(), 5);
     }
 
@@ -389,7 +431,7 @@ private slots:
         FFilter->EditFind->setText(QStringLiteral("ABC"));
         const TFilterCondition c = FFilter->BuildFilter(true);
         QVERIFY(c.IsEmpty());
-        QCOMPARE(Ids(), QList<int>{2});   // the owner's condition stays
+        QCOMPARE(Ids(), QList<int>{2}); // the owner's condition stays
         QCOMPARE(FFilter->EditFind->text(), QStringLiteral("ABC"));
     }
 
@@ -399,13 +441,13 @@ private slots:
               QStringLiteral("starting"));
         FFilter->SetPendingText(QStringLiteral("ab"));
         FFilter->ActRefreshFilter->trigger();
-        QCOMPARE(Ids().size(), 5);   // applied first, then the text is put back
+        QCOMPARE(Ids().size(), 5); // applied first, then the text is put back
         QCOMPARE(FFilter->EditFind->text(), QStringLiteral("AB"));
         QCOMPARE(FFilter->EditFind->cursorPosition(), 2);
         QVERIFY(FFilter->EditFind->hasFocus());
         FFilter->EditFind->clear();
         FFilter->ActRefreshFilter->trigger();
-        QCOMPARE(FFilter->EditFind->text(), QString());   // used once
+        QCOMPARE(FFilter->EditFind->text(), QString()); // used once
     }
 
     void clear()

@@ -181,7 +181,7 @@ private slots:
         TPresser presser(&dlg, [&] {
             if (!esc) {
                 esc = true;
-                QTest::keyClick(&dlg, Qt::Key_F9);   // refused below
+                QTest::keyClick(&dlg, Qt::Key_F9); // refused below
             } else {
                 QTest::keyClick(&dlg, Qt::Key_Escape);
             }
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(WriteFile(file, "x"));
         TFrameDialog f;
         FDialogs->Files = {file};
-        QVERIFY(!f.SelectFromDirectory());   // always false
+        QVERIFY(!f.SelectFromDirectory()); // always false
         QCOMPARE(f.Path(), file);
         QCOMPARE(f.Folder(), dir.path());
         // A file that does not exist is not taken.
@@ -314,7 +314,7 @@ private slots:
         f.SetPath(QStringLiteral("/no/such/folder"));
         FDialogs->Files = {folder + QStringLiteral("/")};
         QVERIFY(!f.SelectFromDirectory());
-        QCOMPARE(f.Path(), folder);   // no trailing separator
+        QCOMPARE(f.Path(), folder); // no trailing separator
         QCOMPARE(f.Folder(), folder);
         QCOMPARE(f.EditFrame->text(), folder);
     }

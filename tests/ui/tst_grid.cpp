@@ -13,16 +13,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QMenu>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 #include <QtTest>
 
 namespace {
-const char* kBase = "select id, name, num, colorbrush, colorfont, colorbrush_num, colorfont_name from tst_grid where 1=1";
+const char* kBase =
+    "select id, name, num, colorbrush, colorfont, colorbrush_num, colorfont_name from tst_grid where 1=1";
 
 struct TFixture {
     TTestDatabase Db;
@@ -136,7 +137,8 @@ void TestGrid::composition_data()
     QTest::newRow("appended") << QString() << "select id, name from tst_grid where 1=1"
                               << "select id, name from tst_grid where 1=1 and num > 15  and id < 6  order by name";
     QTest::newRow("placeholder before group by")
-        << ":wherereplace:" << "select name, count(*) c from tst_grid where 1=1 :wherereplace: group by name"
+        << ":wherereplace:"
+        << "select name, count(*) c from tst_grid where 1=1 :wherereplace: group by name"
         << "select name, count(*) c from tst_grid where 1=1  and num > 15  and id < 6  group by name order by name";
 }
 
@@ -153,7 +155,7 @@ void TestGrid::composition()
     g.SetWhereStatement(1, QStringLiteral("and id < 6"));
     QCOMPARE(g.WhereStatementAll(), QStringLiteral(" and id < 6 "));
     g.SetOrderBy(QStringLiteral("name"));
-    g.SetWhereFilter(QStringLiteral("and num > 15"));   // runs
+    g.SetWhereFilter(QStringLiteral("and num > 15")); // runs
     QCOMPARE(g.SQLText(), expected);
     QVERIFY2(g.LastError().isEmpty(), qPrintable(g.ErrorDetails()));
     // Ids 1, 3, 4, 5; grouped: four different names.
@@ -169,19 +171,19 @@ void TestGrid::composition()
 void TestGrid::sortByTitles_data()
 {
     QTest::addColumn<bool>("explicitColumns");
-    QTest::addColumn<QStringList>("clicks");   // "name", "+num" (Ctrl+click)
+    QTest::addColumn<QStringList>("clicks"); // "name", "+num" (Ctrl+click)
     QTest::addColumn<QString>("orderBy");
     QTest::addColumn<QList<int>>("ids");
     QTest::newRow("one click ascending") << false << QStringList{"num"} << " order by NUM"
                                          << QList<int>{2, 3, 1, 4, 5, 6};
-    QTest::newRow("second click descending") << false << QStringList{"num", "num"} << " order by NUM desc"
-                                             << QList<int>{6, 5, 4, 1, 3, 2};
-    QTest::newRow("two columns in click order") << false << QStringList{"name", "name", "+num"}
-                                                << " order by NAME desc, NUM" << QList<int>{3, 1, 2, 4, 6, 5};
-    QTest::newRow("plain click starts over") << false << QStringList{"name", "+num", "id"} << " order by ID"
-                                             << QList<int>{1, 2, 3, 4, 5, 6};
-    QTest::newRow("explicit columns give positions") << true << QStringList{"num", "num", "+name"}
-                                                     << " order by 3 desc, 2" << QList<int>{6, 5, 4, 1, 3, 2};
+    QTest::newRow("second click descending")
+        << false << QStringList{"num", "num"} << " order by NUM desc" << QList<int>{6, 5, 4, 1, 3, 2};
+    QTest::newRow("two columns in click order")
+        << false << QStringList{"name", "name", "+num"} << " order by NAME desc, NUM" << QList<int>{3, 1, 2, 4, 6, 5};
+    QTest::newRow("plain click starts over")
+        << false << QStringList{"name", "+num", "id"} << " order by ID" << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("explicit columns give positions")
+        << true << QStringList{"num", "num", "+name"} << " order by 3 desc, 2" << QList<int>{6, 5, 4, 1, 3, 2};
 }
 
 void TestGrid::sortByTitles()
@@ -241,11 +243,11 @@ void TestGrid::currentRowKept()
     QVERIFY(g.Rebuild(true));
     QVERIFY(g.SetCurrentRow(2));
     QCOMPARE(CurrentId(g), 3);
-    g.ClickTitle(g.FindColumn(QStringLiteral("num")), false);   // re-run in another order
+    g.ClickTitle(g.FindColumn(QStringLiteral("num")), false); // re-run in another order
     QCOMPARE(Ids(g), (QList<int>{2, 3, 1, 4, 5, 6}));
     QCOMPARE(CurrentId(g), 3);
     QCOMPARE(g.CurrentRow(), 1);
-    QCOMPARE(g.DataSet()->FieldByName(QStringLiteral("id")).AsInteger(), 3);   // the cursor follows
+    QCOMPARE(g.DataSet()->FieldByName(QStringLiteral("id")).AsInteger(), 3); // the cursor follows
     // The row is gone: the first row is current.
     g.SetWhereStatement(0, QStringLiteral("and id <> 3"));
     QCOMPARE(g.CurrentRow(), 0);
@@ -256,7 +258,7 @@ void TestGrid::openAtKey()
 {
     TFrameEhGrid4DS g;
     Setup(g, *F);
-    QVERIFY(!g.OpenAtKey({"5", "6"}));   // two values for one key field
+    QVERIFY(!g.OpenAtKey({"5", "6"})); // two values for one key field
     QVERIFY(g.OpenAtKey({"5"}));
     QCOMPARE(CurrentId(g), 5);
     QCOMPARE(g.KeyFieldListText(), QStringLiteral("ID"));
@@ -275,7 +277,7 @@ void TestGrid::marking()
     QVERIFY(g.Rebuild(true));
     g.FrameGrid->setFocus();
     QCOMPARE(g.SelectedCount(), 0);
-    QTest::keyClick(g.FrameGrid, Qt::Key_Space);   // marks row 0, moves to row 1
+    QTest::keyClick(g.FrameGrid, Qt::Key_Space); // marks row 0, moves to row 1
     QCOMPARE(g.CurrentRow(), 1);
     QTest::keyClick(g.FrameGrid, Qt::Key_Space);
     QCOMPARE(g.SelectedRows(), (QList<int>{0, 1}));
@@ -330,13 +332,13 @@ void TestGrid::copy()
     // Only blank cells: the clipboard stays as it was.
     cb->setText(QStringLiteral("прежний"));
     g.ClearSelection();
-    g.SetCurrentColumn(g.FindColumn(QStringLiteral("colorbrush")));   // hidden column: not shown
+    g.SetCurrentColumn(g.FindColumn(QStringLiteral("colorbrush"))); // hidden column: not shown
     QCOMPARE(g.FindColumn(QStringLiteral("colorbrush")), -1);
     g.SetColumns({"id", "name", "colorfont"});
     g.Rebuild(true);
     g.SetCurrentColumn(g.FindColumn(QStringLiteral("colorfont")));
-    g.SetRowSelected(0, true);   // Борисов: no colour
-    g.SetRowSelected(1, true);   // Алексеев: no colour
+    g.SetRowSelected(0, true); // Борисов: no colour
+    g.SetRowSelected(1, true); // Алексеев: no colour
     g.CopySelectedColumn();
     QCOMPARE(cb->text(), QStringLiteral("прежний"));
 }
@@ -400,12 +402,16 @@ void TestGrid::boundFilterValues_data()
     QTest::addColumn<QString>("condition");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QList<int>>("ids");
-    QTest::newRow("quote") << "and name = :f_name" << "O'Brien 100%" << QList<int>{5};
-    QTest::newRow("wildcard keeps its meaning") << "and name like :f_name" << "O'Brien 10%" << QList<int>{5, 6};
-    QTest::newRow("percent as text with escape") << "and name like :f_name escape '\\'" << "%100\\%"
-                                                 << QList<int>{5};
-    QTest::newRow("sql text is text") << "and name = :f_name" << "x' or 1=1 --" << QList<int>{};
-    QTest::newRow("starting with") << "and name starting with :f_name" << "Ал" << QList<int>{2, 4};
+    QTest::newRow("quote") << "and name = :f_name"
+                           << "O'Brien 100%" << QList<int>{5};
+    QTest::newRow("wildcard keeps its meaning") << "and name like :f_name"
+                                                << "O'Brien 10%" << QList<int>{5, 6};
+    QTest::newRow("percent as text with escape") << "and name like :f_name escape '\\'"
+                                                 << "%100\\%" << QList<int>{5};
+    QTest::newRow("sql text is text") << "and name = :f_name"
+                                      << "x' or 1=1 --" << QList<int>{};
+    QTest::newRow("starting with") << "and name starting with :f_name"
+                                   << "Ал" << QList<int>{2, 4};
 }
 
 void TestGrid::boundFilterValues()
@@ -460,7 +466,7 @@ void TestGrid::columnsTitlesWidths()
     TFrameEhGrid4DS g;
     Setup(g, *F, {"id", " name ", "num"});
     QVERIFY(g.Rebuild(true));
-    QVERIFY(!g.SetColumnTitles({"Код", "ФИО"}));   // one too few: nothing changes
+    QVERIFY(!g.SetColumnTitles({"Код", "ФИО"})); // one too few: nothing changes
     QCOMPARE(g.Model()->Titles(), (QStringList{"id", "name", "num"}));
     QVERIFY(g.SetColumnTitles({"Код", "ФИО", "Врач|Число"}));
     QCOMPARE(g.Model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Врач\nЧисло"));
@@ -520,7 +526,7 @@ void TestGrid::incrementalFetch()
     QVERIFY2(db.IsValid(), qPrintable(db.Error()));
     QVERIFY(db.Exec("create table tst_many (id integer not null primary key, txt varchar(20))"));
     TClassConnectionIB* c = db.Connection();
-    c->SetParamCheck(false);   // ":i" is a variable of the block
+    c->SetParamCheck(false); // ":i" is a variable of the block
     QVERIFY2(c->Execute("execute block as declare i integer = 1; begin while (i <= 20000) do begin "
                         "insert into tst_many values (:i, 'строка ' || :i); i = i + 1; end end"),
              qPrintable(c->Errors().JoinMessages()));
@@ -636,8 +642,8 @@ void TestGrid::inMemoryDataSet()
     QCOMPARE(g.RecordCount(), 2);
     QVERIFY(g.OpenAtKey({"8"}));
     QCOMPARE(g.CurrentRow(), 1);
-    QVERIFY(!g.RefreshData());   // only for a database
-    QCOMPARE(ds.RecordCount(), 2);   // never closed by the frame
+    QVERIFY(!g.RefreshData()); // only for a database
+    QCOMPARE(ds.RecordCount(), 2); // never closed by the frame
 }
 
 void TestGrid::findAndMenu()
@@ -662,11 +668,11 @@ void TestGrid::findAndMenu()
     QStringList texts;
     for (QAction* a : g.FramePM->actions())
         texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(texts, (QStringList{"Копировать ячейку", "Копировать выделенный столбец", "Перенести в Excel выделенные",
-                                 "Перенести в Excel  все", "Выделить все", "Снять выделение",
-                                 "Подобрать ширину колонок", "Ограничить ширину колонок", "Обновить", "-",
-                                 "Автофильтр", "Поиск в найденном", "-", "Отобразить панель управления записями",
-                                 "Отобразить строку состояния"}));
+    QCOMPARE(texts,
+             (QStringList{"Копировать ячейку", "Копировать выделенный столбец", "Перенести в Excel выделенные",
+                          "Перенести в Excel  все", "Выделить все", "Снять выделение", "Подобрать ширину колонок",
+                          "Ограничить ширину колонок", "Обновить", "-", "Автофильтр", "Поиск в найденном", "-",
+                          "Отобразить панель управления записями", "Отобразить строку состояния"}));
     g.ActionShowToolbar->trigger();
     QVERIFY(!g.PanelTool->isVisible());
     g.ActionShowToolbar->trigger();

@@ -75,10 +75,12 @@ private:
         form->FrGrid->SetBackgroundFetch(false);
         form->FrGrid->SetRowColoring(true);
         form->FrGrid->SetQueryText(QStringLiteral("select t.id, t.fam, t.kval, t.colorbrush, t.colorfont_kval "
-                                                  "from tgv t where ") + where);
+                                                  "from tgv t where ") +
+                                   where);
         form->FrGrid->SetKeyFields({QStringLiteral("id")});
         form->FrGrid->SetColumns({QStringLiteral("id"), QStringLiteral("fam"), QStringLiteral("kval")});
-        form->FrGrid->SetColumnTitles({QStringLiteral("Код"), QStringLiteral("Фамилия"), QStringLiteral("Квалификация")});
+        form->FrGrid->SetColumnTitles(
+            {QStringLiteral("Код"), QStringLiteral("Фамилия"), QStringLiteral("Квалификация")});
         form->FrGrid->SetColumnWidths({60, 220, 140});
         return form;
     }
@@ -97,9 +99,9 @@ private slots:
                                           {3, "СИДОРОВ", "Врач", QVariant(), QVariant()},
                                           {4, "ПЕТРОВА", "Врач", "clSkyBlue", QVariant()}};
         for (const QVariantList& r : rows)
-            QVERIFY2(FDb->Exec("insert into tgv values (:id, :fam, :kval, :cb, :cf)", r,
-                               {"id", "fam", "kval", "cb", "cf"}),
-                     qPrintable(FDb->Error()));
+            QVERIFY2(
+                FDb->Exec("insert into tgv values (:id, :fam, :kval, :cb, :cf)", r, {"id", "fam", "kval", "cb", "cf"}),
+                qPrintable(FDb->Error()));
     }
 
     void cleanupTestCase()
@@ -222,7 +224,7 @@ private slots:
         TFormGridView* f = form.get();
         bool stayed = false;
         WhenModal(f, [&, f] {
-            QTest::keyClick(f, Qt::Key_F9);   // ignored: no data
+            QTest::keyClick(f, Qt::Key_F9); // ignored: no data
             stayed = f->isVisible();
             f->BBClose->click();
         });
@@ -241,17 +243,17 @@ private slots:
         form->show();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QCOMPARE(form->FrGrid->RecordCount(), 4);   // the query ran on show
+        QCOMPARE(form->FrGrid->RecordCount(), 4); // the query ran on show
         QVERIFY(form->FrFilter->EditFind->hasFocus());
         QVERIFY(form->RunOnShow);
 
         form->FrFilter->SetSearchText(QStringLiteral("ИВ"));
-        QTest::keyClick(form->FrGrid->FrameGrid, Qt::Key_F7);   // window-wide
+        QTest::keyClick(form->FrGrid->FrameGrid, Qt::Key_F7); // window-wide
         QCOMPARE(form->FrGrid->RecordCount(), 1);
         QTest::keyClick(form->FrGrid->FrameGrid, Qt::Key_F6);
         QCOMPARE(form->FrGrid->RecordCount(), 4);
         QCOMPARE(form->FrFilter->EditFind->text(), QString());
-        QTest::keyClick(form->FrGrid->FrameGrid, Qt::Key_F8);   // two fields: the list opens
+        QTest::keyClick(form->FrGrid->FrameGrid, Qt::Key_F8); // two fields: the list opens
         QVERIFY(form->FrFilter->CBFind->view()->isVisible());
         form->FrFilter->CBFind->hidePopup();
 
@@ -316,8 +318,8 @@ private slots:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->FrGrid->ClickTitle(1, false);
-        form->FrGrid->ClickTitle(1, false);   // descending
-        form->FrGrid->ClickTitle(2, true);    // then by qualification
+        form->FrGrid->ClickTitle(1, false); // descending
+        form->FrGrid->ClickTitle(2, true); // then by qualification
         form->FrGrid->SetCurrentRow(0);
         QCOMPARE(form->FrGrid->SortMarks().size(), 2);
         QTest::qWait(50);

@@ -82,7 +82,7 @@ private slots:
         QVERIFY(form.PCMode->isTabVisible(4) && form.PCMode->isTabVisible(6));
         form.SetInitialKind(QStringLiteral("C"));
         QCOMPARE(form.PCMode->currentIndex(), 6);
-        form.SetInitialKind(QStringLiteral("Y"));   // hidden: the first visible tab
+        form.SetInitialKind(QStringLiteral("Y")); // hidden: the first visible tab
         QCOMPARE(form.PCMode->currentIndex(), 3);
 
         form.SetDates(QDate(2024, 4, 30), QDate(2024, 2, 1));
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(form.End, QDate(2099, 12, 31));
         form.SetOpenEndTicked(false, true);
         QVERIFY(form.FrMonthDiapEnd->CBYearPart->isEnabled());
-        QCOMPARE(form.End, QDate(2024, 2, 29));   // the end preset from the start again
+        QCOMPARE(form.End, QDate(2024, 2, 29)); // the end preset from the start again
     }
 
     void runPeriodDialog()
@@ -129,7 +129,7 @@ private slots:
         frame.SetPeriod(QDate(2024, 1, 31), QDate(2024, 1, 1));
         QCOMPARE(frame.EditFrame->text(), QStringLiteral("с 01.01.2024 по 31.01.2024"));
         QCOMPARE(frame.GetEndExclusiveText(), QStringLiteral("01.02.2024"));
-        frame.SetPeriod(QDate(2024, 1, 1), QDate(2024, 2, 1));   // start after end: ignored
+        frame.SetPeriod(QDate(2024, 1, 1), QDate(2024, 2, 1)); // start after end: ignored
         QCOMPARE(frame.GetStartText(), QStringLiteral("01.01.2024"));
         frame.SetPeriod(QDate(), QDate(2024, 3, 8));
         QCOMPARE(frame.EditFrame->text(), QStringLiteral("08.03.2024"));

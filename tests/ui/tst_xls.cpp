@@ -111,24 +111,24 @@ void TestXls::gridExport()
     QCOMPARE(b.Text("C2"), QStringLiteral("Число"));
     QVERIFY(b.Merges.contains(QStringLiteral("A1:A2")));
     QVERIFY(b.Merges.contains(QStringLiteral("B1:C1")));
-    QCOMPARE(b.MaxCol, 3);   // the colour column is not shown, so not written
+    QCOMPARE(b.MaxCol, 3); // the colour column is not shown, so not written
     QCOMPARE(b.MaxRow, 2 + rows);
     QCOMPARE(b.AutoFilter, QStringLiteral("A2:C%1").arg(2 + rows));
     if (selectedOnly) {
         QCOMPARE(b.Text("B3"), QStringLiteral("O'Brien \"Джон\""));
         QCOMPARE(b.Text("B4"), QStringLiteral("=1+2"));
-        QVERIFY(b.Cells.value("B4").Formula.isEmpty());   // a text stays a text
+        QVERIFY(b.Cells.value("B4").Formula.isEmpty()); // a text stays a text
     } else {
         QCOMPARE(b.Text("B3"), QStringLiteral("Петров"));
         QCOMPARE(b.Text("B5"), QStringLiteral("Ёлкин"));
         QCOMPARE(b.Text("C7"), QStringLiteral("50"));
-        QCOMPARE(b.Cells.value("C7").Type, QString());   // a number
+        QCOMPARE(b.Cells.value("C7").Type, QString()); // a number
         QCOMPARE(b.Cells.value("B7").Type, QStringLiteral("s"));
     }
     const QString styles = QString::fromUtf8(b.Parts.value(QStringLiteral("xl/styles.xml")));
     QVERIFY(styles.contains(QStringLiteral("<name val=\"Tahoma\"/>")));
     QVERIFY(styles.contains(QStringLiteral("<sz val=\"8\"/>")));
-    QVERIFY(styles.contains(QStringLiteral("FFC0C0C0")));   // the grey of the titles
+    QVERIFY(styles.contains(QStringLiteral("FFC0C0C0"))); // the grey of the titles
     QVERIFY(Leftovers(Dir.path()).isEmpty());
 }
 
@@ -198,7 +198,7 @@ void TestXls::writerDataset()
     if (header)
         QCOMPARE(b.Text("B2"), QStringLiteral("NAME"));
     QCOMPARE(b.Text(QStringLiteral("A%1").arg(first)), QStringLiteral("1"));
-    QCOMPARE(b.Text(QStringLiteral("B%1").arg(first)), QStringLiteral("Иванов\nИван"));   // "\r" removed
+    QCOMPARE(b.Text(QStringLiteral("B%1").arg(first)), QStringLiteral("Иванов\nИван")); // "\r" removed
     QCOMPARE(b.Text(QStringLiteral("B%1").arg(first + 1)), QStringLiteral("O'Brien & <Co>"));
     const TXlsxCell calc = b.Cells.value(QStringLiteral("C%1").arg(first));
     if (formulas)
@@ -206,10 +206,10 @@ void TestXls::writerDataset()
     else
         QCOMPARE(calc.Text, QStringLiteral("=A2*2"));
     QCOMPARE(b.Cells.value(QStringLiteral("E%1").arg(first)).Text.isEmpty(), !guard);
-    QVERIFY(b.Cells.value(QStringLiteral("D%1").arg(first)).Text.toDouble() > 29000);   // a date serial
+    QVERIFY(b.Cells.value(QStringLiteral("D%1").arg(first)).Text.toDouble() > 29000); // a date serial
     QVERIFY(Leftovers(Dir.path()).isEmpty());
     QCOMPARE(xls.WriteDataset(5, &ds, QString(), 1, 1), -1);
-    QCOMPARE(xls.FormatRange(0, 3, "[bold]", 1, 2, 1), -1);   // last column before the first
+    QCOMPARE(xls.FormatRange(0, 3, "[bold]", 1, 2, 1), -1); // last column before the first
 }
 
 void TestXls::writerSheets()
@@ -234,7 +234,7 @@ void TestXls::writerSheets()
     QVERIFY(QString::fromUtf8(b.Parts.value("xl/workbook.xml")).contains(QStringLiteral("name=\"Итоги\"")));
     QVERIFY(!TClassXLS::OpenInSpreadsheet(QString()));
     QVERIFY(!TClassXLS::OpenInSpreadsheet(Dir.filePath(QStringLiteral("nosuch.xlsx"))));
-    QVERIFY(TClassXLS::OpenInSpreadsheet(file));   // nothing is started in the tests
+    QVERIFY(TClassXLS::OpenInSpreadsheet(file)); // nothing is started in the tests
 }
 
 void TestXls::templateFill_data()
@@ -286,17 +286,18 @@ void TestXls::templateFill()
     QVERIFY2(b.Ok, qPrintable(b.Error));
     QCOMPARE(b.Text("A1"), QStringLiteral("Отчёт за май 2024"));
     QCOMPARE(b.Text("B2"), QString::number(records));
-    QCOMPARE(b.Cells.value("B2").Type, QString());   // a whole-cell marker given a number
-    QCOMPARE(b.Text("A4"), QStringLiteral("№"));     // untouched shared string
+    QCOMPARE(b.Cells.value("B2").Type, QString()); // a whole-cell marker given a number
+    QCOMPARE(b.Text("A4"), QStringLiteral("№")); // untouched shared string
     for (int i = 0; i < records; ++i) {
         const int r = 5 + i;
         QCOMPARE(b.Text(QStringLiteral("A%1").arg(r)), QString::number(i + 1));
         QCOMPARE(b.Text(QStringLiteral("B%1").arg(r)), names[i]);
         QCOMPARE(b.Cells.value(QStringLiteral("C%1").arg(r)).Formula, QStringLiteral("A%1*2").arg(r));
-        QCOMPARE(b.Text(QStringLiteral("D%1").arg(r)), QStringLiteral("Дата: %1.05.2024").arg(i + 1, 2, 10, QChar('0')));
+        QCOMPARE(b.Text(QStringLiteral("D%1").arg(r)),
+                 QStringLiteral("Дата: %1.05.2024").arg(i + 1, 2, 10, QChar('0')));
         QVERIFY(b.Merges.contains(QStringLiteral("D%1:E%1").arg(r)));
     }
-    const int total = 5 + records;   // the rows below the band moved
+    const int total = 5 + records; // the rows below the band moved
     QCOMPARE(b.Text(QStringLiteral("A%1").arg(total)), QStringLiteral("Итого"));
     if (records > 0)
         QCOMPARE(b.Cells.value(QStringLiteral("B%1").arg(total)).Formula,

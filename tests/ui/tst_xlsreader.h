@@ -16,9 +16,9 @@
 #include <QStringList>
 
 struct TXlsxCell {
-    QString Text;      // the value as text (shared strings resolved)
-    QString Type;      // the t attribute ("s", "inlineStr", "str", "" for numbers)
-    QString Formula;   // the formula text, if any
+    QString Text; // the value as text (shared strings resolved)
+    QString Type; // the t attribute ("s", "inlineStr", "str", "" for numbers)
+    QString Formula; // the formula text, if any
     int Style = 0;
 };
 
@@ -26,7 +26,7 @@ struct TXlsxBook {
     bool Ok = false;
     QString Error;
     QMap<QString, QByteArray> Parts;
-    QHash<QString, TXlsxCell> Cells;   // "B3" -> cell
+    QHash<QString, TXlsxCell> Cells; // "B3" -> cell
     QStringList Merges;
     QString AutoFilter;
     QString Dimension;
@@ -36,7 +36,10 @@ struct TXlsxBook {
 };
 
 namespace xlsxread {
-inline QString Str(const xmlChar* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
+inline QString Str(const xmlChar* s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
 inline bool Is(const xmlNode* n, const char* name)
 {
     return n && n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;

@@ -7,8 +7,8 @@
 #include "ClassCFStringUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassLpuUnit.h"
-#include "ClassSectorOptimizatorUnit.h"
 #include "ClassMainSettingsUnit.h"
+#include "ClassSectorOptimizatorUnit.h"
 #include "DataModuleUnit.h"
 #include "DirectoryLoadUnit.h"
 #include "FbDatabaseUnit.h"
@@ -60,7 +60,7 @@ const char* kUsage =
 struct TContext {
     QString Folder;
     bool Yes = false;
-    QStringList Args;      // after the command name
+    QStringList Args; // after the command name
     TTerminalDialogService Dialogs;
     TTerminalProgressLog Log;
 };
@@ -155,7 +155,9 @@ QString cell(const QVariant& v)
     case QMetaType::Double: s = QString::number(v.toDouble(), 'g', 15); break;
     default: s = v.toString();
     }
-    s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\t'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
     return s;
 }
 
@@ -236,7 +238,8 @@ int cmdCheck(TContext& c)
     // An institution that is not in the directory stays empty: the checks
     // then report that no institution is given.
     if (!checker.Lpu()->LoadByNpp(lpu))
-        TerminalPrint(QStringLiteral("ЛПУ с кодом ") + QString::number(lpu) + QStringLiteral(" нет в справочнике ЛПУ."));
+        TerminalPrint(QStringLiteral("ЛПУ с кодом ") + QString::number(lpu) +
+                      QStringLiteral(" нет в справочнике ЛПУ."));
     checker.CheckRegisters();
     QStringList findings = checker.Errors().Messages;
     if (!checker.Lpu()->IsEmpty()) {
@@ -253,8 +256,9 @@ int cmdCheck(TContext& c)
             findings.append(crossings < 0 ? QStringLiteral("Не удалось вычислить пересечения адресов!")
                                           : QStringLiteral("Найдены пересечения адресов внутри участков."));
         if (deleted != 0)
-            findings.append(deleted < 0 ? QStringLiteral("Не удалось вычислить удаленные н.п.\\улицы!")
-                                        : QStringLiteral("Найдены адреса на удаленных или неиспользуемых н.п.\\улицах."));
+            findings.append(deleted < 0
+                                ? QStringLiteral("Не удалось вычислить удаленные н.п.\\улицы!")
+                                : QStringLiteral("Найдены адреса на удаленных или неиспользуемых н.п.\\улицах."));
     }
     for (const QString& f : checker.Errors().Messages)
         TerminalPrint(f, true);
@@ -296,8 +300,8 @@ int cmdExportSectors(TContext& c)
     int lpu = 0, mode = 0;
     QString out;
     const QString syntax = QStringLiteral("export-sectors --lpu N --mode 1|2|3 --out DIR [--yes]");
-    if (!takeNumber(a, QStringLiteral("--lpu"), lpu) || !takeNumber(a, QStringLiteral("--mode"), mode) ||
-        mode > 3 || !takeOption(a, QStringLiteral("--out"), out) || !a.isEmpty())
+    if (!takeNumber(a, QStringLiteral("--lpu"), lpu) || !takeNumber(a, QStringLiteral("--mode"), mode) || mode > 3 ||
+        !takeOption(a, QStringLiteral("--out"), out) || !a.isEmpty())
         return usage(syntax);
     const QFileInfo folder(out);
     if (!folder.isDir()) {

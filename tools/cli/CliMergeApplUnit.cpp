@@ -10,8 +10,7 @@
 #include <QFileInfo>
 
 namespace {
-const char* const kSyntax =
-    "merge-appl ARCHIVE --lpu N [--replace-guid] [--replace-policy] [--replace-person] [--yes]";
+const char* const kSyntax = "merge-appl ARCHIVE --lpu N [--replace-guid] [--replace-policy] [--replace-person] [--yes]";
 }
 
 int CliMergeAppl(const QString& folder, const QStringList& input, TTerminalDialogService& dialogs,

@@ -70,7 +70,8 @@ int CliReport(const QString& folder, const QStringList& input, TTerminalDialogSe
     p->SectorGuid = guid;
     p->FileName = QFileInfo(out).absoluteFilePath();
     if (hasLpu && !p->Lpu()->LoadByNpp(lpunpp)) {
-        TerminalPrint(QStringLiteral("ЛПУ с кодом ") + QString::number(lpunpp) + QStringLiteral(" нет в справочнике ЛПУ."));
+        TerminalPrint(QStringLiteral("ЛПУ с кодом ") + QString::number(lpunpp) +
+                      QStringLiteral(" нет в справочнике ЛПУ."));
         return 1;
     }
     if (report == 1 && hasLpu) {

@@ -55,7 +55,7 @@ TFormats MakeFormats(lxw_workbook* wb)
 
 void PageSetup(lxw_worksheet* ws, int headRow, bool landscape)
 {
-    worksheet_set_paper(ws, 9);   // A4
+    worksheet_set_paper(ws, 9); // A4
     if (landscape)
         worksheet_set_landscape(ws);
     worksheet_set_margins(ws, 0.5, 0.4, 0.6, 0.6);
@@ -102,10 +102,10 @@ void SheetR2(lxw_workbook* wb, const TFormats& f)
                            "1. Адреса, которые входят в участки одной возрастной категории; "
                            "2. Адреса на удаленных или неиспользуемых н.п. и улицах.",
                            f.Plain);
-    const char* heads[] = {"Вид", "Тип", "Участок", "Возраст", "Адрес", "Код н.п.", "Код улицы",
-                           "Тип", "Участок", "Возраст", "Адрес", "Код н.п.", "Код улицы"};
-    const char* first[] = {"lvlname", "sectype", "id", "atpname", "addr", "cid", "sid",
-                           "sectype2", "id2", "atpname2", "addr2", "cid2", "sid2"};
+    const char* heads[] = {"Вид", "Тип",     "Участок", "Возраст", "Адрес",    "Код н.п.", "Код улицы",
+                           "Тип", "Участок", "Возраст", "Адрес",   "Код н.п.", "Код улицы"};
+    const char* first[] = {"lvlname",  "sectype", "id",       "atpname", "addr", "cid", "sid",
+                           "sectype2", "id2",     "atpname2", "addr2",   "cid2", "sid2"};
     for (int c = 0; c < 13; ++c) {
         worksheet_write_string(ws, 6, c, heads[c], f.Head);
         worksheet_write_string(ws, 7, c, ("{q1." + std::string(first[c]) + "}").c_str(), f.Cell);

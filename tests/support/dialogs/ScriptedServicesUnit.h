@@ -13,8 +13,8 @@ struct TRecordedBox {
 
 class TScriptedDialogService : public IDialogService {
 public:
-    TScriptedDialogService();   // installs itself
-    ~TScriptedDialogService() override;  // puts the previous service back
+    TScriptedDialogService(); // installs itself
+    ~TScriptedDialogService() override; // puts the previous service back
 
     int MessageBox(const QString& text, const QString& caption, int buttons, TMsgKind kind) override;
     int ChooseFromList(const QString& text, const QString& caption, const QStringList& items, int buttons,
@@ -27,13 +27,13 @@ public:
     // when the list is exhausted DefaultAnswer is given.
     QList<int> Answers;
     int DefaultAnswer = mbYes;
-    QList<int> ListIndexes;      // for ChooseFromList
-    QStringList Files;           // answers to file and folder choices, in order
-    QList<TRecordedBox> Boxes;   // everything shown
+    QList<int> ListIndexes; // for ChooseFromList
+    QStringList Files; // answers to file and folder choices, in order
+    QList<TRecordedBox> Boxes; // everything shown
     int BeepCount = 0;
     void Beep() override { ++BeepCount; }
 
-    QString AllText() const;     // every box text joined by "\n"
+    QString AllText() const; // every box text joined by "\n"
     int CountKind(TMsgKind kind) const;
 
 private:
