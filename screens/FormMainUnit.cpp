@@ -430,7 +430,33 @@ void TFormMain::CreateViews()
             connect(v->GridFrame(), &TFrameEhGrid4DS::RowActivated, this, [this] { AddressAction(2); });
         v->Setup();
         v->ActionFilterRefresh->trigger();
+        ReleaseWindowKeys(v);
     }
+}
+
+void TFormMain::ReleaseWindowKeys(TFormSectorAddrBase* view)
+{
+    // The view's frames now live in this window, and with them the actions
+    // their buttons and edits carry: their keys would make the window's own
+    // F2..F12 ambiguous (and then neither would run). The window's actions
+    // call the view's, so the view's own keys go.
+    QList<QKeySequence> keys;
+    for (QAction* a : actions())
+        if (!a->shortcut().isEmpty())
+            keys << a->shortcut();
+    for (const auto& m : FMenuActions)
+        if (!m->shortcut().isEmpty())
+            keys << m->shortcut();
+    QList<QWidget*> widgets{view->FilterFrame(), view->GridFrame()};
+    widgets += view->FilterFrame()->findChildren<QWidget*>();
+    widgets += view->GridFrame()->findChildren<QWidget*>();
+    QList<QAction*> carried{view->ActionAdd, view->ActionEdit, view->ActionDel, view->ActionFilterClear,
+                            view->ActionFilterRefresh, view->ActionFilterSelect};
+    for (QWidget* w : widgets)
+        carried += w->actions();
+    for (QAction* a : carried)
+        if (a && keys.contains(a->shortcut()))
+            a->setShortcut(QKeySequence());
 }
 
 void TFormMain::RefreshViews()

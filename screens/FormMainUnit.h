@@ -92,6 +92,7 @@ private:
     void BuildActions();
     void BuildMenu();
     void CreateViews();
+    void ReleaseWindowKeys(TFormSectorAddrBase* view);
     void RestoreSelection();
     void SaveSelection();
     void RunMenuItem(const QString& name, int tag);

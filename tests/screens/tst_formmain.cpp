@@ -332,8 +332,12 @@ private slots:
         QVERIFY(m.W.CBShowAll->isChecked());
         QVERIFY(m.W.View(0)->ShowAllSectors());
         dialogs.Boxes.clear();
-        for (QAction* a : {m.W.ActionF2, m.W.ActionF3, m.W.ActionF4})
-            a->trigger();
+        // Pressed as keys on the shown window: the views' own F2/F3/F4, now in
+        // this window, must not make the window's keys ambiguous.
+        m.W.show();
+        QVERIFY(QTest::qWaitForWindowActive(&m.W));
+        for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
+            QTest::keyClick(&m.W, key);
         QCOMPARE(dialogs.Boxes.size(), 3);
         for (const TRecordedBox& b : dialogs.Boxes)
             QCOMPARE(b.Text,
