@@ -255,6 +255,7 @@ void TFbDatabase::Close()
                 FTransaction->release();
         }
         FTransaction = nullptr;
+        FOwnChanges = false;
     }
     st.init();
     FAttachment->detach(&st);
@@ -296,6 +297,7 @@ bool TFbDatabase::ExecuteImmediate(const QString& sql)
     CheckStatusWrapper st(TFbEngine::Master()->getStatus());
     const QByteArray text = sql.toUtf8();
     FAttachment->execute(&st, FTransaction, text.size(), text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+    NoteOwnChange();
     const bool ok = !(st.getState() & IStatus::STATE_ERRORS);
     if (!ok)
         FLastError = TFbEngine::FormatStatus(&st);
@@ -319,6 +321,7 @@ bool TFbDatabase::EndTransaction(bool commit)
     bool ok = !(st.getState() & IStatus::STATE_ERRORS);
     if (ok) {
         FTransaction = nullptr; // the interface is released by a successful commit/rollback
+        FOwnChanges = false;
     } else {
         FLastError = TFbEngine::FormatStatus(&st);
         if (!commit) {
@@ -326,6 +329,7 @@ bool TFbDatabase::EndTransaction(bool commit)
             // connection): drop it so that a new one can start.
             FTransaction->release();
             FTransaction = nullptr;
+            FOwnChanges = false;
         }
     }
     st.dispose();
