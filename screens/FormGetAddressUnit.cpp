@@ -15,8 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -726,8 +726,8 @@ void TFormGetAddress::OpenHouseListEditor()
     l->addLayout(buttons);
     connect(ok, &QPushButton::clicked, &editor, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, &editor, &QDialog::reject);
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F9), QKeySequence(Qt::CTRL | Qt::Key_Return),
-                                    QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_F9), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* take = new QShortcut(key, &editor);
         take->setContext(Qt::WindowShortcut);
         connect(take, &QShortcut::activated, &editor, &QDialog::accept);

@@ -165,8 +165,8 @@ private slots:
         QTest::addColumn<bool>("taken");
         QTest::newRow("F9") << int(Qt::Key_F9) << int(Qt::NoModifier) << true;
         QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
-        QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier)
-                                           << true;
+        QTest::newRow("Ctrl+keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << true;
         QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
     }
 
