@@ -142,32 +142,34 @@ bool TApplMerge::CreateStagingTable()
 {
     FMessage = TApplMessage();
     DropStagingTable();
-    bool ok = Exec(sql(kCreateSql)) && FConn->Commit();
+    // The table and each index are committed on their own.
+    bool ok = ExecCommitted(sql(kCreateSql));
     for (const char* index : kIndexSql)
-        ok = ok && Exec(sql(index)) && FConn->Commit();
+        ok = ok && ExecCommitted(sql(index));
     if (ok)
         return true;
     const QString why = ConnError();
-    FConn->Rollback();
     FMessage = {QStringLiteral("Ошибка при создании временных таблиц:\r\n") + kTable + QStringLiteral("\r\n"),
                 QStringLiteral("Ошибка"), mkError};
     Errors().Add(TClassErrorList::Coded(QStringLiteral("C1"), FMessage.Text + why));
     return false;
 }
 
+bool TApplMerge::ExecCommitted(const QString& text)
+{
+    TTransactionGuard guard(FConn);
+    return Exec(text) && guard.Commit();
+}
+
 void TApplMerge::DropStagingTable()
 {
-    if (!(Exec(QStringLiteral("drop table tmp_ma_appl")) && FConn->Commit()))
-        FConn->Rollback();
+    ExecCommitted(QStringLiteral("drop table tmp_ma_appl"));
     FConn->Close();
 }
 
 bool TApplMerge::ClearStaging()
 {
-    if (Exec(QStringLiteral("delete from tmp_ma_appl")) && FConn->Commit())
-        return true;
-    FConn->Rollback();
-    return false;
+    return ExecCommitted(QStringLiteral("delete from tmp_ma_appl"));
 }
 
 int TApplMerge::StagedCount()
@@ -195,8 +197,8 @@ QString TApplMerge::ExpectedPackageName(const QString& dateDigits) const
 
 bool TApplMerge::Refuse(const QString& message)
 {
+    // Each step of the merge ends its own work: nothing of it is open here.
     FConn->Close();
-    FConn->Rollback();
     if (FSettings)
         FSettings->ClearTempFolder(false);
     ClearStaging();
@@ -276,7 +278,6 @@ bool TApplMerge::LoadArchive(const QString& archivePath)
         return Refuse(QStringLiteral("Ошибка при загрузке в ") + kTable + QStringLiteral("\r\n") + ConnError());
     if (!Stage(reader, error))
         return Refuse(error);
-    FConn->Commit();
     FArchivePath = archive;
     return true;
 }
@@ -368,6 +369,7 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
     FLog->ProcessEvents();
 
     FConn->Close();
+    TTransactionGuard guard(FConn); // a failed record undoes the staged ones
     FConn->SetSQL(QStringLiteral("insert into tmp_ma_appl (") + columns.join(QLatin1Char(',')) +
                   QStringLiteral(") values (") + places.join(QLatin1Char(',')) + QStringLiteral(")"));
     int number = 0;
@@ -425,7 +427,7 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
         }
     }
     FConn->Close();
-    if (!FConn->Commit() || !SetIndexesActive(true)) {
+    if (!guard.Commit() || !SetIndexesActive(true)) {
         error = failed + QStringLiteral("\r\n") + ConnError();
         return false;
     }
@@ -435,12 +437,9 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
 bool TApplMerge::SetIndexesActive(bool active)
 {
     for (const char* name : kIndexNames) {
-        if (!(Exec(QStringLiteral("alter index ") + QString::fromLatin1(name) +
-                   (active ? QStringLiteral(" active") : QStringLiteral(" inactive"))) &&
-              FConn->Commit())) {
-            FConn->Rollback();
+        if (!ExecCommitted(QStringLiteral("alter index ") + QString::fromLatin1(name) +
+                           (active ? QStringLiteral(" active") : QStringLiteral(" inactive"))))
             return false;
-        }
     }
     return true;
 }

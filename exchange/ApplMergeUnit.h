@@ -96,6 +96,8 @@ private:
     bool SetIndexesActive(bool active);
     bool Exec(const QString& sql, const QVariantList& values = {}, const QStringList& names = {},
               qint64* rows = nullptr);
+    // One statement in a transaction of its own (false: rolled back).
+    bool ExecCommitted(const QString& sql);
     QString ConnError() const;
 
     TFbDatabase* FDb;
