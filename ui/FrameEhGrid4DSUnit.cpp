@@ -9,6 +9,7 @@
 #include "GridFetchUnit.h"
 #include "GridModelUnit.h"
 #include "GridSelectionUnit.h"
+#include "GridStatusUnit.h"
 #include "GridToolsUnit.h"
 
 #include <QAction>
@@ -45,7 +46,7 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     SetVersion(QStringLiteral("TFrameEhGrid4DS"), QStringLiteral("1.0.0.31"), true, QString(),
                QStringLiteral("22.09.2010\\30.08.2016"));
     setObjectName(QStringLiteral("FrameEhGrid4DS"));
-    FClock.start();
+    FStatus = new TGridStatus(this);
 
     BuildTools();
 
@@ -134,8 +135,6 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
 
 TFrameEhGrid4DS::~TFrameEhGrid4DS()
 {
-    if (FWaitCursor)
-        QApplication::restoreOverrideCursor();
     if (FFindDialog)
         delete FFindDialog.data();
     FFetch->FreeConnections();
@@ -273,10 +272,7 @@ void TFrameEhGrid4DS::Clear()
     }
     FSQLText.clear();
     AutoReRun = true;
-    if (FWaitCursor) {
-        QApplication::restoreOverrideCursor();
-        FWaitCursor = false;
-    }
+    FStatus->RestoreCursor();
     if (FrameGrid)
         SortMarksShown();
 }
@@ -813,72 +809,35 @@ bool TFrameEhGrid4DS::OpenExportedFiles()
 
 QColor TFrameEhGrid4DS::StateRunningColor()
 {
-    return QColor(255, 0, 0);
+    return TGridStatus::RunningColor();
 }
 
 QColor TFrameEhGrid4DS::StateDoneColor()
 {
-    return QColor(0, 128, 128);
+    return TGridStatus::DoneColor();
 }
 
 QColor TFrameEhGrid4DS::StateColor() const
 {
-    return PanelState->palette().color(QPalette::Window);
+    return FStatus->Color();
 }
 
 void TFrameEhGrid4DS::Notify(const QString& event, const QString& text)
 {
-    if (!StatusVisible())
-        return;
-    const QString e = event.trimmed().toUpper();
-    auto paint = [this](const QColor& c) {
-        QPalette p = PanelState->palette();
-        p.setColor(QPalette::Window, c);
-        PanelState->setPalette(p);
-    };
-    paint(StateRunningColor());
-    if (FWaitCursor) {
-        QApplication::restoreOverrideCursor();
-        FWaitCursor = false;
-    }
-    if (e == QStringLiteral("BEFOREOPEN")) {
-        SetStatusText(0, QString());
-        SetStatusText(2, text);
-        FStartTime = FClock.elapsed();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        FWaitCursor = true;
-        // Let the text be seen before a long step; user input waits.
-        const bool fetching = FFetch->Fetching();
-        FFetch->StopBackground();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (fetching)
-            FFetch->StartBackground();
-    } else if (e == QStringLiteral("AFTEROPEN")) {
-        paint(StateDoneColor());
-        SetStatusText(2, text + TClassCFDate::FormatDuration(true, FClock.elapsed() - FStartTime));
-    } else if (e == QStringLiteral("QUERYERROR")) {
-        SetStatusText(2, text);
-    } else if (e == QStringLiteral("TEXT")) {
-        paint(StateDoneColor());
-        SetStatusText(2, text);
-    }
+    // The idle fetching waits while a starting text is being shown.
+    const bool fetching = FFetch->Fetching();
+    FFetch->StopBackground();
+    FStatus->Notify(event, text);
+    if (fetching)
+        FFetch->StartBackground();
 }
 
 void TFrameEhGrid4DS::UpdateStatus()
 {
     if (!StatusVisible())
         return;
-    if (HasData() && FModel->rowCount() > 0) {
-        const int cur = CurrentRow();
-        QString t = QString::number(cur + 1) + QStringLiteral("/") + QString::number(FModel->rowCount());
-        if (!FFetch->AllFetched())
-            t += QStringLiteral("...");
-        SetStatusText(0, t);
-        SetStatusText(1, QStringLiteral("Выделено:") + QString::number(SelectedCount()));
-    } else {
-        SetStatusText(0, QString());
-        SetStatusText(1, QStringLiteral("Выделено:0"));
-    }
+    const int rows = HasData() ? FModel->rowCount() : 0;
+    FStatus->ShowPosition(rows, CurrentRow(), AllFetched(), rows > 0 ? SelectedCount() : 0);
 }
 
 void TFrameEhGrid4DS::UpdateButtons()

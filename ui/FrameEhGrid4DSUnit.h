@@ -45,6 +45,7 @@ class TGridColumns;
 class TGridFetcher;
 class TGridModel;
 class TGridSelection;
+class TGridStatus;
 class TGridToolbar;
 
 class TFrameEhGrid4DS : public TFrameBaseEx, public ISelectionSource {
@@ -300,8 +301,6 @@ private:
     void PopupMenuShowing();
 
     TSqlComposer FComposer;
-    qint64 FStartTime = 0;
-    QElapsedTimer FClock;
     QString FLastError;
     QString FErrorDetails;
     bool FAutoFilterAllowed = true;
@@ -319,7 +318,7 @@ private:
     TGridFetcher* FFetch = nullptr;
     TGridAutoFilter* FAutoFilter = nullptr;
     TGridColumns* FColumns = nullptr;
+    TGridStatus* FStatus = nullptr;
     int FLastColumn = -1;
-    bool FWaitCursor = false;
     bool FQuietRun = false;
 };
