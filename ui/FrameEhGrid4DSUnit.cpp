@@ -4,6 +4,8 @@
 #include "ClassConnectionBaseUnit.h"
 #include "ClassXLSUnit.h"
 #include "DialogServiceUnit.h"
+#include "GridAutoFilterUnit.h"
+#include "GridColumnsUnit.h"
 #include "GridFetchUnit.h"
 #include "GridModelUnit.h"
 #include "GridSelectionUnit.h"
@@ -51,10 +53,11 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     FHeader = static_cast<TGridHeader*>(FrameGrid->horizontalHeader());
     FModel = new TGridModel(this);
     FrameGrid->setModel(FModel);
+    FColumns = new TGridColumns(FModel, FrameGrid, this);
     FrameGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     ClientLayout->addWidget(FrameGrid, 1);
-    FFilterRow = new TGridFilterRow(FHeader);
-    FFilterRow->hide();
+    FAutoFilter = new TGridAutoFilter(FHeader, FModel, this);
+    connect(FAutoFilter, &TGridAutoFilter::Applied, this, [this] { ApplyAutoFilter(); });
 
     // What the grid's own widgets ask for.
     connect(FrameGrid, &TGridView::SpacePressed, this, [this](int row) {
@@ -87,9 +90,6 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
         else
             HighLightCaptionOff();
     });
-    connect(FFilterRow, &TGridFilterRow::ValuesWanted, this,
-            [this](int column) { FFilterRow->SetValues(AutoFilterValues(column)); });
-    connect(FFilterRow, &TGridFilterRow::Applied, this, [this] { ApplyAutoFilter(); });
 
     connect(FrameGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& c, const QModelIndex& p) { OnCurrentChanged(c, p); });
@@ -139,8 +139,6 @@ TFrameEhGrid4DS::~TFrameEhGrid4DS()
     if (FFindDialog)
         delete FFindDialog.data();
     FFetch->FreeConnections();
-    delete FValueList;
-    FValueList = nullptr;
 }
 
 void TFrameEhGrid4DS::BuildTools()
@@ -204,7 +202,7 @@ void TFrameEhGrid4DS::PopupMenuShowing()
     TGridMenu::TState state;
     state.ToolbarVisible = FToolbarVisible;
     state.StatusVisible = StatusVisible();
-    state.AutoFilterShown = FAutoFilterShown;
+    state.AutoFilterShown = AutoFilterShown();
     state.AutoFilterAllowed = FAutoFilterAllowed;
     state.CanRefresh = ConnectionKind() != 0;
     FMenu->ShowState(state);
@@ -256,21 +254,15 @@ void TFrameEhGrid4DS::Clear()
     FFetch->StopBackground();
     FFetch->SetKeyFields({});
     FFetch->SetKeyValues({});
-    FColumnFields.clear();
-    FExplicitColumns = false;
-    FColumnTitles.clear();
-    FColumnWidths.clear();
+    FColumns->Clear();
     FComposer.ClearWhereParts({-1});
-    FModel->SetColumns({});
-    if (FAutoFilterShown)
+    if (AutoFilterShown())
         SetAutoFilterShown(false);
     FFetch->FreeConnections();
-    delete FValueList;
-    FValueList = nullptr;
+    FAutoFilter->Reset();
     FLastError.clear();
     FErrorDetails.clear();
     FFetch->SetAllFetched(false);
-    FRememberedFilter.clear();
     FDataSetFilter.clear();
     FModel->SetFilter(QString());
     {
@@ -301,13 +293,7 @@ void TFrameEhGrid4DS::Assign(const TFrameBase* source)
     SetToolbarVisible(src->FToolbarVisible);
     SetCaption(src->Caption());
     SetQueryText(src->QueryText());
-    FColumnFields = src->FColumnFields;
-    FExplicitColumns = src->FExplicitColumns;
-    FColumnTitles = src->FColumnTitles;
-    FModel->SetColumns(FColumnFields, FColumnTitles);
-    FColumnWidths = src->FColumnWidths;
-    FWidthsAppliedTo.clear();
-    ApplyColumnWidths();
+    FColumns->CopyFrom(*src->FColumns);
     SetKeyFields(src->GetKeyFields());
     SetAutoFilterAllowed(src->FAutoFilterAllowed);
 }
@@ -514,9 +500,8 @@ void TFrameEhGrid4DS::SetAllFetched(bool flag)
 
 void TFrameEhGrid4DS::ModelReset()
 {
-    ApplyColumnWidths();
-    if (FAutoFilterShown)
-        UpdateAutoFilterRow();
+    FColumns->Apply();
+    FAutoFilter->Relayout();
     FrameGrid->horizontalHeader()->viewport()->update();
 }
 
@@ -575,79 +560,43 @@ bool TFrameEhGrid4DS::RestorePosition()
 
 void TFrameEhGrid4DS::SetColumns(const QStringList& fieldNames)
 {
-    FColumnFields.clear();
-    for (const QString& f : fieldNames)
-        if (!f.trimmed().isEmpty())
-            FColumnFields.append(f.trimmed());
-    FExplicitColumns = !FColumnFields.isEmpty();
-    if (FColumnFields.isEmpty() && DataSet()) {
+    QStringList fields = TGridColumns::Trimmed(fieldNames);
+    const bool given = !fields.isEmpty();
+    if (!given && DataSet()) {
         if (ConnectionKind() == 0) {
-            FColumnFields = FFetch->FieldsOf(QString(), {});
+            fields = FFetch->FieldsOf(QString(), {});
         } else if (!FComposer.BaseText().isEmpty()) {
             // Learn the fields of the base text: run it once and close again.
             CloseQuery();
-            FColumnFields = FFetch->FieldsOf(FComposer.BaseText(), FComposer.Bindings());
+            fields = FFetch->FieldsOf(FComposer.BaseText(), FComposer.Bindings());
         }
     }
-    FColumnTitles = FColumnFields;
-    FModel->SetColumns(FColumnFields, FColumnTitles);
+    FColumns->Set(fields, given);
+}
+
+QStringList TFrameEhGrid4DS::Columns() const
+{
+    return FColumns->Fields();
 }
 
 bool TFrameEhGrid4DS::SetColumnTitles(const QStringList& titles)
 {
-    const int n = FColumnFields.isEmpty() ? FModel->columnCount() : FColumnFields.size();
-    if (titles.size() != n)
-        return false;
-    FColumnTitles = titles;
-    if (FColumnFields.isEmpty())
-        FModel->SetTitles(titles);
-    else
-        FModel->SetColumns(FColumnFields, FColumnTitles);
-    return true;
+    return FColumns->SetTitles(titles);
+}
+
+QStringList TFrameEhGrid4DS::ColumnTitles() const
+{
+    return FColumns->Titles();
 }
 
 bool TFrameEhGrid4DS::SetColumnWidths(const QList<int>& widths)
 {
-    const int n = FColumnFields.isEmpty() ? FModel->columnCount() : FColumnFields.size();
-    if (widths.size() != 1 && widths.size() != n)
-        return false;
-    FColumnWidths = widths;
-    FWidthsAppliedTo.clear();
-    ApplyColumnWidths();
-    return true;
-}
-
-void TFrameEhGrid4DS::ApplyColumnWidths()
-{
-    if (FColumnWidths.isEmpty() || FModel->columnCount() == 0)
-        return;
-    QStringList columns;
-    for (int c = 0; c < FModel->columnCount(); ++c)
-        columns << FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    // Given once per set of columns: later runs keep what the user changed.
-    if (columns == FWidthsAppliedTo)
-        return;
-    FWidthsAppliedTo = columns;
-    QHeaderView* h = FrameGrid->horizontalHeader();
-    for (int c = 0; c < FModel->columnCount(); ++c) {
-        const int w =
-            FColumnWidths.size() == 1 ? FColumnWidths.first() : (c < FColumnWidths.size() ? FColumnWidths.at(c) : -1);
-        // A column is never narrower than its title.
-        if (w > 0)
-            h->resizeSection(c, qMax(w, h->sectionSizeHint(c)));
-    }
+    return FColumns->SetWidths(widths);
 }
 
 QList<int> TFrameEhGrid4DS::GetColumnWidths(const QStringList& fieldNames) const
 {
-    QList<int> r;
-    for (const QString& f : fieldNames) {
-        const int c = FindColumn(f);
-        if (c < 0)
-            return {};
-        r.append(FrameGrid->horizontalHeader()->sectionSize(c));
-    }
-    return r;
+    return FColumns->Widths(fieldNames);
 }
 
 int TFrameEhGrid4DS::FindColumn(const QString& fieldName) const
@@ -832,9 +781,9 @@ void TFrameEhGrid4DS::SetToolbarVisible(bool flag)
 void TFrameEhGrid4DS::SetAutoFilterAllowed(bool flag)
 {
     FAutoFilterAllowed = flag;
-    if (!flag && FAutoFilterShown)
+    if (!flag && AutoFilterShown())
         SetAutoFilterShown(false);
-    FToolbar->ShowAutoFilter(flag, FAutoFilterShown);
+    FToolbar->ShowAutoFilter(flag, AutoFilterShown());
     if (ActionAutoFilter)
         ActionAutoFilter->setEnabled(flag);
 }
@@ -986,7 +935,7 @@ void TFrameEhGrid4DS::SortMarksChanged()
         const int idx = DataSet()->FieldIndex(field);
         if (idx < 0)
             return QString();
-        return FExplicitColumns ? QString::number(idx + 1) : DataSet()->FieldDef(idx).Name;
+        return FColumns->Explicit() ? QString::number(idx + 1) : DataSet()->FieldDef(idx).Name;
     });
     Rebuild(true);
 }
@@ -1141,9 +1090,7 @@ void TFrameEhGrid4DS::FitColumnWidths()
         return;
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ВЫПОЛНЯЕТСЯ ПОДБОРКА ШИРИНЫ КОЛОНОК..."));
     FFetch->FetchAll();
-    QHeaderView* h = FrameGrid->horizontalHeader();
-    h->setResizeContentsPrecision(FModel->rowCount() <= 20000 ? -1 : 1000);
-    FrameGrid->resizeColumnsToContents();
+    FColumns->Fit();
     Notify(QStringLiteral("afteropen"), QStringLiteral("Подборка ширины выполнена за "));
     AfterDataChange();
 }
@@ -1176,10 +1123,7 @@ bool TFrameEhGrid4DS::LimitColumnWidths(const QString& typedWidth)
         return false;
     }
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ВЫПОЛНЯЕТСЯ ОГРАНИЧЕНИЕ ШИРИНЫ КОЛОНОК..."));
-    QHeaderView* h = FrameGrid->horizontalHeader();
-    for (int c = 0; c < h->count(); ++c)
-        if (h->sectionSize(c) > w)
-            h->resizeSection(c, w);
+    FColumns->Limit(w);
     Notify(QStringLiteral("afteropen"), QStringLiteral("Ограничение ширины выполнено за "));
     return true;
 }
@@ -1268,76 +1212,61 @@ void TFrameEhGrid4DS::ToggleAutoFilter()
         FToolbar->ShowAutoFilter(false, false);
         return;
     }
-    SetAutoFilterShown(!FAutoFilterShown);
+    SetAutoFilterShown(!AutoFilterShown());
+}
+
+bool TFrameEhGrid4DS::AutoFilterShown() const
+{
+    return FAutoFilter->Shown();
 }
 
 void TFrameEhGrid4DS::SetAutoFilterShown(bool shown)
 {
-    if (shown == FAutoFilterShown) {
+    if (shown == AutoFilterShown()) {
         FToolbar->ShowAutoFilter(FAutoFilterAllowed, shown);
         return;
     }
     if (shown) {
         if (!FAutoFilterAllowed)
             return;
-        if (!FValueList)
-            FValueList = new TDataSet();
-        FValueList->Close();
-        FValueList->ClearFields();
-        FRememberedFilter = FDataSetFilter;
-        const int cur = CurrentRow();
-        const int curDs = FModel->DataSetRow(cur);
+        const int curDs = FModel->DataSetRow(CurrentRow());
         const int col = CurrentColumn();
-        if (HasData()) {
+        // The cells' lists offer the values of every row.
+        if (HasData())
             FFetch->FetchAll();
-            FValueList->SetFieldDefs(DataSet()->FieldDefs());
-            FValueList->Open();
-            for (int r = 0; r < DataSet()->RecordCount(); ++r)
-                FValueList->AppendRow(DataSet()->Row(r));
-        }
-        FAutoFilterShown = true;
-        FFilterRow->Rebuild(FModel->ColumnFields());
-        FFilterRow->show();
+        FAutoFilter->Open(HasData() ? DataSet() : nullptr, FDataSetFilter);
         const int back = FModel->RowOfDataSetRow(curDs);
         if (back >= 0)
             SetCurrentRow(back);
         if (col >= 0)
             SetCurrentColumn(col);
     } else {
-        FAutoFilterShown = false;
-        FFilterRow->hide();
-        FFilterRow->ClearTexts();
-        SetDataSetFilter(FRememberedFilter);
+        SetDataSetFilter(FAutoFilter->Close());
     }
-    FToolbar->ShowAutoFilter(FAutoFilterAllowed, FAutoFilterShown);
-    ActionAutoFilter->setChecked(FAutoFilterShown);
-    FHeader->SetFilterHeight(FAutoFilterShown ? FFilterRow->RowHeight() : 0);
+    FToolbar->ShowAutoFilter(FAutoFilterAllowed, AutoFilterShown());
+    ActionAutoFilter->setChecked(AutoFilterShown());
     UpdateAutoFilterRow();
     AfterDataChange();
 }
 
 void TFrameEhGrid4DS::UpdateAutoFilterRow()
 {
-    if (FFilterRow && FAutoFilterShown)
-        FFilterRow->Relayout();
+    FAutoFilter->Relayout();
 }
 
 void TFrameEhGrid4DS::SetAutoFilterText(int column, const QString& text)
 {
-    FFilterRow->SetText(column, text);
+    FAutoFilter->SetText(column, text);
 }
 
 QString TFrameEhGrid4DS::AutoFilterText(int column) const
 {
-    return FFilterRow->Text(column);
+    return FAutoFilter->Text(column);
 }
 
 QString TFrameEhGrid4DS::AutoFilterExpression() const
 {
-    QStringList texts;
-    for (int c = 0; c < FModel->columnCount(); ++c)
-        texts.append(FFilterRow->Text(c));
-    return TGridFilter::RowExpression(FModel->ColumnFields(), texts);
+    return FAutoFilter->Expression();
 }
 
 QString TFrameEhGrid4DS::NormalizeFilter(const QString& text)
@@ -1347,13 +1276,7 @@ QString TFrameEhGrid4DS::NormalizeFilter(const QString& text)
 
 bool TFrameEhGrid4DS::ApplyAutoFilter()
 {
-    const QString expr = NormalizeFilter(AutoFilterExpression());
-    QString text;
-    if (!FRememberedFilter.isEmpty() && !expr.isEmpty())
-        text = FRememberedFilter + QStringLiteral(" AND ") + expr;
-    else
-        text = FRememberedFilter.isEmpty() ? expr : FRememberedFilter;
-    return SetDataSetFilter(text);
+    return SetDataSetFilter(FAutoFilter->Filter());
 }
 
 bool TFrameEhGrid4DS::SetDataSetFilter(const QString& text)
@@ -1375,6 +1298,5 @@ bool TFrameEhGrid4DS::SetDataSetFilter(const QString& text)
 
 QStringList TFrameEhGrid4DS::AutoFilterValues(int column) const
 {
-    TDataSet* ds = FValueList && FValueList->Active() ? FValueList : DataSet();
-    return TGridModel::DistinctTexts(ds, FModel->FieldIndexOfColumn(column), 2000);
+    return FAutoFilter->Values(column, DataSet());
 }

@@ -40,6 +40,8 @@ class QTimer;
 class QToolButton;
 class TClassConnectionBase;
 class TGridMenu;
+class TGridAutoFilter;
+class TGridColumns;
 class TGridFetcher;
 class TGridModel;
 class TGridSelection;
@@ -113,9 +115,9 @@ public:
 
     // ---- columns ----
     void SetColumns(const QStringList& fieldNames);
-    QStringList Columns() const { return FColumnFields; }
+    QStringList Columns() const;
     bool SetColumnTitles(const QStringList& titles);
-    QStringList ColumnTitles() const { return FColumnTitles; }
+    QStringList ColumnTitles() const;
     bool SetColumnWidths(const QList<int>& widths);
     QList<int> GetColumnWidths(const QStringList& fieldNames) const;
     int FindColumn(const QString& fieldName) const; // -1 when none
@@ -221,7 +223,7 @@ public:
     bool FindText(const QString& text, int column = -1, bool fromNext = true);
 
     // ---- autofilter ----
-    bool AutoFilterShown() const { return FAutoFilterShown; }
+    bool AutoFilterShown() const;
     void SetAutoFilterShown(bool shown);
     void ToggleAutoFilter();
     // The text of a column's filter cell ("abc", "=5", ">10", "*ab*", "NULL").
@@ -292,41 +294,31 @@ private:
     void AfterDataChange();
     void SortMarksChanged();
     void SortMarksShown();
-    void ApplyColumnWidths();
     void SyncCursor();
     void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void UpdateAutoFilterRow();
     void PopupMenuShowing();
 
     TSqlComposer FComposer;
-    QStringList FColumnFields;
-    bool FExplicitColumns = false;
-    QStringList FColumnTitles;
-    QList<int> FColumnWidths;
-    // The columns the widths were last applied to: a re-run of the query keeps
-    // the widths the user (or a fit) gave them.
-    QStringList FWidthsAppliedTo;
     qint64 FStartTime = 0;
     QElapsedTimer FClock;
     QString FLastError;
     QString FErrorDetails;
-    QString FRememberedFilter;
     bool FAutoFilterAllowed = true;
     bool FToolbarVisible = true;
-    TDataSet* FValueList = nullptr;
     bool FRowColoring = false;
 
     QString FSQLText;
     TGridModel* FModel = nullptr;
-    bool FAutoFilterShown = false;
     QString FDataSetFilter;
     TGridHeader* FHeader = nullptr;
-    TGridFilterRow* FFilterRow = nullptr;
     QPointer<TGridFindDialog> FFindDialog;
     TGridToolbar* FToolbar = nullptr;
     TGridMenu* FMenu = nullptr;
     TGridSelection* FSelection = nullptr;
     TGridFetcher* FFetch = nullptr;
+    TGridAutoFilter* FAutoFilter = nullptr;
+    TGridColumns* FColumns = nullptr;
     int FLastColumn = -1;
     bool FWaitCursor = false;
     bool FQuietRun = false;
