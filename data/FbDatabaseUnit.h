@@ -8,6 +8,7 @@
 // exceptions: the operation returns false and LastError() holds the
 // engine's message. The password is never logged nor put into a message.
 #include "ClassComponentUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QList>
 #include <QString>
@@ -60,12 +61,13 @@ public:
     void SetUserName(const QString& name) { FUserName = name; }
     QString UserName() const { return FUserName; }
     void SetPassword(const QString& password) { FPassword = password; }
+    QString Password() const { return FPassword; }
 
     bool Open();
     // Commits the work still open (rolls it back when the commit fails),
     // releases every statement and detaches.
     void Close();
-    bool Connected() const { return FAttachment != nullptr; }
+    bool Connected() const { return bool(FAttachment); }
     QString LastError() const { return FLastError; }
     // Why the last Open failed (None after a successful one).
     TFbOpenFailure LastFailure() const { return FLastFailure; }
@@ -78,13 +80,18 @@ public:
     static QString FailureText(TFbOpenFailure failure, const QString& databaseName);
 
     // The default transaction.
-    bool InTransaction() const { return FTransaction != nullptr; }
+    bool InTransaction() const { return bool(FTransaction); }
     bool StartTransaction();
     bool Commit();
     bool Rollback();
     // Counts the default transactions started: a new number means the
     // transaction seen before has ended.
     quint64 TransactionNumber() const { return FTransactionNumber; }
+    // Whether a statement that may change data ran in the default transaction
+    // (anything but a select; the query layer reports each one). Until then
+    // another attachment reads the same committed rows as this one.
+    bool OwnChanges() const { return FOwnChanges; }
+    void NoteOwnChange() { FOwnChanges = FOwnChanges || InTransaction(); }
     // Runs a statement without parameters or result in the default
     // transaction (savepoints of the transaction guards).
     bool ExecuteImmediate(const QString& sql);
@@ -97,8 +104,8 @@ public:
     static bool CreateDatabase(const QString& path, const QString& user, const QString& password, QString* error);
 
     // For the query layer.
-    Firebird::IAttachment* Attachment() const { return FAttachment; }
-    Firebird::ITransaction* Transaction() const { return FTransaction; }
+    Firebird::IAttachment* Attachment() const { return FAttachment.Get(); }
+    Firebird::ITransaction* Transaction() const { return FTransaction.Get(); }
     void AddClient(TFbClient* client);
     void RemoveClient(TFbClient* client);
     void SetLastError(const QString& text) { FLastError = text; }
@@ -111,9 +118,10 @@ private:
     QString FPassword;
     QString FLastError;
     TFbOpenFailure FLastFailure = TFbOpenFailure::None;
-    Firebird::IAttachment* FAttachment = nullptr;
-    Firebird::ITransaction* FTransaction = nullptr;
+    TFbHandle<Firebird::IAttachment> FAttachment;
+    TFbHandle<Firebird::ITransaction> FTransaction;
     quint64 FTransactionNumber = 0;
+    bool FOwnChanges = false;
     int FGuardLevel = 0;
     QList<TFbClient*> FClients;
 };

@@ -104,10 +104,9 @@ int cmdSettings(TContext& c)
     const QString name = a.at(1);
     if (section.isEmpty())
         section = TClassMainSettings::DefaultSectionFor(name);
-    // A refusal is printed unless the settings object has shown its own box.
     auto refused = [&s]() {
         const QString why = s.Errors().JoinMessages();
-        if (!why.isEmpty() && why != QStringLiteral("Вложенность имени параметра некорректна!!!"))
+        if (!why.isEmpty())
             TerminalPrint(why);
         return 1;
     };
@@ -399,6 +398,7 @@ int cmdMergeSectors(TContext& c)
         QList<TRow> rows;
         {
             TClassConnectionIB q(o.DM.IBDatabase());
+            TTransactionGuard reading(&q);
             q.SetSQL(TSectorMerge::StagedSectorsSql() + QStringLiteral(" order by ts.sectype_id, ts.idsect"));
             q.SetParamValue(lpu, QStringLiteral("lpunpp"));
             if (!q.Execute()) {
@@ -412,7 +412,7 @@ int cmdMergeSectors(TContext& c)
                              ds->FieldByName(QStringLiteral("toguidname")).AsString(),
                              ds->FieldByName(QStringLiteral("bload")).AsInteger()});
             q.Close();
-            q.Commit();
+            reading.Commit();
         }
         QStringList off;
         for (const QString& guid : wanted) {
