@@ -475,6 +475,7 @@ public:
             return rNotHandled;
         // One status object for every record (each one made would stay).
         FStatus.init();
+        FDatabase->NoteOwnChange();
         FStatement->execute(&FStatus, FDatabase->Transaction(), FMeta, buf, nullptr, nullptr);
         if (FStatus.getState() & Firebird::IStatus::STATE_ERRORS) {
             error = TFbEngine::FormatStatus(&FStatus);
