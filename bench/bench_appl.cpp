@@ -309,8 +309,9 @@ int main(int argc, char** argv)
                 return 1;
             }
             const qint64 ms = t.elapsed();
-            printf("merge%s: %d applications added in %lld ms (limit 5000 ms; CPU %lld ms; staging %lld ms)\n",
-                   round == 0 ? "" : " replacing all", m.Summary().Added, ms, cpuMs() - cpu0, staged);
+            printf("merge%s: %d applications added in %lld ms (limit 5000 ms; CPU %lld ms; staging %lld ms, %s)\n",
+                   round == 0 ? "" : " replacing all", m.Summary().Added, ms, cpuMs() - cpu0, staged,
+                   m.Streamed() ? "one pass" : qPrintable(QStringLiteral("general path: ") + m.StreamWhy().left(100)));
         }
         m.DropStagingTable();
     }

@@ -1,7 +1,6 @@
 #include "ClassCFFileUnit.h"
 
 #include "ClassCFStringUnit.h"
-#include "DialogServiceUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,19 +43,18 @@ bool TClassCFFile::DeleteFiles(const QString& folder, bool removeFolder, const Q
     return ok;
 }
 
-bool TClassCFFile::RecreateFolder(const QString& folder, bool deleteFirst, bool silent)
+bool TClassCFFile::RecreateFolder(const QString& folder, bool deleteFirst, QString* error)
 {
     if (deleteFirst && QFileInfo::exists(folder) && !DeleteFiles(folder, true)) {
-        if (!silent)
-            TClassCFDialog::ShowError(QStringLiteral("Не удалось удалить папку:\r\n") + folder +
-                                          QStringLiteral("\r\n") + QStringLiteral("Возможно файлы в ней используются."),
-                                      QStringLiteral("Ошибка"));
+        if (error)
+            *error = QStringLiteral("Не удалось удалить папку:\r\n") + folder + QStringLiteral("\r\n") +
+                     QStringLiteral("Возможно файлы в ней используются.");
         return false;
     }
     if (QDir().mkpath(folder) && QFileInfo(folder).isDir())
         return true;
-    if (!silent)
-        TClassCFDialog::ShowError(QStringLiteral("Не удалось создать папку:\r\n") + folder, QStringLiteral("Ошибка"));
+    if (error)
+        *error = QStringLiteral("Не удалось создать папку:\r\n") + folder;
     return false;
 }
 

@@ -217,23 +217,18 @@ bool TClassMainSettings::SetSectionParam(const QString& section, const QString& 
 bool TClassMainSettings::PrepareTempFolder(const QString& operation)
 {
     Errors().Clear();
-    const bool silent = operation.trimmed().toUpper() == QStringLiteral("NOMESSAGE");
     const QString path = TempFolder();
     if (QFileInfo::exists(path))
         TClassCFFile::DeleteFiles(path, true);
     if (QFileInfo::exists(path)) {
-        if (!silent)
-            ShowClassError(kTempNotCleared);
         Errors().Add(kTempNotCleared);
         return false;
     }
-    if (TClassCFFile::RecreateFolder(path, false, silent))
+    if (TClassCFFile::RecreateFolder(path, false))
         return true;
     QString text = QStringLiteral("Не удалось создать временную папку _TMP_!");
-    if (!operation.isEmpty() && !silent)
+    if (!operation.isEmpty())
         text += QStringLiteral("\r\n") + QStringLiteral("Операция: ") + operation;
-    if (!silent)
-        ShowClassError(text);
     Errors().Add(text);
     return false;
 }
@@ -285,7 +280,7 @@ QString TClassMainSettings::GetReportFolder(const QString& folder)
     }
     if (!ok) {
         dir = FProgramFolder + QStringLiteral("Reports");
-        if (QFileInfo(dir).isDir() || TClassCFFile::RecreateFolder(dir, false, false))
+        if (QFileInfo(dir).isDir() || TClassCFFile::RecreateFolder(dir, false))
             ok = true;
     }
     if (!ok) {

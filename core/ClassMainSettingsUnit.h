@@ -70,6 +70,8 @@ public:
     // One access: read (value out) or write; false when refused.
     bool Access(TClassParam& request);
 
+    // Empties and makes the temporary folder; false with the reason in
+    // Errors() (naming the operation when given) for the caller to show.
     bool PrepareTempFolder(const QString& operation = QString());
     bool ClearTempFolder(bool show);
     bool Check7z(const QString& operation = QString());

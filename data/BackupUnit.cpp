@@ -3,7 +3,6 @@
 #include "ClassCFStringUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
-#include "DialogServiceUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FbEngineUnit.h"
 #include "ProgressLogUnit.h"
@@ -303,20 +302,14 @@ TBackupResult RunRestore(TFbDatabase* database, TClassMainSettings* settings, co
     return r;
 }
 
-bool BackupDatabase(TFbDatabase* database, TClassMainSettings* settings, QString& errorText, bool* mustClose)
+QString BackupFailureText(const TBackupResult& result)
 {
-    const TBackupResult r = RunBackup(database, settings);
-    errorText = r.ErrorText;
-    if (mustClose)
-        *mustClose = r.Critical;
-    if (r.Ok)
-        return true;
-    if (r.Critical)
-        TClassCFDialog::ShowError(QStringLiteral("Возникли КРИТИЧЕСКИЕ ошибки при резервировании:\r\n") + errorText +
-                                  QStringLiteral("\r\n") + QStringLiteral("Программа будет закрыта!"));
-    else
-        TClassCFDialog::ShowError(QStringLiteral("Возникли ошибки при резервировании:\r\n") + errorText);
-    return false;
+    if (result.Ok)
+        return QString();
+    if (result.Critical)
+        return QStringLiteral("Возникли КРИТИЧЕСКИЕ ошибки при резервировании:\r\n") + result.ErrorText +
+               QStringLiteral("\r\n") + QStringLiteral("Программа будет закрыта!");
+    return QStringLiteral("Возникли ошибки при резервировании:\r\n") + result.ErrorText;
 }
 
 int BackupDays(TClassMainSettings* settings)
@@ -326,7 +319,7 @@ int BackupDays(TClassMainSettings* settings)
     return ok ? days : 45;
 }
 
-TRemindResult RemindBackup(TFbDatabase* database, TClassMainSettings* settings, bool* mustClose, const QDate& today)
+TRemindResult BackupReminderState(TClassMainSettings* settings, const QDate& today)
 {
     const int days = BackupDays(settings);
     if (days == 0)
@@ -335,19 +328,14 @@ TRemindResult RemindBackup(TFbDatabase* database, TClassMainSettings* settings, 
         QDate::fromString(settings->GetParam(QStringLiteral("BackUpLast")).trimmed(), QStringLiteral("dd.MM.yyyy"));
     if (!last.isValid())
         last = QDate(1899, 12, 30);
-    if (last.daysTo(today) <= days)
-        return rrNotDue;
-    const QString text =
-        QStringLiteral("Обнаружено, что с момента последнего\r\nсохранения копии и упаковки БД прошло\r\n"
-                       "более ") +
-        QString::number(days) + QStringLiteral(" дней (можно выставить в настройках).") + QStringLiteral("\r\n") +
-        QStringLiteral("Рекомендуется выполнить резервирование и упаковку.") + QStringLiteral("\r\n") +
-        QStringLiteral("ПРОДОЛЖИТЬ ОПЕРАЦИЮ?");
-    if (TClassCFDialog::Confirm(text) != mbOK)
-        return rrDeclined;
-    QString error;
-    if (!BackupDatabase(database, settings, error, mustClose))
-        return rrFailed;
-    settings->SetParam(QStringLiteral("BackUpLast"), today.toString(QStringLiteral("dd.MM.yyyy")));
-    return rrDone;
+    return last.daysTo(today) <= days ? rrNotDue : rrDue;
+}
+
+QString BackupReminderText(TClassMainSettings* settings)
+{
+    return QStringLiteral("Обнаружено, что с момента последнего\r\nсохранения копии и упаковки БД прошло\r\n"
+                          "более ") +
+           QString::number(BackupDays(settings)) + QStringLiteral(" дней (можно выставить в настройках).") +
+           QStringLiteral("\r\n") + QStringLiteral("Рекомендуется выполнить резервирование и упаковку.") +
+           QStringLiteral("\r\n") + QStringLiteral("ПРОДОЛЖИТЬ ОПЕРАЦИЮ?");
 }

@@ -43,19 +43,18 @@ TBackupResult RunBackup(TFbDatabase* database, TClassMainSettings* settings, con
 TBackupResult RunRestore(TFbDatabase* database, TClassMainSettings* settings, const QString& backupFile,
                          IProgressLog* log = nullptr);
 
-// The menu command and the reminder's run: RunBackup, then the boxes through
-// the dialog service ("Возникли ошибки при резервировании:" ..., the critical
-// form when the program must close). errorText is empty on success.
-// mustClose is set when the main window has to close.
-bool BackupDatabase(TFbDatabase* database, TClassMainSettings* settings, QString& errorText, bool* mustClose = nullptr);
+// What a failed backup run tells the user: "Возникли ошибки при
+// резервировании:" and the coded messages, or the critical form ending in
+// "Программа будет закрыта!" when the database is left disconnected.
+// Empty for a run that succeeded.
+QString BackupFailureText(const TBackupResult& result);
 
-enum TRemindResult { rrOff, rrNotDue, rrDeclined, rrDone, rrFailed };
-// The backup reminder: with "BackUpDays" > 0 and more whole days since
-// "BackUpLast" than that, asks; on OK runs BackupDatabase and, on success,
-// writes today into "BackUpLast". The caller refreshes its views after
-// rrDone and rrFailed.
-TRemindResult RemindBackup(TFbDatabase* database, TClassMainSettings* settings, bool* mustClose = nullptr,
-                           const QDate& today = QDate::currentDate());
+enum TRemindResult { rrOff, rrNotDue, rrDue, rrDeclined, rrDone, rrFailed };
+// Whether the backup reminder is due: rrOff with "BackUpDays" 0, rrDue when
+// more whole days than that passed since "BackUpLast", else rrNotDue.
+TRemindResult BackupReminderState(TClassMainSettings* settings, const QDate& today = QDate::currentDate());
+// The reminder's question for the period of the settings.
+QString BackupReminderText(TClassMainSettings* settings);
 
 // "BackUpDays" as the reminder reads it (45 when absent or not a number).
 int BackupDays(TClassMainSettings* settings);

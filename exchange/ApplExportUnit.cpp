@@ -7,6 +7,7 @@
 #include "ClassMainSettingsUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FbQueryUnit.h"
+#include "PackageCursorUnit.h"
 #include "ProgressLogUnit.h"
 #include "TransactionGuardUnit.h"
 #include "VersionInfoUnit.h"
@@ -285,6 +286,8 @@ bool TApplExport::WriteApplicationPackage(const QString& packagePath, const QStr
         return Refuse(writer.LastError(), kError, mkError);
     if (FSettings)
         writer.TemplatesFolder = FSettings->TemplatesFolder();
+    // The schema check goes on beside the writing.
+    writer.SchemaCheckWhileWriting = true;
 
     FConn->Close();
     QString title;
@@ -318,19 +321,8 @@ bool TApplExport::WriteApplicationPackage(const QString& packagePath, const QStr
     FLog->AddLine(QStringLiteral("Отгрузка перечня заявлений о прикреплении"), 10);
     FLog->ProcessEvents();
 
-    // Forward-only: the writer keeps no row.
-    TClassConnectionIB data(FDb);
-    data.SetUniDirectional(true);
-    data.SetSQL(RecordsSql());
-    data.SetParamValue(lpunpp, QStringLiteral("lpunpp"));
-    if (!data.Execute())
-        return Refuse(data.Errors().JoinMessages(QStringLiteral("\r\n")), kError, mkError);
-    writer.WriteRecordSet(*data.DataSet(), QStringLiteral("DA_DOC"), FLog, true);
-    if (auto* q = dynamic_cast<TFbQuery*>(data.DataSet()); q && !q->LastError().isEmpty())
-        return Refuse(q->LastError(), kError, mkError);
-    data.Close();
-    if (writer.HasError())
-        return Refuse(writer.LastError(), kError, mkError);
+    if (!WriteRecords(writer, lpunpp))
+        return false;
     FWritten = writer.WrittenCount();
 
     if (!writer.FinishQuiet()) {
@@ -340,6 +332,38 @@ bool TApplExport::WriteApplicationPackage(const QString& packagePath, const QStr
                 : writer.LastError();
         return Refuse(text, kError, mkError);
     }
+    return true;
+}
+
+// The records straight from the engine's messages when the cursor delivers
+// every column, else through a forward-only dataset; either way the writer
+// keeps no row.
+bool TApplExport::WriteRecords(TSXmlDloWriter& writer, int lpunpp)
+{
+    const QString documents = QStringLiteral("DA_DOC");
+    TPackageCursor cursor(FDb);
+    if (cursor.Open(RecordsSql(), {QStringLiteral("lpunpp")}, {lpunpp})) {
+        const bool written = writer.WriteRecordSet(cursor, documents, FLog, true);
+        if (!cursor.LastError().isEmpty())
+            return Refuse(cursor.LastError(), kError, mkError);
+        if (!written)
+            return Refuse(QStringLiteral("Не удалось записать перечень заявлений."), kError, mkError);
+    } else if (!cursor.Unsupported()) {
+        return Refuse(cursor.LastError(), kError, mkError);
+    } else {
+        TClassConnectionIB data(FDb);
+        data.SetUniDirectional(true);
+        data.SetSQL(RecordsSql());
+        data.SetParamValue(lpunpp, QStringLiteral("lpunpp"));
+        if (!data.Execute())
+            return Refuse(data.Errors().JoinMessages(QStringLiteral("\r\n")), kError, mkError);
+        writer.WriteRecordSet(*data.DataSet(), documents, FLog, true);
+        if (auto* q = dynamic_cast<TFbQuery*>(data.DataSet()); q && !q->LastError().isEmpty())
+            return Refuse(q->LastError(), kError, mkError);
+        data.Close();
+    }
+    if (writer.HasError())
+        return Refuse(writer.LastError(), kError, mkError);
     return true;
 }
 

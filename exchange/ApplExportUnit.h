@@ -27,6 +27,7 @@ class TClassConnectionIB;
 class TClassLpu;
 class TClassMainSettings;
 class TFbDatabase;
+class TSXmlDloWriter;
 
 enum TApplExportMode { aemFoms = 1, aemMerge = 2 };
 
@@ -87,6 +88,7 @@ private:
     bool Refuse(const QString& text, const QString& caption, TMsgKind kind);
     bool Abort(const QString& text);
     bool Count(const QString& sql, int lpunpp, qint64& n);
+    bool WriteRecords(TSXmlDloWriter& writer, int lpunpp);
     bool Mark(int lpunpp, const QString& archiveName, qint64 expected);
     QString ConnError() const;
 

@@ -1,5 +1,7 @@
 #include "ApplMergeUnit.h"
 
+#include "ApplMergeStreamUnit.h"
+
 #include "ArchiveUnit.h"
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
@@ -21,6 +23,7 @@ const QString kVersion = QStringLiteral("2.0");
 // Packages made by the fund itself are exempt from the inner name check.
 const QString kFundHost = QStringLiteral("1126500218834");
 const QString kTable = QStringLiteral("TMP_MA_APPL");
+const QString kLoadingLine = QStringLiteral("Внимание! Идет загрузка в таблицу ") + kTable;
 const QString kWrongFileTail = QStringLiteral("\r\nВозможно имя файла слияния некорректено"
                                               "\r\nили производится попытка загрузки"
                                               "\r\nфайла слияния другой ЛПУ.");
@@ -40,32 +43,6 @@ const char* const kIndexSql[] = {
     "create index tmp_ma_appl_fam on tmp_ma_appl (fam)",
 };
 const char* const kIndexNames[] = {"tmp_ma_appl_guid", "tmp_ma_appl_npolis", "tmp_ma_appl_fam"};
-
-enum TColKind { ckText, ckInt, ckIntOrNull, ckDate };
-struct TColMap {
-    const char* Column;
-    const char* Element;
-    TColKind Kind;
-};
-const TColMap kColumns[] = {
-    {"guid", "GUID", ckText},
-    {"lpunpp", "LPUNPP", ckInt},
-    {"rtype", "RTYPE", ckInt},
-    {"vpolis", "VPOLIS", ckInt},
-    {"spolis", "SPOLIS", ckText},
-    {"npolis", "NPOLIS", ckText},
-    {"fam", "FAM", ckText},
-    {"im", "IM", ckText},
-    {"ot", "OT", ckText},
-    {"w", "W", ckInt},
-    {"dr", "DR", ckDate},
-    {"n_at", "N_AT", ckText},
-    {"d_at", "D_AT", ckDate},
-    {"sectype_id", "SECTYPE", ckIntOrNull},
-    {"idsect", "IDSECT", ckIntOrNull},
-    {"numexport", "NUMEXPORT", ckInt},
-    {"cmt", "CMT", ckText},
-};
 
 // The replacements, each limited to the receiving institution (:lpunpp).
 const char* const kDeleteByGuid =
@@ -165,32 +142,34 @@ bool TApplMerge::CreateStagingTable()
 {
     FMessage = TApplMessage();
     DropStagingTable();
-    bool ok = Exec(sql(kCreateSql)) && FConn->Commit();
+    // The table and each index are committed on their own.
+    bool ok = ExecCommitted(sql(kCreateSql));
     for (const char* index : kIndexSql)
-        ok = ok && Exec(sql(index)) && FConn->Commit();
+        ok = ok && ExecCommitted(sql(index));
     if (ok)
         return true;
     const QString why = ConnError();
-    FConn->Rollback();
     FMessage = {QStringLiteral("Ошибка при создании временных таблиц:\r\n") + kTable + QStringLiteral("\r\n"),
                 QStringLiteral("Ошибка"), mkError};
     Errors().Add(TClassErrorList::Coded(QStringLiteral("C1"), FMessage.Text + why));
     return false;
 }
 
+bool TApplMerge::ExecCommitted(const QString& text)
+{
+    TTransactionGuard guard(FConn);
+    return Exec(text) && guard.Commit();
+}
+
 void TApplMerge::DropStagingTable()
 {
-    if (!(Exec(QStringLiteral("drop table tmp_ma_appl")) && FConn->Commit()))
-        FConn->Rollback();
+    ExecCommitted(QStringLiteral("drop table tmp_ma_appl"));
     FConn->Close();
 }
 
 bool TApplMerge::ClearStaging()
 {
-    if (Exec(QStringLiteral("delete from tmp_ma_appl")) && FConn->Commit())
-        return true;
-    FConn->Rollback();
-    return false;
+    return ExecCommitted(QStringLiteral("delete from tmp_ma_appl"));
 }
 
 int TApplMerge::StagedCount()
@@ -218,8 +197,8 @@ QString TApplMerge::ExpectedPackageName(const QString& dateDigits) const
 
 bool TApplMerge::Refuse(const QString& message)
 {
+    // Each step of the merge ends its own work: nothing of it is open here.
     FConn->Close();
-    FConn->Rollback();
     if (FSettings)
         FSettings->ClearTempFolder(false);
     ClearStaging();
@@ -236,6 +215,8 @@ bool TApplMerge::LoadArchive(const QString& archivePath)
     FMessage = TApplMessage();
     Errors().Clear();
     FArchivePath.clear();
+    FStreamed = false;
+    FStreamWhy.clear();
     if (FLpu.IsEmpty())
         return Refuse(QStringLiteral("Не выбрано ЛПУ!"));
     const QString archive = QFileInfo(archivePath).absoluteFilePath();
@@ -263,6 +244,12 @@ bool TApplMerge::LoadArchive(const QString& archivePath)
         return Refuse(notFound);
     const QString package = folder + QStringLiteral("/") + matches.first();
 
+    // The common case in one pass; anything else (and every refusal) the
+    // general way below, check by check.
+    if (StageInOnePass(package)) {
+        FArchivePath = archive;
+        return true;
+    }
     if (!VerifyChecksum(package, error))
         return Refuse(QStringLiteral("Не пройдена проверка контрольной суммы пакета!\r\n") + error);
     // One reader gives the header and, after the checks, the records.
@@ -284,21 +271,74 @@ bool TApplMerge::LoadArchive(const QString& archivePath)
     QString xsdError;
     if (!ValidateAgainstXsd(package, ProtocolXsdPath(header.PROTOCOL, TemplatesFolder), xsdError))
         return Refuse(QStringLiteral("Не пройдена проверка по XSD-схеме!\r\n") + xsdError);
-    if (header.VER != kVersion)
-        return Refuse(QStringLiteral("Несовпадение версии XML-файла: д.б. 2.0 вместо ") + header.VER);
-    if (header.SENDINFO.HOST_GUID != kFundHost) {
-        const QString inner = withXmlExtension(header.ECP);
-        if (QFileInfo(package).fileName().toUpper() != inner.toUpper())
-            return Refuse(QStringLiteral("Несовпадение внутреннего имени файла:\r\n") + native(package) +
-                          QStringLiteral(" и ") + inner + kWrongFileTail);
-    }
+    if (!HeaderAccepted(header, package, error))
+        return Refuse(error);
 
     if (!ClearStaging())
         return Refuse(QStringLiteral("Ошибка при загрузке в ") + kTable + QStringLiteral("\r\n") + ConnError());
     if (!Stage(reader, error))
         return Refuse(error);
-    FConn->Commit();
     FArchivePath = archive;
+    return true;
+}
+
+// Version and inner name (the protocol and the schema are checked before).
+bool TApplMerge::HeaderAccepted(const TXmlDloHeader& header, const QString& package, QString& why) const
+{
+    if (header.VER != kVersion) {
+        why = QStringLiteral("Несовпадение версии XML-файла: д.б. 2.0 вместо ") + header.VER;
+        return false;
+    }
+    if (header.SENDINFO.HOST_GUID != kFundHost) {
+        const QString inner = withXmlExtension(header.ECP);
+        if (QFileInfo(package).fileName().toUpper() != inner.toUpper()) {
+            why = QStringLiteral("Несовпадение внутреннего имени файла:\r\n") + native(package) +
+                  QStringLiteral(" и ") + inner + kWrongFileTail;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Checksum, schema and records in one reading of the file (see
+// TApplPackageStream); false leaves nothing staged and the log as it was.
+bool TApplMerge::StageInOnePass(const QString& package)
+{
+    FStreamed = false;
+    FStreamWhy.clear();
+    if (!ClearStaging() || !SetIndexesActive(false)) {
+        FStreamWhy = ConnError();
+        FConn->Rollback();
+        SetIndexesActive(true);
+        return false;
+    }
+    FLog->AddLine(kLoadingLine);
+    TApplPackageStream stream(FDb, FLog);
+    QString why;
+    bool ok = stream.Run(package, ProtocolXsdPath(kProtocol, TemplatesFolder));
+    if (!ok)
+        why = stream.Why();
+    else if (stream.Header().PROTOCOL != kProtocol)
+        ok = false;
+    else
+        ok = HeaderAccepted(stream.Header(), package, why);
+    if (ok && !FConn->Commit()) {
+        ok = false;
+        why = ConnError();
+    }
+    if (ok && !SetIndexesActive(true)) {
+        ok = false;
+        why = ConnError();
+        ClearStaging();
+    }
+    if (!ok) {
+        FStreamWhy = why;
+        FConn->Rollback();
+        SetIndexesActive(true);
+        FLog->DeleteLine(-1);
+        return false;
+    }
+    FStreamed = true;
     return true;
 }
 
@@ -313,7 +353,7 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
     TDataSet* rec = reader.Records();
     QList<int> fields;
     QStringList columns, places, names;
-    for (const TColMap& c : kColumns) {
+    for (const TApplStageColumn& c : ApplStageColumns) {
         const int index = rec->FieldIndex(QString::fromUtf8(c.Element));
         if (index < 0) {
             error = failed + QStringLiteral("\r\nВ наборе DA_DOC нет элемента ") + QString::fromUtf8(c.Element);
@@ -324,11 +364,12 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
         places.append(QStringLiteral(":") + QString::fromUtf8(c.Column));
         names.append(QString::fromUtf8(c.Column));
     }
-    FLog->AddLine(QStringLiteral("Внимание! Идет загрузка в таблицу ") + kTable);
+    FLog->AddLine(kLoadingLine);
     FLog->ShowProgress(reader.RecordCount());
     FLog->ProcessEvents();
 
     FConn->Close();
+    TTransactionGuard guard(FConn); // a failed record undoes the staged ones
     FConn->SetSQL(QStringLiteral("insert into tmp_ma_appl (") + columns.join(QLatin1Char(',')) +
                   QStringLiteral(") values (") + places.join(QLatin1Char(',')) + QStringLiteral(")"));
     int number = 0;
@@ -336,21 +377,21 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
     while (!reader.Eof()) {
         ++number;
         values.clear();
-        for (int i = 0; i < int(std::size(kColumns)); ++i) {
-            const TColMap& c = kColumns[i];
+        for (int i = 0; i < ApplStageColumnCount; ++i) {
+            const TApplStageColumn& c = ApplStageColumns[i];
             const QString text = rec->Field(fields.at(i)).AsString();
             const QString where = QStringLiteral("\r\nЗапись ") + QString::number(number) +
                                   QStringLiteral(", элемент ") + QString::fromUtf8(c.Element) + QStringLiteral(": \"") +
                                   text + QStringLiteral("\"");
             switch (c.Kind) {
-            case ckText: values.append(text.isNull() ? QVariant() : QVariant(text)); break;
-            case ckIntOrNull:
+            case askText: values.append(text.isNull() ? QVariant() : QVariant(text)); break;
+            case askIntOrNull:
                 if (text.isEmpty()) {
                     values.append(QVariant());
                     break;
                 }
                 [[fallthrough]];
-            case ckInt: {
+            case askInt: {
                 bool ok = false;
                 const qlonglong v = text.toLongLong(&ok);
                 if (!ok || v < -2147483647LL - 1 || v > 2147483647LL) {
@@ -360,7 +401,7 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
                 values.append(v);
                 break;
             }
-            case ckDate: {
+            case askDate: {
                 QDate v;
                 if (!ParsePackageDate(text.left(10), v)) {
                     error = failed + where + QStringLiteral(" - неверная дата");
@@ -386,7 +427,7 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
         }
     }
     FConn->Close();
-    if (!FConn->Commit() || !SetIndexesActive(true)) {
+    if (!guard.Commit() || !SetIndexesActive(true)) {
         error = failed + QStringLiteral("\r\n") + ConnError();
         return false;
     }
@@ -396,12 +437,9 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
 bool TApplMerge::SetIndexesActive(bool active)
 {
     for (const char* name : kIndexNames) {
-        if (!(Exec(QStringLiteral("alter index ") + QString::fromLatin1(name) +
-                   (active ? QStringLiteral(" active") : QStringLiteral(" inactive"))) &&
-              FConn->Commit())) {
-            FConn->Rollback();
+        if (!ExecCommitted(QStringLiteral("alter index ") + QString::fromLatin1(name) +
+                           (active ? QStringLiteral(" active") : QStringLiteral(" inactive"))))
             return false;
-        }
     }
     return true;
 }

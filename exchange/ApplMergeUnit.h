@@ -21,6 +21,7 @@
 #include "ApplExportUnit.h"
 #include "ClassBaseUnit.h"
 #include "ClassLpuUnit.h"
+#include "XmlDloWriterUnit.h"
 
 #include <QString>
 #include <QStringList>
@@ -78,16 +79,25 @@ public:
     bool Load(const TApplMergeOptions& options);
     const TApplMergeSummary& Summary() const { return FSummary; }
 
+    // The last package was staged in one pass (else the general way; why
+    // the pass gave up in StreamWhy, for diagnostics).
+    bool Streamed() const { return FStreamed; }
+    QString StreamWhy() const { return FStreamWhy; }
+
     const TApplMessage& Message() const { return FMessage; }
     QString LastError() const { return FMessage.Text; }
     QString TemplatesFolder;
 
 private:
     bool Refuse(const QString& message);
+    bool StageInOnePass(const QString& package);
+    bool HeaderAccepted(const TXmlDloHeader& header, const QString& package, QString& why) const;
     bool Stage(class TSXmlDloReader& reader, QString& error);
     bool SetIndexesActive(bool active);
     bool Exec(const QString& sql, const QVariantList& values = {}, const QStringList& names = {},
               qint64* rows = nullptr);
+    // One statement in a transaction of its own (false: rolled back).
+    bool ExecCommitted(const QString& sql);
     QString ConnError() const;
 
     TFbDatabase* FDb;
@@ -100,4 +110,6 @@ private:
     QString FArchivePath;
     TApplMessage FMessage;
     TApplMergeSummary FSummary;
+    bool FStreamed = false;
+    QString FStreamWhy;
 };

@@ -3,7 +3,6 @@
 #include "ClassConnectionBaseUnit.h"
 #include "ClassLpuUnit.h"
 #include "DataSetUnit.h"
-#include "DialogServiceUnit.h"
 #include "ProgressLogUnit.h"
 #include "TransactionGuardUnit.h"
 #include "XlsxTemplateUnit.h"
@@ -203,56 +202,58 @@ QString TClassReportRList::R1AgeText(int atp)
     }
 }
 
+bool TClassReportRList::Refuse(const QString& why)
+{
+    FRefusal = why;
+    return false;
+}
+
 bool TClassReportRList::CheckParams(int report)
 {
+    FRefusal.clear();
     const QString file = FParam->FileName.trimmed();
-    if (file.isEmpty()) {
-        TClassCFDialog::ShowError(QStringLiteral("Не внесено имя файла!"));
-        return false;
-    }
+    if (file.isEmpty())
+        return Refuse(QStringLiteral("Не внесено имя файла!"));
     const QFileInfo target(file);
-    if (!target.absoluteDir().exists()) {
-        TClassCFDialog::ShowError(QStringLiteral("Не найдена указанная папка для отчета!"));
-        return false;
-    }
-    if (report != 2 && FParam->SectorGuid.trimmed().isEmpty()) {
-        TClassCFDialog::ShowError(QStringLiteral("Не внесен участок!"));
-        return false;
-    }
+    if (!target.absoluteDir().exists())
+        return Refuse(QStringLiteral("Не найдена указанная папка для отчета!"));
+    if (report != 2 && FParam->SectorGuid.trimmed().isEmpty())
+        return Refuse(QStringLiteral("Не внесен участок!"));
     FParam->FileName = target.absoluteFilePath();
     FParam->Folder = target.absolutePath();
     return true;
 }
 
-bool TClassReportRList::ConfirmReplace()
+bool TClassReportRList::TargetExists() const
 {
+    return QFileInfo::exists(FParam->FileName);
+}
+
+bool TClassReportRList::CheckReplace()
+{
+    FRefusal.clear();
     const QString file = FParam->FileName;
     const QFileInfo target(file);
     if (!target.exists())
         return true;
-    if (TClassCFDialog::MessageBox(QStringLiteral("Файл уже существует, заменить?"), QStringLiteral("Замена файла"),
-                                   mbYes | mbNo, mkConfirmation) != mbYes)
-        return false;
     // The old file stays until the new one is complete; here it is only
     // checked that it can be replaced then.
-    if (target.isDir() || !target.isWritable() || !QFileInfo(target.absolutePath()).isWritable()) {
-        TClassCFDialog::ShowError(QStringLiteral("Невозможно заменить файл:\r\n") + file + QStringLiteral("\r\n") +
-                                  QStringLiteral("Возможно он используется"));
-        return false;
-    }
+    if (target.isDir() || !target.isWritable() || !QFileInfo(target.absolutePath()).isWritable())
+        return Refuse(QStringLiteral("Невозможно заменить файл:\r\n") + file + QStringLiteral("\r\n") +
+                      QStringLiteral("Возможно он используется"));
     return true;
 }
 
 bool TClassReportRList::LoadTemplate(const QString& templatesFolder)
 {
+    FRefusal.clear();
     FTemplate.reset(new TXlsxTemplate);
     const QString path = QDir(templatesFolder).filePath(TemplateFileName());
     if (FTemplate->Load(path))
         return true;
     const QString why = FTemplate->Errors().JoinMessages();
     FTemplate.reset();
-    TClassCFDialog::ShowError(QStringLiteral("Не удалось скопировать файл шаблона!") + QStringLiteral("\r\n") + why);
-    return false;
+    return Refuse(QStringLiteral("Не удалось скопировать файл шаблона!") + QStringLiteral("\r\n") + why);
 }
 
 bool TClassReportRList::R1Rows(const QString& guid, QList<TReportR1Row>& rows)
@@ -411,26 +412,21 @@ bool TClassReportRList::Save(IProgressLog* log)
 bool TClassReportRList::RunR1(IProgressLog* log)
 {
     FRowsWritten = 0;
+    FRefusal.clear();
     const QString guid = FParam->SectorGuid.trimmed();
-    if (guid.isEmpty()) {
-        TClassCFDialog::ShowError(QStringLiteral("Пустой код участка!"));
-        return false;
-    }
-    if (!FConnection || !FTemplate) {
-        TClassCFDialog::ShowError(QStringLiteral("Не удалось скопировать файл шаблона!"));
-        return false;
-    }
+    if (guid.isEmpty())
+        return Refuse(QStringLiteral("Пустой код участка!"));
+    if (!FConnection || !FTemplate)
+        return Refuse(QStringLiteral("Не удалось скопировать файл шаблона!"));
     // The report reads in a transaction of its own scope; work another
     // window left open is committed first, never undone by a failed report.
     TTransactionGuard guard(FConnection, TTransactionGuard::CommitFirst);
     const QVariant count = FConnection->QueryValueWithParams(
         QStringLiteral("select count(*) from ma_addr where guid=:guid"), {guid}, {QStringLiteral("guid")});
     if (count.isNull())
-        return false; // the connection has shown its error
-    if (count.toLongLong() == 0) {
-        TClassCFDialog::ShowError(QStringLiteral("Не обнаружено ни одного адреса для данного участка!"));
-        return false;
-    }
+        return Refuse(FConnection->Errors().JoinMessages());
+    if (count.toLongLong() == 0)
+        return Refuse(QStringLiteral("Не обнаружено ни одного адреса для данного участка!"));
     log->ShowProgress(4);
 
     if (!Step(log, QStringLiteral("Заполнение данными о н.п.\\улицах...")))
@@ -487,25 +483,20 @@ bool TClassReportRList::RunR1(IProgressLog* log)
 bool TClassReportRList::RunR2(IProgressLog* log)
 {
     FRowsWritten = 0;
+    FRefusal.clear();
     TClassLpu* lpu = FParam->Lpu();
-    if (lpu->IsEmpty()) {
-        TClassCFDialog::ShowError(QStringLiteral("Пустой код ЛПУ!"));
-        return false;
-    }
-    if (!FConnection || !FTemplate) {
-        TClassCFDialog::ShowError(QStringLiteral("Не удалось скопировать файл шаблона!"));
-        return false;
-    }
+    if (lpu->IsEmpty())
+        return Refuse(QStringLiteral("Пустой код ЛПУ!"));
+    if (!FConnection || !FTemplate)
+        return Refuse(QStringLiteral("Не удалось скопировать файл шаблона!"));
     const int npp = lpu->NppAsInteger();
     TTransactionGuard guard(FConnection, TTransactionGuard::CommitFirst);
     const QVariant count = FConnection->QueryValueWithParams(
         QStringLiteral("select count(*) from ma_addr where lpunpp=:lpunpp"), {npp}, {QStringLiteral("lpunpp")});
     if (count.isNull())
-        return false;
-    if (count.toLongLong() == 0) {
-        TClassCFDialog::ShowError(QStringLiteral("Не обнаружено ни одного адреса для данного ЛПУ!"));
-        return false;
-    }
+        return Refuse(FConnection->Errors().JoinMessages());
+    if (count.toLongLong() == 0)
+        return Refuse(QStringLiteral("Не обнаружено ни одного адреса для данного ЛПУ!"));
     log->ShowProgress(3);
 
     if (!Step(log, QStringLiteral("Выполнение запроса 1...")))

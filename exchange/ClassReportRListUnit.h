@@ -94,15 +94,21 @@ public:
     // over further lines of the same street.
     static constexpr int MaxCellText = 32000;
 
-    // The checks of the parameter dialog's OK, in its order, each with its
-    // error box: the file name, its folder, the sector of R1. The file name
-    // becomes absolute.
+    // The checks of the parameter dialog's OK, in its order: the file name,
+    // its folder, the sector of R1. False with Refusal() telling which
+    // ("Не внесено имя файла!", ...). The file name becomes absolute.
     bool CheckParams(int report);
-    // For an existing file: the replace question (declined: false, nothing
-    // is written) and whether it can be replaced.
-    bool ConfirmReplace();
+    // Whether the target file exists: the caller then asks
+    // ReplaceQuestion() before anything is written.
+    bool TargetExists() const;
+    static QString ReplaceQuestion() { return QStringLiteral("Файл уже существует, заменить?"); }
+    static QString ReplaceCaption() { return QStringLiteral("Замена файла"); }
+    // For an existing file, whether it can be replaced (false with
+    // Refusal() "Невозможно заменить файл:" ...). The old file stays until
+    // the new one is complete.
+    bool CheckReplace();
 
-    // Reads the template of the folder; false with the box "Не удалось
+    // Reads the template of the folder; false with Refusal() "Не удалось
     // скопировать файл шаблона!" and the reason.
     bool LoadTemplate(const QString& templatesFolder);
 
@@ -112,17 +118,22 @@ public:
     bool R2Overlaps(int lpunpp, TReportRows& rows);
     bool R2LeftOver(int lpunpp, TReportRows& rows);
 
-    // The runs: the parameter checks (error boxes through the dialog
-    // service), the progress lines, the file. On a failure after the checks
-    // the log shows "Ошибка!!!" in red and is left closable for the user.
+    // The runs. A run refused before its work starts (no sector or
+    // institution, no template, no addresses) returns false with Refusal()
+    // set and the log untouched; the caller shows it. On a failure after the
+    // start the log shows "Ошибка!!!" in red and is left closable for the
+    // user, and Refusal() is empty.
     bool RunR1(IProgressLog* log);
     bool RunR2(IProgressLog* log);
     bool Run(int report, IProgressLog* log) { return report == 2 ? RunR2(log) : RunR1(log); }
 
     // Rows written by the last run (data lines of the sheet).
     int RowsWritten() const { return FRowsWritten; }
+    // Why the last check or run refused (empty when it did not).
+    QString Refusal() const { return FRefusal; }
 
 private:
+    bool Refuse(const QString& why);
     bool Fail(IProgressLog* log, const QString& why = QString());
     bool ExcelFail(IProgressLog* log, const QString& why);
     void FitRowHeights(int firstRow, const QList<QVariantList>& rows);
@@ -133,4 +144,5 @@ private:
     std::unique_ptr<TClassReportParam> FParam;
     std::unique_ptr<TXlsxTemplate> FTemplate;
     int FRowsWritten = 0;
+    QString FRefusal;
 };

@@ -373,12 +373,9 @@ bool TSectorMerge::LoadArchive(const QString& archivePath)
 
     if (!FSettings)
         return Refuse(QStringLiteral("Не созданы настройки программы."));
-    if (!FSettings->PrepareTempFolder(QStringLiteral("NOMESSAGE"))) {
+    if (!FSettings->PrepareTempFolder(QStringLiteral("Слияние участков"))) {
         ClearStaging();
-        QString text = FSettings->Errors().JoinMessages();
-        if (text.startsWith(QStringLiteral("Не удалось создать временную папку")))
-            text += QStringLiteral("\r\nОперация: Слияние участков");
-        return Fail(text, QStringLiteral("Ошибка"), mkError);
+        return Fail(FSettings->Errors().JoinMessages(), QStringLiteral("Ошибка"), mkError);
     }
     const QString folder = FSettings->TempFolder();
 

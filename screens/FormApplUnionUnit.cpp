@@ -159,8 +159,7 @@ void TFormApplUnion::BitBtnStartClick()
         UpdateCount();
         return;
     }
-    if (SummaryModal)
-        info.ShowInfo(true, true);
+    info.ShowInfo(true, true);
     EditXMLFile->clear();
     UpdateCount();
     if (ok)

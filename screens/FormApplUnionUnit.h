@@ -32,8 +32,6 @@ public:
     bool LoadArchive(const QString& archivePath);
     void BitBtnStartClick();
     void UpdateCount();
-    // The summary window is shown modally (off for tests).
-    bool SummaryModal = true;
 
     QLabel* LabelXMLFile = nullptr;
     QLineEdit* EditXMLFile = nullptr;

@@ -1,6 +1,6 @@
 #include "FormMainUnit.h"
 
-#include "BackupUnit.h"
+#include "BackupCommandUnit.h"
 #include "ClassBaseUnit.h"
 #include "ClassLpuUnit.h"
 #include "ClassMADeptUnit.h"

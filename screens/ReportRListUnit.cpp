@@ -5,6 +5,7 @@
 #include "ClassReportRListUnit.h"
 #include "ClassSectorUnit.h"
 #include "ClassXLSUnit.h"
+#include "DialogServiceUnit.h"
 #include "FormInfoViewUnit.h"
 #include "FrameBaseComboUnit.h"
 #include "FrameBaseLabelUnit.h"
@@ -82,6 +83,8 @@ QString TFormReportRList::ProposedFile()
     if (folder.isEmpty()) {
         TClassMainSettings* s = TClassMainSettings::Instance();
         folder = s ? s->GetReportFolder() : QDir::homePath();
+        if (s && folder.isEmpty())
+            TClassCFDialog::ShowError(s->Errors().JoinMessages());
     }
     return QDir(folder).filePath(kFileName);
 }
@@ -91,13 +94,23 @@ bool TFormReportRList::AcceptParams()
     TClassReportParam* p = FRunner->Param();
     p->FileName = FrFile->Path();
     if (!FRunner->CheckParams(FReport))
-        return false;
+        return Refused();
     if (TClassMainSettings* s = TClassMainSettings::Instance())
         s->SetSectionParam(QStringLiteral("Report"), QStringLiteral("R1.Dir"), QDir::toNativeSeparators(p->Folder));
-    if (!FRunner->ConfirmReplace())
+    if (FRunner->TargetExists() &&
+        TClassCFDialog::MessageBox(TClassReportRList::ReplaceQuestion(), TClassReportRList::ReplaceCaption(),
+                                   mbYes | mbNo, mkConfirmation) != mbYes)
         return false;
+    if (!FRunner->CheckReplace())
+        return Refused();
     TClassMainSettings* s = TClassMainSettings::Instance();
-    return FRunner->LoadTemplate(s ? s->TemplatesFolder() : QString());
+    return FRunner->LoadTemplate(s ? s->TemplatesFolder() : QString()) || Refused();
+}
+
+bool TFormReportRList::Refused()
+{
+    TClassCFDialog::ShowError(FRunner->Refusal());
+    return false;
 }
 
 bool TFormReportRList::Execute()
@@ -107,8 +120,13 @@ bool TFormReportRList::Execute()
     hide();
     TFormInfoView info(parentWidget());
     info.setWindowTitle(TClassReportRList::ReportName(FReport));
-    if (!FRunner->Run(FReport, &info))
+    if (!FRunner->Run(FReport, &info)) {
+        // A run refused before its work says why in a box; a failed one
+        // has said it in the progress window.
+        if (!FRunner->Refusal().isEmpty())
+            Refused();
         return false;
+    }
     info.close();
     TClassXLS::OpenInSpreadsheet(FRunner->Param()->FileName);
     return true;

@@ -27,9 +27,10 @@ public:
     // the reports folder, and "Список адресов участка.xlsx".
     static QString ProposedFile();
 
-    // The checks of OK, each with its box: file name, folder, sector; the
-    // folder is remembered; an existing file needs the replace question;
-    // the template must be readable. False keeps the dialog open.
+    // The checks of OK, each refusal in an error box: file name, folder,
+    // sector; the folder is remembered; an existing file needs the replace
+    // question and must be replaceable; the template must be readable.
+    // False keeps the dialog open.
     bool AcceptParams();
     // The dialog, then the run; true when the file was written (and opened).
     bool Execute();
@@ -43,6 +44,9 @@ public:
     TFrameBaseCombo* FrReport = nullptr;
 
 private:
+    // Shows the runner's refusal in an error box; false.
+    bool Refused();
+
     int FReport;
     std::unique_ptr<TClassReportRList> FRunner;
 };

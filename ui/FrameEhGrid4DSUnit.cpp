@@ -4,7 +4,12 @@
 #include "ClassConnectionBaseUnit.h"
 #include "ClassXLSUnit.h"
 #include "DialogServiceUnit.h"
+#include "GridAutoFilterUnit.h"
+#include "GridColumnsUnit.h"
+#include "GridFetchUnit.h"
 #include "GridModelUnit.h"
+#include "GridSelectionUnit.h"
+#include "GridToolsUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,21 +35,6 @@
 namespace {
 const QString kFrame = QStringLiteral("Фрэйм TFrameEhGrid4DS.");
 
-QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& hint, const QString& text,
-                        QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (icon != QStyle::SP_CustomBase)
-        b->setIcon(parent->style()->standardIcon(icon));
-    else
-        b->setText(text);
-    b->setFixedSize(24, 22);
-    return b;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -63,10 +53,11 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     FHeader = static_cast<TGridHeader*>(FrameGrid->horizontalHeader());
     FModel = new TGridModel(this);
     FrameGrid->setModel(FModel);
+    FColumns = new TGridColumns(FModel, FrameGrid, this);
     FrameGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     ClientLayout->addWidget(FrameGrid, 1);
-    FFilterRow = new TGridFilterRow(FHeader);
-    FFilterRow->hide();
+    FAutoFilter = new TGridAutoFilter(FHeader, FModel, this);
+    connect(FAutoFilter, &TGridAutoFilter::Applied, this, [this] { ApplyAutoFilter(); });
 
     // What the grid's own widgets ask for.
     connect(FrameGrid, &TGridView::SpacePressed, this, [this](int row) {
@@ -99,13 +90,11 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
         else
             HighLightCaptionOff();
     });
-    connect(FFilterRow, &TGridFilterRow::ValuesWanted, this,
-            [this](int column) { FFilterRow->SetValues(AutoFilterValues(column)); });
-    connect(FFilterRow, &TGridFilterRow::Applied, this, [this] { ApplyAutoFilter(); });
 
     connect(FrameGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& c, const QModelIndex& p) { OnCurrentChanged(c, p); });
-    connect(FrameGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    FSelection = new TGridSelection(FModel, FrameGrid->selectionModel(), this);
+    connect(FSelection, &TGridSelection::Changed, this, [this] {
         FrameGrid->verticalHeader()->viewport()->update();
         UpdateStatus();
         emit SelectionChanged();
@@ -128,9 +117,8 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     connect(FModel, &QAbstractItemModel::columnsRemoved, this, [this] { SortMarksShown(); });
     connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { SortMarksShown(); });
 
-    FFetchTimer = new QTimer(this);
-    FFetchTimer->setInterval(0);
-    connect(FFetchTimer, &QTimer::timeout, this, [this] { FetchTick(); });
+    FFetch = new TGridFetcher(FModel, this);
+    connect(FFetch, &TGridFetcher::Completed, this, [this] { AfterDataChange(); });
 
     BuildMenu();
     connect(FramePM, &QMenu::aboutToShow, this, [this] { PopupMenuShowing(); });
@@ -148,153 +136,76 @@ TFrameEhGrid4DS::~TFrameEhGrid4DS()
 {
     if (FWaitCursor)
         QApplication::restoreOverrideCursor();
-    if (FFetchTimer)
-        FFetchTimer->stop();
     if (FFindDialog)
         delete FFindDialog.data();
-    FModel->SetDataSet(nullptr);
-    FreeConnections();
-    delete FValueList;
-    FValueList = nullptr;
+    FFetch->FreeConnections();
 }
 
 void TFrameEhGrid4DS::BuildTools()
 {
-    PanelTool = new QFrame(PanelClient);
-    PanelTool->setObjectName(QStringLiteral("PanelTool"));
-    FToolLayout = new QHBoxLayout(PanelTool);
-    FToolLayout->setContentsMargins(0, 0, 0, 0);
-    FToolLayout->setSpacing(0);
-    PanelToolEx = new QFrame(PanelTool);
-    PanelToolEx->setObjectName(QStringLiteral("PanelToolEx"));
-    auto* exl = new QHBoxLayout(PanelToolEx);
-    exl->setContentsMargins(0, 0, 0, 0);
-    PanelToolEx->hide();
-    PanelButtons = new QFrame(PanelTool);
-    PanelButtons->setObjectName(QStringLiteral("PanelButtons"));
-    auto* bl = new QHBoxLayout(PanelButtons);
-    bl->setContentsMargins(1, 1, 1, 1);
-    bl->setSpacing(0);
-    TBFetchAll = MakeButton(PanelButtons, QStringLiteral("TBFetchAll"), QStringLiteral("Выбрать все записи"),
-                            QStringLiteral("Σ"));
-    TBRecFirst = MakeButton(PanelButtons, QStringLiteral("TBRecFirst"), QStringLiteral("Перейти на первую запись"),
-                            QString(), QStyle::SP_MediaSkipBackward);
-    TBRecPrev = MakeButton(PanelButtons, QStringLiteral("TBRecPrev"), QStringLiteral("Перейти на предыдущую запись"),
-                           QString(), QStyle::SP_MediaSeekBackward);
-    TBRecNext = MakeButton(PanelButtons, QStringLiteral("TBRecNext"), QStringLiteral("Перейти на следущую запись"),
-                           QString(), QStyle::SP_MediaSeekForward);
-    TBRecLast = MakeButton(PanelButtons, QStringLiteral("TBRecLast"), QStringLiteral("Перейти на последнюю запись"),
-                           QString(), QStyle::SP_MediaSkipForward);
-    TBSelectAll =
-        MakeButton(PanelButtons, QStringLiteral("TBSelectAll"), QStringLiteral("Выделить все"), QStringLiteral("☰"));
-    TBAutoFilter =
-        MakeButton(PanelButtons, QStringLiteral("TBAutoFilter"), QStringLiteral("Автофильтр"), QStringLiteral("▽"));
-    TBAutoFilter->setCheckable(true);
-    TBFind = MakeButton(PanelButtons, QStringLiteral("TBFind"), QStringLiteral("Поиск в найденном"), QString(),
-                        QStyle::SP_FileDialogContentsView);
-    for (QToolButton* b : {TBFetchAll, TBRecFirst, TBRecPrev, TBRecNext, TBRecLast, TBSelectAll, TBAutoFilter, TBFind})
-        bl->addWidget(b);
-    bl->addStretch(1);
-    FToolLayout->addWidget(PanelToolEx);
-    FToolLayout->addWidget(PanelButtons, 1);
-    ClientLayout->addWidget(PanelTool);
-
-    connect(TBFetchAll, &QToolButton::clicked, this, [this] { FetchAllRows(); });
-    connect(TBRecFirst, &QToolButton::clicked, this, [this] { GoFirst(); });
-    connect(TBRecPrev, &QToolButton::clicked, this, [this] { GoPrior(); });
-    connect(TBRecNext, &QToolButton::clicked, this, [this] { GoNext(); });
-    connect(TBRecLast, &QToolButton::clicked, this, [this] { GoLast(); });
-    connect(TBSelectAll, &QToolButton::clicked, this, [this] { SelectAllRows(); });
-    connect(TBAutoFilter, &QToolButton::clicked, this, [this] { ToggleAutoFilter(); });
-    connect(TBFind, &QToolButton::clicked, this, [this] { ShowFindDialog(); });
-    for (QToolButton* b : {TBFetchAll, TBRecFirst, TBRecPrev, TBRecNext, TBRecLast})
-        b->setEnabled(false);
+    FToolbar = new TGridToolbar(PanelClient);
+    ClientLayout->addWidget(FToolbar);
+    PanelTool = FToolbar;
+    PanelToolEx = FToolbar->PanelToolEx;
+    PanelButtons = FToolbar->PanelButtons;
+    TBFetchAll = FToolbar->TBFetchAll;
+    TBRecFirst = FToolbar->TBRecFirst;
+    TBRecPrev = FToolbar->TBRecPrev;
+    TBRecNext = FToolbar->TBRecNext;
+    TBRecLast = FToolbar->TBRecLast;
+    TBSelectAll = FToolbar->TBSelectAll;
+    TBAutoFilter = FToolbar->TBAutoFilter;
+    TBFind = FToolbar->TBFind;
+    connect(FToolbar, &TGridToolbar::FetchAllRequested, this, [this] { FetchAllRows(); });
+    connect(FToolbar, &TGridToolbar::FirstRequested, this, [this] { GoFirst(); });
+    connect(FToolbar, &TGridToolbar::PriorRequested, this, [this] { GoPrior(); });
+    connect(FToolbar, &TGridToolbar::NextRequested, this, [this] { GoNext(); });
+    connect(FToolbar, &TGridToolbar::LastRequested, this, [this] { GoLast(); });
+    connect(FToolbar, &TGridToolbar::SelectAllRequested, this, [this] { SelectAllRows(); });
+    connect(FToolbar, &TGridToolbar::AutoFilterRequested, this, [this] { ToggleAutoFilter(); });
+    connect(FToolbar, &TGridToolbar::FindRequested, this, [this] { ShowFindDialog(); });
 }
 
 void TFrameEhGrid4DS::BuildMenu()
 {
-    auto make = [this](const QString& name, const QString& text, const QKeySequence& key, auto slot) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
-        }
+    FMenu = new TGridMenu(this, FramePM);
+    auto on = [this](QAction* a, auto slot) {
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    ActionCopyCell = make(QStringLiteral("ActionCopyCell"), QStringLiteral("Копировать ячейку"),
-                          QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyCell(); });
-    ActionCopyColumn = make(QStringLiteral("ActionCopyColumn"), QStringLiteral("Копировать выделенный столбец"),
-                            QKeySequence(), [this] { CopySelectedColumn(); });
-    ActionExportSelected = make(QStringLiteral("ActionExportSelected"), QStringLiteral("Перенести в Excel выделенные"),
-                                QKeySequence(), [this] { ExportToSpreadsheet(true); });
-    ActionExportSelected->setData(1);
-    ActionExportAll = make(QStringLiteral("ActionExportAll"), QStringLiteral("Перенести в Excel  все"), QKeySequence(),
-                           [this] { ExportToSpreadsheet(false); });
-    ActionExportAll->setData(2);
-    ActionSelectAll = make(QStringLiteral("ActionSelectAll"), QStringLiteral("Выделить все"),
-                           QKeySequence(Qt::CTRL | Qt::Key_A), [this] { SelectAllRows(); });
-    ActionClearSelection = make(QStringLiteral("ActionClearSelection"), QStringLiteral("Снять выделение"),
-                                QKeySequence(Qt::ALT | Qt::Key_C), [this] { ClearSelectionAction(); });
-    ActionFitWidths = make(QStringLiteral("ActionFitWidths"), QStringLiteral("Подобрать ширину колонок"),
-                           QKeySequence(), [this] { FitColumnWidths(); });
-    ActionLimitWidths = make(QStringLiteral("ActionLimitWidths"), QStringLiteral("Ограничить ширину колонок"),
-                             QKeySequence(), [this] { LimitColumnWidths(); });
-    ActionRefresh =
-        make(QStringLiteral("ActionRefresh"), QStringLiteral("Обновить"), QKeySequence(), [this] { RefreshData(); });
-    ActionAutoFilter = make(QStringLiteral("ActionAutoFilter"), QStringLiteral("Автофильтр"), QKeySequence(),
-                            [this] { ToggleAutoFilter(); });
-    ActionAutoFilter->setCheckable(true);
-    ActionFind = make(QStringLiteral("ActionFind"), QStringLiteral("Поиск в найденном"),
-                      QKeySequence(Qt::CTRL | Qt::Key_F), [this] { ShowFindDialog(); });
-    ActionShowToolbar =
-        make(QStringLiteral("ActionShowToolbar"), QStringLiteral("Отобразить панель управления записями"),
-             QKeySequence(), [this] { SetToolbarVisible(!FToolbarVisible); });
-    ActionShowToolbar->setCheckable(true);
-    ActionShowStatus =
-        make(QStringLiteral("ActionShowStatus"), QStringLiteral("Отобразить строку состояния"), QKeySequence(), [this] {
-            SetStatusVisible(!StatusVisible());
-            if (StatusVisible())
-                UpdateStatus();
-        });
-    ActionShowStatus->setCheckable(true);
-    ActionFetchAll = make(QStringLiteral("ActionFetchAll"), QStringLiteral("Выбрать все записи"), QKeySequence(),
-                          [this] { FetchAllRows(); });
-    ActionFirst = make(QStringLiteral("ActionFirst"), QStringLiteral("Перейти на первую запись"), QKeySequence(),
-                       [this] { GoFirst(); });
-    ActionPrior = make(QStringLiteral("ActionPrior"), QStringLiteral("Перейти на предыдущую запись"), QKeySequence(),
-                       [this] { GoPrior(); });
-    ActionNext = make(QStringLiteral("ActionNext"), QStringLiteral("Перейти на следущую запись"), QKeySequence(),
-                      [this] { GoNext(); });
-    ActionLast = make(QStringLiteral("ActionLast"), QStringLiteral("Перейти на последнюю запись"), QKeySequence(),
-                      [this] { GoLast(); });
-
-    FramePM->addAction(ActionCopyCell);
-    FramePM->addAction(ActionCopyColumn);
-    FramePM->addAction(ActionExportSelected);
-    FramePM->addAction(ActionExportAll);
-    FramePM->addAction(ActionSelectAll);
-    FramePM->addAction(ActionClearSelection);
-    FramePM->addAction(ActionFitWidths);
-    FramePM->addAction(ActionLimitWidths);
-    FramePM->addAction(ActionRefresh);
-    FramePM->addSeparator();
-    FramePM->addAction(ActionAutoFilter);
-    FramePM->addAction(ActionFind);
-    FramePM->addSeparator();
-    FramePM->addAction(ActionShowToolbar);
-    FramePM->addAction(ActionShowStatus);
+    ActionCopyCell = on(FMenu->ActionCopyCell, [this] { CopyCell(); });
+    ActionCopyColumn = on(FMenu->ActionCopyColumn, [this] { CopySelectedColumn(); });
+    ActionExportSelected = on(FMenu->ActionExportSelected, [this] { ExportToSpreadsheet(true); });
+    ActionExportAll = on(FMenu->ActionExportAll, [this] { ExportToSpreadsheet(false); });
+    ActionSelectAll = on(FMenu->ActionSelectAll, [this] { SelectAllRows(); });
+    ActionClearSelection = on(FMenu->ActionClearSelection, [this] { ClearSelectionAction(); });
+    ActionFitWidths = on(FMenu->ActionFitWidths, [this] { FitColumnWidths(); });
+    ActionLimitWidths = on(FMenu->ActionLimitWidths, [this] { LimitColumnWidths(); });
+    ActionRefresh = on(FMenu->ActionRefresh, [this] { RefreshData(); });
+    ActionAutoFilter = on(FMenu->ActionAutoFilter, [this] { ToggleAutoFilter(); });
+    ActionFind = on(FMenu->ActionFind, [this] { ShowFindDialog(); });
+    ActionShowToolbar = on(FMenu->ActionShowToolbar, [this] { SetToolbarVisible(!FToolbarVisible); });
+    ActionShowStatus = on(FMenu->ActionShowStatus, [this] {
+        SetStatusVisible(!StatusVisible());
+        if (StatusVisible())
+            UpdateStatus();
+    });
+    ActionFetchAll = on(FMenu->ActionFetchAll, [this] { FetchAllRows(); });
+    ActionFirst = on(FMenu->ActionFirst, [this] { GoFirst(); });
+    ActionPrior = on(FMenu->ActionPrior, [this] { GoPrior(); });
+    ActionNext = on(FMenu->ActionNext, [this] { GoNext(); });
+    ActionLast = on(FMenu->ActionLast, [this] { GoLast(); });
 }
 
 void TFrameEhGrid4DS::PopupMenuShowing()
 {
-    ActionShowToolbar->setChecked(FToolbarVisible);
-    ActionShowStatus->setChecked(StatusVisible());
-    ActionAutoFilter->setChecked(FAutoFilterShown);
-    ActionAutoFilter->setEnabled(FAutoFilterAllowed);
-    ActionRefresh->setEnabled(FConnectionKind != 0);
+    TGridMenu::TState state;
+    state.ToolbarVisible = FToolbarVisible;
+    state.StatusVisible = StatusVisible();
+    state.AutoFilterShown = AutoFilterShown();
+    state.AutoFilterAllowed = FAutoFilterAllowed;
+    state.CanRefresh = ConnectionKind() != 0;
+    FMenu->ShowState(state);
 }
 
 void TFrameEhGrid4DS::showEvent(QShowEvent* event)
@@ -306,73 +217,54 @@ void TFrameEhGrid4DS::showEvent(QShowEvent* event)
 // ---------------------------------------------------------------------------
 // Virtual operations
 
-void TFrameEhGrid4DS::FreeConnections()
-{
-    if (FFetchTimer)
-        FFetchTimer->stop();
-    if (FModel)
-        FModel->SetDataSet(nullptr);
-    FDataSet = nullptr;
-    delete FMain;
-    FMain = nullptr;
-    delete FAux;
-    FAux = nullptr;
-}
-
 void TFrameEhGrid4DS::SetConnection(TComponent* connection)
 {
     TFrameBaseEx::SetConnection(connection);
-    FreeConnections();
-    FComponent = connection;
-    if (!connection)
-        return;
-    FMain = TClassConnectionBase::CreateFor(connection);
-    FAux = TClassConnectionBase::CreateFor(connection);
-    if (!FMain) {
-        FLastError = kFrame + QStringLiteral(" ") + TClassConnectionBase::LastFactoryError();
-        delete FAux;
-        FAux = nullptr;
+    QString error;
+    if (!FFetch->SetConnection(connection, &error)) {
+        FLastError = kFrame + QStringLiteral(" ") + error;
         return;
     }
-    FConnectionKind = FMain->Kind;
-    FDataSet = FMain->DataSet();
-    if (FConnectionKind != 0 && !FComposer.BaseText().isEmpty())
-        FMain->SetSQL(FComposer.BaseText());
-    FModel->SetDataSet(FDataSet);
+    if (ConnectionKind() != 0 && !FComposer.BaseText().isEmpty())
+        FFetch->Main()->SetSQL(FComposer.BaseText());
 }
 
 TComponent* TFrameEhGrid4DS::GetConnection() const
 {
-    return FMain ? FMain->GetComponent() : nullptr;
+    return MainConnection() ? MainConnection()->GetComponent() : nullptr;
+}
+
+TDataSet* TFrameEhGrid4DS::DataSet() const
+{
+    return FFetch->DataSet();
+}
+
+TClassConnectionBase* TFrameEhGrid4DS::MainConnection() const
+{
+    return FFetch->Main();
+}
+
+int TFrameEhGrid4DS::ConnectionKind() const
+{
+    return FFetch->Kind();
 }
 
 void TFrameEhGrid4DS::Clear()
 {
-    if (FFetchTimer)
-        FFetchTimer->stop();
-    FKeyValues.clear();
-    FKeyFields.clear();
-    FColumnFields.clear();
-    FExplicitColumns = false;
-    FColumnTitles.clear();
-    FColumnWidths.clear();
+    FFetch->StopBackground();
+    FFetch->SetKeyFields({});
+    FFetch->SetKeyValues({});
+    FColumns->Clear();
     FComposer.ClearWhereParts({-1});
-    FModel->SetColumns({});
-    if (FAutoFilterShown)
+    if (AutoFilterShown())
         SetAutoFilterShown(false);
-    FreeConnections();
-    FComponent = nullptr;
-    delete FValueList;
-    FValueList = nullptr;
-    FKeyListText.clear();
-    FKeyCount = 0;
+    FFetch->FreeConnections();
+    FAutoFilter->Reset();
     FLastError.clear();
     FErrorDetails.clear();
-    FAllFetched = false;
-    FRememberedFilter.clear();
+    FFetch->SetAllFetched(false);
     FDataSetFilter.clear();
     FModel->SetFilter(QString());
-    FConnectionKind = 0;
     {
         // Everything of the statement goes but the where placeholder.
         const QString placeholder = FComposer.WherePlaceholder();
@@ -401,14 +293,8 @@ void TFrameEhGrid4DS::Assign(const TFrameBase* source)
     SetToolbarVisible(src->FToolbarVisible);
     SetCaption(src->Caption());
     SetQueryText(src->QueryText());
-    FColumnFields = src->FColumnFields;
-    FExplicitColumns = src->FExplicitColumns;
-    FColumnTitles = src->FColumnTitles;
-    FModel->SetColumns(FColumnFields, FColumnTitles);
-    FColumnWidths = src->FColumnWidths;
-    FWidthsAppliedTo.clear();
-    ApplyColumnWidths();
-    SetKeyFields(src->FKeyFields);
+    FColumns->CopyFrom(*src->FColumns);
+    SetKeyFields(src->GetKeyFields());
     SetAutoFilterAllowed(src->FAutoFilterAllowed);
 }
 
@@ -418,8 +304,8 @@ void TFrameEhGrid4DS::Assign(const TFrameBase* source)
 void TFrameEhGrid4DS::SetQueryText(const QString& text)
 {
     FComposer.SetBaseText(text);
-    if (FMain && FConnectionKind != 0)
-        FMain->SetSQL(text);
+    if (MainConnection() && ConnectionKind() != 0)
+        MainConnection()->SetSQL(text);
 }
 
 void TFrameEhGrid4DS::SetWhereFilter(const QString& text)
@@ -484,73 +370,38 @@ bool TFrameEhGrid4DS::Rebuild(bool run)
 {
     CloseQuery();
     FSQLText = FComposer.Sql();
-    if (FMain && FConnectionKind != 0)
-        FMain->SetSQL(FSQLText);
+    if (MainConnection() && ConnectionKind() != 0)
+        MainConnection()->SetSQL(FSQLText);
     if (run)
         return OpenQuery(true);
     return true;
 }
 
-void TFrameEhGrid4DS::BindParams()
-{
-    if (!FMain || FConnectionKind == 0)
-        return;
-    for (const TSqlComposer::TBinding& b : FComposer.Bindings())
-        if (FMain->HasParam(b.first))
-            FMain->SetParamValue(b.second, b.first);
-}
-
 void TFrameEhGrid4DS::CloseQuery()
 {
-    if (FFetchTimer)
-        FFetchTimer->stop();
-    if (!FDataSet || !FDataSet->Active())
+    FFetch->StopBackground();
+    if (!FFetch->Active())
         return;
     RememberPosition();
-    if (FConnectionKind == 0)
-        return; // an in-memory dataset is the owner's: never closed here
-    FMain->Close();
-    FModel->Reset();
+    FFetch->Close();
 }
 
 bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
 {
     CloseQuery();
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ИДЕТ ВЫПОЛНЕНИЕ ЗАПРОСА..."));
-    FAllFetched = false;
-    bool ok = FMain != nullptr;
+    FFetch->SetAllFetched(false);
     QString serverMessage;
-    if (ok && FConnectionKind == 0) {
-        if (FDataSet && !FDataSet->Active())
-            FDataSet->Open();
-        ok = FDataSet != nullptr;
-    } else if (ok) {
-        if (FMain->GetSQL() != FSQLText || FSQLText.isEmpty()) {
-            if (FSQLText.isEmpty())
-                FSQLText = FComposer.BaseText();
-            FMain->SetSQL(FSQLText);
-        }
-        BindParams();
-        ok = FMain->Execute();
-        if (!ok) {
-            serverMessage = FMain->Errors().JoinMessages(QStringLiteral("\r\n"));
-            FMain->Close();
-        }
-        FDataSet = FMain->DataSet();
-        if (ok && (!FDataSet || !FDataSet->Active())) {
-            ok = false;
-            serverMessage = QStringLiteral("Запрос не вернул набор данных.");
-        }
-    } else {
+    bool ok = false;
+    if (!MainConnection()) {
         serverMessage = FLastError.isEmpty() ? QStringLiteral("Не задано подключение.") : FLastError;
+    } else {
+        if (ConnectionKind() != 0 && FSQLText.isEmpty())
+            FSQLText = FComposer.BaseText();
+        ok = FFetch->Execute(FSQLText, FComposer.Bindings(), &serverMessage);
     }
     if (ok) {
-        if (!FDataSet->AllFetched() && FDataSet->RecordCount() < FInitialRows)
-            FDataSet->FetchMore(FInitialRows - FDataSet->RecordCount());
-        if (FModel->DataSet() != FDataSet)
-            FModel->SetDataSet(FDataSet);
-        else
-            FModel->Reset();
+        FFetch->ShowFirstRows();
         if (restorePosition)
             RestorePosition();
         else if (FModel->rowCount() > 0)
@@ -559,7 +410,7 @@ bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
         FLastError.clear();
         FErrorDetails.clear();
         AfterDataChange();
-        StartBackgroundFetch();
+        FFetch->StartBackground();
         emit QueryOpened(true);
         return true;
     }
@@ -599,14 +450,14 @@ bool TFrameEhGrid4DS::RunFilterCondition(const QString& sqlWithParams, const QVa
 
 bool TFrameEhGrid4DS::OpenAtKey(const QStringList& values)
 {
-    if (values.size() != FKeyCount || FKeyCount == 0)
+    if (KeyFieldCount() == 0 || values.size() != KeyFieldCount())
         return false;
     CloseQuery();
-    FKeyValues = values;
+    FFetch->SetKeyValues(values);
     // An in-memory dataset stays open: its current row must not overwrite the key.
-    FHoldKeys = true;
+    FFetch->HoldKeys(true);
     const bool ok = OpenQuery(true);
-    FHoldKeys = false;
+    FFetch->HoldKeys(false);
     return ok;
 }
 
@@ -615,60 +466,42 @@ bool TFrameEhGrid4DS::OpenAtKey(const QStringList& values)
 
 void TFrameEhGrid4DS::SetBackgroundFetch(bool on)
 {
-    FBackgroundFetch = on;
-    if (on)
-        StartBackgroundFetch();
-    else
-        FFetchTimer->stop();
+    FFetch->SetBackground(on);
 }
 
-void TFrameEhGrid4DS::StartBackgroundFetch()
+bool TFrameEhGrid4DS::BackgroundFetch() const
 {
-    if (FBackgroundFetch && FDataSet && FDataSet->Active() && !FDataSet->AllFetched())
-        FFetchTimer->start();
+    return FFetch->Background();
 }
 
-void TFrameEhGrid4DS::FetchTick()
+void TFrameEhGrid4DS::SetInitialRows(int rows)
 {
-    if (!FDataSet || !FDataSet->Active() || FDataSet->AllFetched()) {
-        FFetchTimer->stop();
-        FModel->Sync();
-        AfterDataChange();
-        return;
-    }
-    // A slice of about 20 ms, so that the window stays responsive.
-    QElapsedTimer slice;
-    slice.start();
-    while (!FDataSet->AllFetched() && slice.elapsed() < 20)
-        if (!FDataSet->FetchMore(500))
-            break;
-    FModel->Sync();
-    if (FDataSet->AllFetched()) {
-        FFetchTimer->stop();
-        AfterDataChange();
-    }
+    FFetch->SetInitialRows(rows);
+}
+
+bool TFrameEhGrid4DS::AllFetched() const
+{
+    return FFetch->AllFetched();
 }
 
 void TFrameEhGrid4DS::AfterDataChange()
 {
-    if (HasData() && FDataSet->AllFetched())
-        FAllFetched = true;
+    FFetch->NoteComplete();
     UpdateStatus();
     UpdateButtons();
 }
 
 void TFrameEhGrid4DS::SetAllFetched(bool flag)
 {
-    FAllFetched = flag;
+    FFetch->SetAllFetched(flag);
     UpdateStatus();
     UpdateButtons();
 }
 
 void TFrameEhGrid4DS::ModelReset()
 {
-    ApplyColumnWidths();
-    if (FAutoFilterShown)
-        UpdateAutoFilterRow();
+    FColumns->Apply();
+    FAutoFilter->Relayout();
     FrameGrid->horizontalHeader()->viewport()->update();
 }
 
@@ -677,77 +510,49 @@ void TFrameEhGrid4DS::ModelReset()
 
 void TFrameEhGrid4DS::SetKeyFields(const QStringList& names)
 {
-    FKeyFields.clear();
-    QStringList upper;
-    for (const QString& n : names) {
-        FKeyFields.append(n.trimmed());
-        upper.append(n.trimmed().toUpper());
-    }
-    FKeyCount = FKeyFields.size();
-    FKeyListText = upper.join(QLatin1Char(';'));
+    FFetch->SetKeyFields(names);
+}
+
+QStringList TFrameEhGrid4DS::GetKeyFields() const
+{
+    return FFetch->KeyFields();
+}
+
+QString TFrameEhGrid4DS::KeyFieldListText() const
+{
+    return FFetch->KeyListText();
+}
+
+int TFrameEhGrid4DS::KeyFieldCount() const
+{
+    return FFetch->KeyCount();
 }
 
 bool TFrameEhGrid4DS::SetKeyValues(const QStringList& values)
 {
-    if (values.size() != FKeyCount)
-        return false;
-    FKeyValues = values;
-    return true;
+    return FFetch->SetKeyValues(values);
+}
+
+QStringList TFrameEhGrid4DS::KeyValues() const
+{
+    return FFetch->KeyValues();
 }
 
 void TFrameEhGrid4DS::RememberPosition()
 {
-    if (FKeyCount == 0 || !HasData() || FHoldKeys)
-        return;
-    int row = FModel->DataSetRow(CurrentRow());
-    if (row < 0)
-        row = FDataSet->RecNo();
-    if (row < 0)
-        return;
-    QStringList values;
-    for (const QString& f : FKeyFields) {
-        const int idx = FDataSet->FieldIndex(f);
-        if (idx < 0) {
-            FKeyValues.clear();
-            return;
-        }
-        values.append(TGridModel::TextOf(FDataSet->Value(row, idx)));
-    }
-    FKeyValues = values;
+    FFetch->RememberRow(FModel->DataSetRow(CurrentRow()));
 }
 
 bool TFrameEhGrid4DS::RestorePosition()
 {
-    bool found = false;
-    if (FKeyCount > 0 && FKeyValues.size() == FKeyCount && FDataSet && FDataSet->Active() && HasData()) {
-        QVector<int> cols;
-        for (const QString& f : FKeyFields)
-            cols.append(FDataSet->FieldIndex(f));
-        if (!cols.contains(-1)) {
-            int target = -1;
-            for (int r = 0; target < 0; ++r) {
-                while (r >= FDataSet->RecordCount() && !FDataSet->AllFetched())
-                    if (!FDataSet->FetchMore(1024))
-                        break;
-                if (r >= FDataSet->RecordCount())
-                    break;
-                bool eq = true;
-                for (int k = 0; k < cols.size() && eq; ++k)
-                    eq = TGridModel::TextOf(FDataSet->Value(r, cols[k])) == FKeyValues.at(k);
-                if (eq)
-                    target = r;
-            }
-            FModel->Sync();
-            const int viewRow = FModel->RowOfDataSetRow(target);
-            if (viewRow >= 0) {
-                SetCurrentRow(viewRow);
-                found = true;
-            }
-        }
+    const int row = FFetch->FindKeyRow();
+    if (row >= 0) {
+        SetCurrentRow(row);
+        return true;
     }
-    if (!found && FModel->rowCount() > 0)
+    if (FModel->rowCount() > 0)
         SetCurrentRow(0);
-    return found;
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -755,92 +560,43 @@ bool TFrameEhGrid4DS::RestorePosition()
 
 void TFrameEhGrid4DS::SetColumns(const QStringList& fieldNames)
 {
-    FColumnFields.clear();
-    for (const QString& f : fieldNames)
-        if (!f.trimmed().isEmpty())
-            FColumnFields.append(f.trimmed());
-    FExplicitColumns = !FColumnFields.isEmpty();
-    if (FColumnFields.isEmpty() && FDataSet) {
-        if (FConnectionKind != 0 && FMain && !FComposer.BaseText().isEmpty()) {
+    QStringList fields = TGridColumns::Trimmed(fieldNames);
+    const bool given = !fields.isEmpty();
+    if (!given && DataSet()) {
+        if (ConnectionKind() == 0) {
+            fields = FFetch->FieldsOf(QString(), {});
+        } else if (!FComposer.BaseText().isEmpty()) {
             // Learn the fields of the base text: run it once and close again.
             CloseQuery();
-            const QString previous = FMain->GetSQL();
-            FMain->SetSQL(FComposer.BaseText());
-            BindParams();
-            if (FMain->Execute() && FMain->DataSet()) {
-                for (const TFieldDef& d : FMain->DataSet()->FieldDefs())
-                    if (!TGridModel::IsColorField(d.Name))
-                        FColumnFields.append(d.Name);
-            }
-            FMain->Close();
-            FMain->SetSQL(previous);
-            FDataSet = FMain->DataSet();
-            FMain->ErrorList()->Clear();
-        } else if (FConnectionKind == 0) {
-            for (const TFieldDef& d : FDataSet->FieldDefs())
-                if (!TGridModel::IsColorField(d.Name))
-                    FColumnFields.append(d.Name);
+            fields = FFetch->FieldsOf(FComposer.BaseText(), FComposer.Bindings());
         }
     }
-    FColumnTitles = FColumnFields;
-    FModel->SetColumns(FColumnFields, FColumnTitles);
+    FColumns->Set(fields, given);
+}
+
+QStringList TFrameEhGrid4DS::Columns() const
+{
+    return FColumns->Fields();
 }
 
 bool TFrameEhGrid4DS::SetColumnTitles(const QStringList& titles)
 {
-    const int n = FColumnFields.isEmpty() ? FModel->columnCount() : FColumnFields.size();
-    if (titles.size() != n)
-        return false;
-    FColumnTitles = titles;
-    if (FColumnFields.isEmpty())
-        FModel->SetTitles(titles);
-    else
-        FModel->SetColumns(FColumnFields, FColumnTitles);
-    return true;
+    return FColumns->SetTitles(titles);
+}
+
+QStringList TFrameEhGrid4DS::ColumnTitles() const
+{
+    return FColumns->Titles();
 }
 
 bool TFrameEhGrid4DS::SetColumnWidths(const QList<int>& widths)
 {
-    const int n = FColumnFields.isEmpty() ? FModel->columnCount() : FColumnFields.size();
-    if (widths.size() != 1 && widths.size() != n)
-        return false;
-    FColumnWidths = widths;
-    FWidthsAppliedTo.clear();
-    ApplyColumnWidths();
-    return true;
-}
-
-void TFrameEhGrid4DS::ApplyColumnWidths()
-{
-    if (FColumnWidths.isEmpty() || FModel->columnCount() == 0)
-        return;
-    QStringList columns;
-    for (int c = 0; c < FModel->columnCount(); ++c)
-        columns << FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    // Given once per set of columns: later runs keep what the user changed.
-    if (columns == FWidthsAppliedTo)
-        return;
-    FWidthsAppliedTo = columns;
-    QHeaderView* h = FrameGrid->horizontalHeader();
-    for (int c = 0; c < FModel->columnCount(); ++c) {
-        const int w =
-            FColumnWidths.size() == 1 ? FColumnWidths.first() : (c < FColumnWidths.size() ? FColumnWidths.at(c) : -1);
-        // A column is never narrower than its title.
-        if (w > 0)
-            h->resizeSection(c, qMax(w, h->sectionSizeHint(c)));
-    }
+    return FColumns->SetWidths(widths);
 }
 
 QList<int> TFrameEhGrid4DS::GetColumnWidths(const QStringList& fieldNames) const
 {
-    QList<int> r;
-    for (const QString& f : fieldNames) {
-        const int c = FindColumn(f);
-        if (c < 0)
-            return {};
-        r.append(FrameGrid->horizontalHeader()->sectionSize(c));
-    }
-    return r;
+    return FColumns->Widths(fieldNames);
 }
 
 int TFrameEhGrid4DS::FindColumn(const QString& fieldName) const
@@ -850,10 +606,10 @@ int TFrameEhGrid4DS::FindColumn(const QString& fieldName) const
 
 TField TFrameEhGrid4DS::FieldByName(const QString& name)
 {
-    if (!FDataSet)
+    if (!DataSet())
         return TField();
     SyncCursor();
-    return FDataSet->FieldByName(name);
+    return DataSet()->FieldByName(name);
 }
 
 // ---------------------------------------------------------------------------
@@ -861,7 +617,7 @@ TField TFrameEhGrid4DS::FieldByName(const QString& name)
 
 bool TFrameEhGrid4DS::HasData() const
 {
-    return FDataSet && FDataSet->Active() && FDataSet->RecordCount() > 0;
+    return FFetch->HasData();
 }
 
 int TFrameEhGrid4DS::RecordCount() const
@@ -924,66 +680,44 @@ void TFrameEhGrid4DS::OnCurrentChanged(const QModelIndex& current, const QModelI
 
 void TFrameEhGrid4DS::SyncCursor()
 {
-    if (!FDataSet || !FDataSet->Active())
+    if (!DataSet() || !DataSet()->Active())
         return;
     const int r = FModel->DataSetRow(CurrentRow());
-    if (r >= 0 && r != FDataSet->RecNo())
-        FDataSet->MoveTo(r);
+    if (r >= 0 && r != DataSet()->RecNo())
+        DataSet()->MoveTo(r);
 }
 
 QList<int> TFrameEhGrid4DS::SelectedRows() const
 {
-    QList<int> rows;
-    const int n = FModel->rowCount();
-    if (n == 0)
-        return rows;
-    std::vector<char> marked(size_t(n), 0);
-    for (const QItemSelectionRange& range : FrameGrid->selectionModel()->selection())
-        for (int r = range.top(); r <= range.bottom() && r < n; ++r)
-            marked[size_t(r)] = 1;
-    for (int r = 0; r < n; ++r)
-        if (marked[size_t(r)])
-            rows.append(r);
-    return rows;
+    return FSelection->Rows();
 }
 
 int TFrameEhGrid4DS::SelectedCount() const
 {
-    return SelectedRows().size();
+    return FSelection->Count();
 }
 
 void TFrameEhGrid4DS::SetRowSelected(int row, bool selected)
 {
-    if (row < 0 || row >= FModel->rowCount() || FModel->columnCount() == 0)
-        return;
-    FrameGrid->selectionModel()->select(FModel->index(row, 0),
-                                        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                            QItemSelectionModel::Rows);
+    FSelection->Mark(row, selected);
 }
 
 void TFrameEhGrid4DS::ToggleRowSelected(int row)
 {
-    if (row < 0 || row >= FModel->rowCount() || FModel->columnCount() == 0)
-        return;
-    SetRowSelected(row, !FrameGrid->selectionModel()->isRowSelected(row, QModelIndex()));
+    FSelection->Toggle(row);
 }
 
 void TFrameEhGrid4DS::ClearSelection()
 {
-    FrameGrid->selectionModel()->clearSelection();
+    FSelection->Clear();
     UpdateStatus();
 }
 
 int TFrameEhGrid4DS::EnsureSelection()
 {
-    if (!HasData() || FModel->rowCount() == 0)
+    if (!HasData())
         return 0;
-    const int n = SelectedCount();
-    if (n > 0)
-        return n;
-    const int row = CurrentRow() >= 0 ? CurrentRow() : 0;
-    SetRowSelected(row, true);
-    return 1;
+    return FSelection->Ensure(CurrentRow());
 }
 
 QString TFrameEhGrid4DS::GetSelectedText(const QStringList& fieldNames, const QString& fieldSeparator,
@@ -1003,47 +737,21 @@ QString TFrameEhGrid4DS::GetSelectedText(const QStringList& fieldNames, const QS
 
 QList<QVariantList> TFrameEhGrid4DS::GetSelectedValues(const QStringList& fieldNames)
 {
-    QList<QVariantList> result;
     if (!HasData() || fieldNames.isEmpty())
-        return result;
+        return {};
     EnsureSelection();
-    QVector<int> cols;
-    for (const QString& f : fieldNames)
-        cols.append(FDataSet->FieldIndex(f.trimmed()));
-    for (int row : SelectedRows()) {
-        const int r = FModel->DataSetRow(row);
-        QVariantList values;
-        for (int c : cols)
-            values.append(c >= 0 ? FDataSet->Value(r, c) : QVariant());
-        result.append(values);
-    }
-    return result;
+    return FSelection->Values(DataSet(), fieldNames);
 }
 
 int TFrameEhGrid4DS::ExecForSelected(const QStringList& statements)
 {
     if (!HasData())
         return 0;
-    if (FKeyCount == 0)
+    if (KeyFieldCount() == 0)
         return -1;
-    if (!FAux)
+    if (!FFetch->Aux())
         return 0;
-    const QList<QVariantList> keys = GetSelectedValues(FKeyFields);
-    int total = 0;
-    for (const QVariantList& key : keys) {
-        for (const QString& sql : statements) {
-            FAux->SetSQL(sql);
-            for (int k = 0; k < FKeyFields.size(); ++k)
-                if (FAux->HasParam(FKeyFields.at(k)))
-                    FAux->SetParamValue(key.value(k), FKeyFields.at(k));
-            if (!FAux->Execute()) {
-                FLastError = FAux->Errors().JoinMessages(QStringLiteral("\r\n"));
-                return total;
-            }
-            total += int(FAux->RecordCount(false));
-        }
-    }
-    return total;
+    return FFetch->ExecForKeys(GetSelectedValues(GetKeyFields()), statements, &FLastError);
 }
 
 QString TFrameEhGrid4DS::TakeLastError()
@@ -1073,45 +781,21 @@ void TFrameEhGrid4DS::SetToolbarVisible(bool flag)
 void TFrameEhGrid4DS::SetAutoFilterAllowed(bool flag)
 {
     FAutoFilterAllowed = flag;
-    if (!flag && FAutoFilterShown)
+    if (!flag && AutoFilterShown())
         SetAutoFilterShown(false);
-    TBAutoFilter->setEnabled(flag);
+    FToolbar->ShowAutoFilter(flag, AutoFilterShown());
     if (ActionAutoFilter)
         ActionAutoFilter->setEnabled(flag);
 }
 
 void TFrameEhGrid4DS::SetToolPanel(QWidget* panel)
 {
-    if (!panel)
-        return;
-    PanelToolEx->show();
-    // The owner's buttons are never cut: at least the width their texts need.
-    PanelToolEx->setFixedWidth(qMax(panel->width(), panel->sizeHint().width()));
-    panel->setParent(PanelToolEx);
-    PanelToolEx->layout()->addWidget(panel);
-    panel->show();
-    SetToolLayout(FOwnerLeft);
+    FToolbar->SetOwnerPanel(panel);
 }
 
 void TFrameEhGrid4DS::SetToolLayout(bool ownerLeft)
 {
-    FOwnerLeft = ownerLeft;
-    FToolLayout->removeWidget(PanelToolEx);
-    FToolLayout->removeWidget(PanelButtons);
-    if (ownerLeft) {
-        PanelButtons->setMinimumWidth(0);
-        PanelButtons->setMaximumWidth(QWIDGETSIZE_MAX);
-        if (QWidget* inner = PanelToolEx->layout()->count() ? PanelToolEx->layout()->itemAt(0)->widget() : nullptr)
-            PanelToolEx->setFixedWidth(inner->width());
-        FToolLayout->addWidget(PanelToolEx);
-        FToolLayout->addWidget(PanelButtons, 1);
-    } else {
-        PanelButtons->setFixedWidth(PanelButtons->sizeHint().width() + 2);
-        PanelToolEx->setMinimumWidth(0);
-        PanelToolEx->setMaximumWidth(QWIDGETSIZE_MAX);
-        FToolLayout->addWidget(PanelButtons);
-        FToolLayout->addWidget(PanelToolEx, 1);
-    }
+    FToolbar->SetOwnerLeft(ownerLeft);
 }
 
 void TFrameEhGrid4DS::SetOpenExportedFiles(bool on)
@@ -1164,11 +848,11 @@ void TFrameEhGrid4DS::Notify(const QString& event, const QString& text)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         FWaitCursor = true;
         // Let the text be seen before a long step; user input waits.
-        const bool fetching = FFetchTimer->isActive();
-        FFetchTimer->stop();
+        const bool fetching = FFetch->Fetching();
+        FFetch->StopBackground();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (fetching)
-            FFetchTimer->start();
+            FFetch->StartBackground();
     } else if (e == QStringLiteral("AFTEROPEN")) {
         paint(StateDoneColor());
         SetStatusText(2, text + TClassCFDate::FormatDuration(true, FClock.elapsed() - FStartTime));
@@ -1187,7 +871,7 @@ void TFrameEhGrid4DS::UpdateStatus()
     if (HasData() && FModel->rowCount() > 0) {
         const int cur = CurrentRow();
         QString t = QString::number(cur + 1) + QStringLiteral("/") + QString::number(FModel->rowCount());
-        if (!FAllFetched)
+        if (!FFetch->AllFetched())
             t += QStringLiteral("...");
         SetStatusText(0, t);
         SetStatusText(1, QStringLiteral("Выделено:") + QString::number(SelectedCount()));
@@ -1202,18 +886,7 @@ void TFrameEhGrid4DS::UpdateButtons()
     if (!FToolbarVisible)
         return;
     const bool data = HasData() && FModel->rowCount() > 0;
-    if (!data) {
-        for (QToolButton* b : {TBFetchAll, TBRecFirst, TBRecPrev, TBRecNext, TBRecLast})
-            b->setEnabled(false);
-        return;
-    }
-    const int cur = CurrentRow() + 1;
-    const bool atLast = cur >= FModel->rowCount() && FAllFetched;
-    TBFetchAll->setEnabled(!FAllFetched);
-    TBRecLast->setEnabled(!atLast);
-    TBRecNext->setEnabled(!atLast);
-    TBRecFirst->setEnabled(cur > 1);
-    TBRecPrev->setEnabled(cur > 1);
+    FToolbar->ShowRecordState(data ? FModel->rowCount() : 0, CurrentRow() + 1, FFetch->AllFetched());
 }
 
 // ---------------------------------------------------------------------------
@@ -1259,10 +932,10 @@ void TFrameEhGrid4DS::SortMarksChanged()
     if (!HasData() || FComposer.BaseText().isEmpty())
         return;
     FComposer.ApplySortMarks([this](const QString& field) {
-        const int idx = FDataSet->FieldIndex(field);
+        const int idx = DataSet()->FieldIndex(field);
         if (idx < 0)
             return QString();
-        return FExplicitColumns ? QString::number(idx + 1) : FDataSet->FieldDef(idx).Name;
+        return FColumns->Explicit() ? QString::number(idx + 1) : DataSet()->FieldDef(idx).Name;
     });
     Rebuild(true);
 }
@@ -1276,13 +949,8 @@ void TFrameEhGrid4DS::FetchAllRows()
         return;
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ИДЕТ ПОЛНАЯ ВЫБОРКА ДАННЫХ..."));
     const int cur = CurrentRow();
-    if (FConnectionKind != 0)
-        FMain->FetchAll();
-    else
-        FDataSet->FetchAll();
-    FModel->Sync();
+    FFetch->FetchAll();
     SetCurrentRow(cur < 0 ? 0 : cur);
-    FAllFetched = true;
     Notify(QStringLiteral("afteropen"), QStringLiteral("Выборка выполнена за "));
     AfterDataChange();
 }
@@ -1314,8 +982,7 @@ void TFrameEhGrid4DS::GoLast()
     if (!HasData())
         return;
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ПЕРЕХОД НА ПОСЛЕДНЮЮ ЗАПИСЬ..."));
-    FDataSet->FetchAll();
-    FModel->Sync();
+    FFetch->FetchAll();
     SetCurrentRow(FModel->rowCount() - 1);
     Notify(QStringLiteral("afteropen"), QStringLiteral("Переход выполнен за "));
     AfterDataChange();
@@ -1327,19 +994,14 @@ bool TFrameEhGrid4DS::SelectAllRows()
         return false;
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ИДЕТ ВЫДЕЛЕНИЕ ВСЕХ ЗАПИСЕЙ..."));
     try {
-        FDataSet->FetchAll();
-        FModel->Sync();
-        if (FModel->rowCount() > 0 && FModel->columnCount() > 0)
-            FrameGrid->selectionModel()->select(
-                QItemSelection(FModel->index(0, 0), FModel->index(FModel->rowCount() - 1, FModel->columnCount() - 1)),
-                QItemSelectionModel::ClearAndSelect);
+        FFetch->FetchAll();
+        FSelection->MarkAll();
     } catch (...) {
         Notify(QStringLiteral("queryerror"), QStringLiteral("ОШИБКА ПРИ ВЫДЕЛЕНИИ!!!"));
         TClassCFDialog::ShowError(QStringLiteral("Не удалось выделить все записи!!!\r\nСлишком много значений."));
         ClearSelection();
         return false;
     }
-    FAllFetched = true;
     Notify(QStringLiteral("afteropen"), QStringLiteral("Выделение выполнено за "));
     AfterDataChange();
     return true;
@@ -1398,9 +1060,7 @@ bool TFrameEhGrid4DS::ExportToFile(const QString& fileName, bool selectedOnly)
         return false;
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ИДЕТ ОТГРУЗКА ЗАПИСЕЙ В EXCEL..."));
     if (!selectedOnly) {
-        FDataSet->FetchAll();
-        FModel->Sync();
-        FAllFetched = true;
+        FFetch->FetchAll();
     }
     // The visible columns in the order shown, and the rows chosen.
     QList<int> columns;
@@ -1409,15 +1069,8 @@ bool TFrameEhGrid4DS::ExportToFile(const QString& fileName, bool selectedOnly)
         if (!FHeader->isSectionHidden(c))
             columns.append(c);
     }
-    QList<int> rows;
-    if (selectedOnly) {
-        rows = SelectedRows();
-    } else {
-        for (int r = 0; r < FModel->rowCount(); ++r)
-            rows.append(r);
-    }
     TClassXLSGrid writer;
-    const int rc = writer.ExportGrid(FModel, rows, columns, fileName);
+    const int rc = writer.ExportGrid(FModel, FSelection->Chosen(selectedOnly), columns, fileName);
     if (rc == TClassXLSGrid::erInUse) {
         Notify(QStringLiteral("queryerror"), QStringLiteral("ОШИБКА ПРИ ОТГРУЗКЕ!!! Файл используется."));
         return false;
@@ -1436,12 +1089,8 @@ void TFrameEhGrid4DS::FitColumnWidths()
     if (!HasData())
         return;
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ВЫПОЛНЯЕТСЯ ПОДБОРКА ШИРИНЫ КОЛОНОК..."));
-    FDataSet->FetchAll();
-    FModel->Sync();
-    FAllFetched = true;
-    QHeaderView* h = FrameGrid->horizontalHeader();
-    h->setResizeContentsPrecision(FModel->rowCount() <= 20000 ? -1 : 1000);
-    FrameGrid->resizeColumnsToContents();
+    FFetch->FetchAll();
+    FColumns->Fit();
     Notify(QStringLiteral("afteropen"), QStringLiteral("Подборка ширины выполнена за "));
     AfterDataChange();
 }
@@ -1474,48 +1123,36 @@ bool TFrameEhGrid4DS::LimitColumnWidths(const QString& typedWidth)
         return false;
     }
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ВЫПОЛНЯЕТСЯ ОГРАНИЧЕНИЕ ШИРИНЫ КОЛОНОК..."));
-    QHeaderView* h = FrameGrid->horizontalHeader();
-    for (int c = 0; c < h->count(); ++c)
-        if (h->sectionSize(c) > w)
-            h->resizeSection(c, w);
+    FColumns->Limit(w);
     Notify(QStringLiteral("afteropen"), QStringLiteral("Ограничение ширины выполнено за "));
     return true;
 }
 
 bool TFrameEhGrid4DS::RefreshData()
 {
-    if (FConnectionKind == 0 || !FMain)
+    if (ConnectionKind() == 0 || !MainConnection())
         return false;
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ИДЕТ ОБНОВЛЕНИЕ НАБОРА ДАННЫХ..."));
     CloseQuery();
-    bool ok = FMain->Commit();
-    FAllFetched = false;
+    bool ok = FFetch->Commit();
+    FFetch->SetAllFetched(false);
     if (ok) {
         Rebuild(false);
-        BindParams();
-        ok = FMain->Execute();
-        FDataSet = FMain->DataSet();
-        ok = ok && FDataSet && FDataSet->Active();
+        ok = FFetch->Execute(FSQLText, FComposer.Bindings());
     }
     if (!ok) {
-        FMain->Close();
-        FModel->Reset();
+        FFetch->Abandon();
         TClassCFDialog::ShowError(QStringLiteral("Ошибка при выполения обновления!\r\n") + kFrame);
         FLastError = kFrame + QStringLiteral(" Ошибка выполения обновления.");
         Notify(QStringLiteral("queryerror"), QStringLiteral("ОШИБКА ПРИ ОБНОВЛЕНИИ!!!"));
         AfterDataChange();
         return false;
     }
-    if (!FDataSet->AllFetched() && FDataSet->RecordCount() < FInitialRows)
-        FDataSet->FetchMore(FInitialRows - FDataSet->RecordCount());
-    if (FModel->DataSet() != FDataSet)
-        FModel->SetDataSet(FDataSet);
-    else
-        FModel->Reset();
+    FFetch->ShowFirstRows();
     RestorePosition();
     Notify(QStringLiteral("afteropen"), QStringLiteral("Обновление выполнено за "));
     AfterDataChange();
-    StartBackgroundFetch();
+    FFetch->StartBackground();
     emit QueryOpened(true);
     return true;
 }
@@ -1572,81 +1209,64 @@ void TFrameEhGrid4DS::ShowFindDialog()
 void TFrameEhGrid4DS::ToggleAutoFilter()
 {
     if (!FAutoFilterAllowed) {
-        TBAutoFilter->setChecked(false);
+        FToolbar->ShowAutoFilter(false, false);
         return;
     }
-    SetAutoFilterShown(!FAutoFilterShown);
+    SetAutoFilterShown(!AutoFilterShown());
+}
+
+bool TFrameEhGrid4DS::AutoFilterShown() const
+{
+    return FAutoFilter->Shown();
 }
 
 void TFrameEhGrid4DS::SetAutoFilterShown(bool shown)
 {
-    if (shown == FAutoFilterShown) {
-        TBAutoFilter->setChecked(shown);
+    if (shown == AutoFilterShown()) {
+        FToolbar->ShowAutoFilter(FAutoFilterAllowed, shown);
         return;
     }
     if (shown) {
         if (!FAutoFilterAllowed)
             return;
-        if (!FValueList)
-            FValueList = new TDataSet();
-        FValueList->Close();
-        FValueList->ClearFields();
-        FRememberedFilter = FDataSetFilter;
-        const int cur = CurrentRow();
-        const int curDs = FModel->DataSetRow(cur);
+        const int curDs = FModel->DataSetRow(CurrentRow());
         const int col = CurrentColumn();
-        if (HasData()) {
-            FDataSet->FetchAll();
-            FModel->Sync();
-            FAllFetched = true;
-            FValueList->SetFieldDefs(FDataSet->FieldDefs());
-            FValueList->Open();
-            for (int r = 0; r < FDataSet->RecordCount(); ++r)
-                FValueList->AppendRow(FDataSet->Row(r));
-        }
-        FAutoFilterShown = true;
-        FFilterRow->Rebuild(FModel->ColumnFields());
-        FFilterRow->show();
+        // The cells' lists offer the values of every row.
+        if (HasData())
+            FFetch->FetchAll();
+        FAutoFilter->Open(HasData() ? DataSet() : nullptr, FDataSetFilter);
         const int back = FModel->RowOfDataSetRow(curDs);
         if (back >= 0)
             SetCurrentRow(back);
         if (col >= 0)
             SetCurrentColumn(col);
     } else {
-        FAutoFilterShown = false;
-        FFilterRow->hide();
-        FFilterRow->ClearTexts();
-        SetDataSetFilter(FRememberedFilter);
+        SetDataSetFilter(FAutoFilter->Close());
     }
-    TBAutoFilter->setChecked(FAutoFilterShown);
-    ActionAutoFilter->setChecked(FAutoFilterShown);
-    FHeader->SetFilterHeight(FAutoFilterShown ? FFilterRow->RowHeight() : 0);
+    FToolbar->ShowAutoFilter(FAutoFilterAllowed, AutoFilterShown());
+    ActionAutoFilter->setChecked(AutoFilterShown());
     UpdateAutoFilterRow();
     AfterDataChange();
 }
 
 void TFrameEhGrid4DS::UpdateAutoFilterRow()
 {
-    if (FFilterRow && FAutoFilterShown)
-        FFilterRow->Relayout();
+    FAutoFilter->Relayout();
 }
 
 void TFrameEhGrid4DS::SetAutoFilterText(int column, const QString& text)
 {
-    FFilterRow->SetText(column, text);
+    FAutoFilter->SetText(column, text);
 }
 
 QString TFrameEhGrid4DS::AutoFilterText(int column) const
 {
-    return FFilterRow->Text(column);
+    return FAutoFilter->Text(column);
 }
 
 QString TFrameEhGrid4DS::AutoFilterExpression() const
 {
-    QStringList texts;
-    for (int c = 0; c < FModel->columnCount(); ++c)
-        texts.append(FFilterRow->Text(c));
-    return TGridFilter::RowExpression(FModel->ColumnFields(), texts);
+    return FAutoFilter->Expression();
 }
 
 QString TFrameEhGrid4DS::NormalizeFilter(const QString& text)
@@ -1656,13 +1276,7 @@ QString TFrameEhGrid4DS::NormalizeFilter(const QString& text)
 
 bool TFrameEhGrid4DS::ApplyAutoFilter()
 {
-    const QString expr = NormalizeFilter(AutoFilterExpression());
-    QString text;
-    if (!FRememberedFilter.isEmpty() && !expr.isEmpty())
-        text = FRememberedFilter + QStringLiteral(" AND ") + expr;
-    else
-        text = FRememberedFilter.isEmpty() ? expr : FRememberedFilter;
-    return SetDataSetFilter(text);
+    return SetDataSetFilter(FAutoFilter->Filter());
 }
 
 bool TFrameEhGrid4DS::SetDataSetFilter(const QString& text)
@@ -1684,6 +1298,5 @@ bool TFrameEhGrid4DS::SetDataSetFilter(const QString& text)
 
 QStringList TFrameEhGrid4DS::AutoFilterValues(int column) const
 {
-    TDataSet* ds = FValueList && FValueList->Active() ? FValueList : FDataSet;
-    return TGridModel::DistinctTexts(ds, FModel->FieldIndexOfColumn(column), 2000);
+    return FAutoFilter->Values(column, DataSet());
 }

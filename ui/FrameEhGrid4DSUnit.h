@@ -39,7 +39,13 @@ class QLineEdit;
 class QTimer;
 class QToolButton;
 class TClassConnectionBase;
+class TGridMenu;
+class TGridAutoFilter;
+class TGridColumns;
+class TGridFetcher;
 class TGridModel;
+class TGridSelection;
+class TGridToolbar;
 
 class TFrameEhGrid4DS : public TFrameBaseEx, public ISelectionSource {
     Q_OBJECT
@@ -99,28 +105,28 @@ public:
 
     // ---- keys and position ----
     void SetKeyFields(const QStringList& names);
-    QStringList GetKeyFields() const { return FKeyFields; }
-    QString KeyFieldListText() const { return FKeyListText; }
-    int KeyFieldCount() const { return FKeyCount; }
+    QStringList GetKeyFields() const;
+    QString KeyFieldListText() const;
+    int KeyFieldCount() const;
     bool SetKeyValues(const QStringList& values);
-    QStringList KeyValues() const { return FKeyValues; }
+    QStringList KeyValues() const;
     void RememberPosition();
     bool RestorePosition();
 
     // ---- columns ----
     void SetColumns(const QStringList& fieldNames);
-    QStringList Columns() const { return FColumnFields; }
+    QStringList Columns() const;
     bool SetColumnTitles(const QStringList& titles);
-    QStringList ColumnTitles() const { return FColumnTitles; }
+    QStringList ColumnTitles() const;
     bool SetColumnWidths(const QList<int>& widths);
     QList<int> GetColumnWidths(const QStringList& fieldNames) const;
     int FindColumn(const QString& fieldName) const; // -1 when none
     TField FieldByName(const QString& name);
 
     // ---- data and selection ----
-    TDataSet* DataSet() const { return FDataSet; }
-    TClassConnectionBase* MainConnection() const { return FMain; }
-    int ConnectionKind() const { return FConnectionKind; }
+    TDataSet* DataSet() const;
+    TClassConnectionBase* MainConnection() const;
+    int ConnectionKind() const;
     TGridModel* Model() const { return FModel; }
     bool HasData() const;
     // Rows shown (fetched so far) and the current one (0-based, -1 none).
@@ -145,7 +151,7 @@ public:
     // the parameters named like the key fields: total rows affected; 0 without
     // data, -1 without key fields; stops at the first failure.
     int ExecForSelected(const QStringList& statements);
-    bool AllFetched() const { return FAllFetched; }
+    bool AllFetched() const;
     void SetAllFetched(bool flag);
 
     // ---- errors ----
@@ -163,9 +169,9 @@ public:
     bool AutoFilterAllowed() const { return FAutoFilterAllowed; }
     // Rows fetched while idle until the result is complete (on by default).
     void SetBackgroundFetch(bool on);
-    bool BackgroundFetch() const { return FBackgroundFetch; }
+    bool BackgroundFetch() const;
     // Rows fetched synchronously when a query opens.
-    void SetInitialRows(int rows) { FInitialRows = rows > 0 ? rows : 1; }
+    void SetInitialRows(int rows);
     void SetToolPanel(QWidget* panel);
     void SetToolLayout(bool ownerLeft);
     // Whether an exported file is opened in the spreadsheet program; never
@@ -217,7 +223,7 @@ public:
     bool FindText(const QString& text, int column = -1, bool fromNext = true);
 
     // ---- autofilter ----
-    bool AutoFilterShown() const { return FAutoFilterShown; }
+    bool AutoFilterShown() const;
     void SetAutoFilterShown(bool shown);
     void ToggleAutoFilter();
     // The text of a column's filter cell ("abc", "=5", ">10", "*ab*", "NULL").
@@ -284,61 +290,35 @@ protected:
 private:
     void BuildTools();
     void BuildMenu();
-    void FreeConnections();
-    void BindParams();
     void ModelReset();
-    void StartBackgroundFetch();
-    void FetchTick();
     void AfterDataChange();
     void SortMarksChanged();
     void SortMarksShown();
-    void ApplyColumnWidths();
     void SyncCursor();
     void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void UpdateAutoFilterRow();
     void PopupMenuShowing();
 
     TSqlComposer FComposer;
-    QStringList FKeyFields;
-    QStringList FColumnFields;
-    bool FExplicitColumns = false;
-    QStringList FColumnTitles;
-    QStringList FKeyValues;
-    int FConnectionKind = 0;
-    TDataSet* FDataSet = nullptr;
-    QList<int> FColumnWidths;
-    // The columns the widths were last applied to: a re-run of the query keeps
-    // the widths the user (or a fit) gave them.
-    QStringList FWidthsAppliedTo;
-    int FKeyCount = 0;
     qint64 FStartTime = 0;
     QElapsedTimer FClock;
-    QString FKeyListText;
     QString FLastError;
     QString FErrorDetails;
-    QString FRememberedFilter;
     bool FAutoFilterAllowed = true;
-    bool FAllFetched = false;
     bool FToolbarVisible = true;
-    TClassConnectionBase* FMain = nullptr;
-    TClassConnectionBase* FAux = nullptr;
-    TDataSet* FValueList = nullptr;
     bool FRowColoring = false;
 
     QString FSQLText;
-    TComponent* FComponent = nullptr;
     TGridModel* FModel = nullptr;
-    QTimer* FFetchTimer = nullptr;
-    bool FBackgroundFetch = true;
-    int FInitialRows = 200;
-    bool FAutoFilterShown = false;
     QString FDataSetFilter;
     TGridHeader* FHeader = nullptr;
-    TGridFilterRow* FFilterRow = nullptr;
     QPointer<TGridFindDialog> FFindDialog;
-    QHBoxLayout* FToolLayout = nullptr;
-    bool FOwnerLeft = true;
-    bool FHoldKeys = false;
+    TGridToolbar* FToolbar = nullptr;
+    TGridMenu* FMenu = nullptr;
+    TGridSelection* FSelection = nullptr;
+    TGridFetcher* FFetch = nullptr;
+    TGridAutoFilter* FAutoFilter = nullptr;
+    TGridColumns* FColumns = nullptr;
     int FLastColumn = -1;
     bool FWaitCursor = false;
     bool FQuietRun = false;

@@ -1,7 +1,8 @@
 // Backup and restore through the services API: a round trip keeps DBGUID
 // and row counts, a damaged or truncated backup leaves the working database
-// as it was and says so, a failing backup keeps the old backup file, the
-// reminder's days, and the zantrel-cli commands. The password never shows.
+// as it was and says so, a failing backup keeps the old backup file and
+// returns its reason, and the zantrel-cli commands. The password never
+// shows. The menu command and the reminder: tests/screens/tst_backupcommand.
 #include "BackupUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "ScriptedServicesUnit.h"
@@ -148,84 +149,22 @@ private slots:
         QCOMPARE(readFile(file), QByteArray("old backup"));
         QVERIFY(db.Database()->Connected());
 
-        // Through the menu command: the box and the error text.
-        QVERIFY(QDir().mkpath(prog.filePath(QStringLiteral("BackUp/zantrel.gbk.tmp/blocked"))));
-        QString error;
-        bool mustClose = true;
-        QVERIFY(!BackupDatabase(db.Database(), &settings, error, &mustClose));
-        QVERIFY(!mustClose);
-        QCOMPARE(dialogs.Boxes.size(), 1);
-        QVERIFY(dialogs.Boxes.at(0).Text.startsWith(QStringLiteral("Возникли ошибки при резервировании:\r\n[BR].")));
+        // The failure comes back as a value; no box is shown from below.
+        QCOMPARE(dialogs.Boxes.size(), 0);
+        QCOMPARE(BackupFailureText(r),
+                 QStringLiteral("Возникли ошибки при резервировании:\r\n[BR].[C4].[Не удалось удалить старый файл gbk.]"));
+        TBackupResult critical = r;
+        critical.Critical = true;
+        QCOMPARE(BackupFailureText(critical),
+                 QStringLiteral("Возникли КРИТИЧЕСКИЕ ошибки при резервировании:\r\n[BR].[C4].[Не удалось удалить "
+                                "старый файл gbk.]\r\nПрограмма будет закрыта!"));
+        QCOMPARE(BackupFailureText(TBackupResult{true, QString(), false, file}), QString());
 
         // Without a connection: C1, nothing written.
         db.Detach();
         const TBackupResult none = RunBackup(db.Database(), &settings, prog.filePath(QStringLiteral("none.gbk")));
         QCOMPARE(none.ErrorText, QStringLiteral("[BR].[C1].[Не обнаружено подключение к БД.]"));
         QVERIFY(!QFileInfo::exists(prog.filePath(QStringLiteral("none.gbk"))));
-    }
-
-    void reminder_data()
-    {
-        QTest::addColumn<QString>("days");
-        QTest::addColumn<QString>("last");
-        QTest::addColumn<bool>("asks");
-        const QDate today(2026, 12, 30);
-        QTest::newRow("45 days ago") << "45" << today.addDays(-45).toString("dd.MM.yyyy") << false;
-        QTest::newRow("46 days ago") << "45" << today.addDays(-46).toString("dd.MM.yyyy") << true;
-        QTest::newRow("absent period, 46 days") << "" << today.addDays(-46).toString("dd.MM.yyyy") << true;
-        QTest::newRow("off") << "0"
-                             << "01.01.2000" << false;
-        QTest::newRow("off, never backed up") << "0"
-                                              << "" << false;
-        QTest::newRow("garbled date") << "45"
-                                      << "3x.12.20" << true;
-        QTest::newRow("never backed up") << "10"
-                                         << "" << true;
-        QTest::newRow("10 days") << "10" << today.addDays(-10).toString("dd.MM.yyyy") << false;
-    }
-    void reminder()
-    {
-        QFETCH(QString, days);
-        QFETCH(QString, last);
-        QFETCH(bool, asks);
-        QTemporaryDir prog;
-        TClassMainSettings settings(prog.path());
-        settings.SetParam(QStringLiteral("BackUpDays"), days);
-        settings.SetParam(QStringLiteral("BackUpLast"), last);
-        TScriptedDialogService dialogs;
-        dialogs.DefaultAnswer = mbCancel;
-        const TRemindResult r = RemindBackup(nullptr, &settings, nullptr, QDate(2026, 12, 30));
-        QCOMPARE(dialogs.Boxes.size(), asks ? 1 : 0);
-        QCOMPARE(r == rrDeclined, asks);
-        if (asks) {
-            const QString period = days.isEmpty() ? QStringLiteral("45") : days;
-            QCOMPARE(dialogs.Boxes.at(0).Text,
-                     QStringLiteral("Обнаружено, что с момента последнего\r\nсохранения копии и упаковки БД прошло\r\n"
-                                    "более ") +
-                         period +
-                         QStringLiteral(" дней (можно выставить в настройках).\r\nРекомендуется выполнить "
-                                        "резервирование и упаковку.\r\nПРОДОЛЖИТЬ ОПЕРАЦИЮ?"));
-            QCOMPARE(dialogs.Boxes.at(0).Caption, QStringLiteral("Выбор"));
-        }
-        QCOMPARE(settings.GetParam(QStringLiteral("BackUpLast")), last);
-    }
-
-    void reminderRunWritesTheDate()
-    {
-        TTestDatabase db;
-        QVERIFY2(db.IsValid() && fill(db), qPrintable(db.Error()));
-        QTemporaryDir prog;
-        TClassMainSettings settings(prog.path());
-        TScriptedDialogService dialogs;
-        dialogs.Answers = {mbOK};
-        QCOMPARE(RemindBackup(db.Database(), &settings, nullptr, QDate(2026, 12, 30)), rrDone);
-        QCOMPARE(settings.GetParam(QStringLiteral("BackUpLast")), QStringLiteral("30.12.2026"));
-        QVERIFY(QFileInfo::exists(prog.filePath(QStringLiteral("BackUp/zantrel.gbk"))));
-        // The menu command does not touch the date.
-        settings.SetParam(QStringLiteral("BackUpLast"), QStringLiteral("01.01.2026"));
-        QString error;
-        QVERIFY2(BackupDatabase(db.Database(), &settings, error), qPrintable(error));
-        QCOMPARE(settings.GetParam(QStringLiteral("BackUpLast")), QStringLiteral("01.01.2026"));
     }
 
     void commandLine()

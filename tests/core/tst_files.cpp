@@ -85,10 +85,14 @@ private slots:
         QTemporaryDir dir;
         TScriptedDialogService dialogs;
         writeFile(dir.filePath(QStringLiteral("file")), "x");
-        QVERIFY(!TClassCFFile::RecreateFolder(dir.filePath(QStringLiteral("file/sub")), false, false));
-        QCOMPARE(dialogs.Boxes.size(), 1);
-        QVERIFY(dialogs.Boxes[0].Text.startsWith(QStringLiteral("Не удалось создать папку:\r\n")));
-        QVERIFY(TClassCFFile::RecreateFolder(dir.filePath(QStringLiteral("a/b/c")), true, true));
+        QString error;
+        QVERIFY(!TClassCFFile::RecreateFolder(dir.filePath(QStringLiteral("file/sub")), false, &error));
+        QCOMPARE(error, QStringLiteral("Не удалось создать папку:\r\n") + dir.filePath(QStringLiteral("file/sub")));
+        QVERIFY(!TClassCFFile::RecreateFolder(dir.filePath(QStringLiteral("file/sub")), false));
+        QVERIFY(dialogs.Boxes.isEmpty()); // the caller shows the reason
+        error.clear();
+        QVERIFY(TClassCFFile::RecreateFolder(dir.filePath(QStringLiteral("a/b/c")), true, &error));
+        QVERIFY(error.isEmpty());
     }
     void zipRoundTrip()
     {

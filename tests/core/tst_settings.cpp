@@ -187,7 +187,7 @@ private slots:
         QTemporaryDir dir;
         TScriptedDialogService dialogs;
         TClassMainSettings s(dir.path());
-        QVERIFY(s.PrepareTempFolder(QStringLiteral("NoMessage")));
+        QVERIFY(s.PrepareTempFolder(QStringLiteral("Экспорт")));
         QFile junk(s.TempFolder() + QStringLiteral("/junk.txt"));
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.close();
@@ -200,6 +200,17 @@ private slots:
         QCOMPARE(rep, s.ProgramFolder() + QStringLiteral("Reports"));
         QCOMPARE(s.GetParam(QStringLiteral("RepDirDef")), rep);
         QVERIFY(s.Check7z(QStringLiteral("Экспорт")));
+        QVERIFY(dialogs.Boxes.isEmpty());
+
+        // A temporary folder that cannot be emptied (a file in its place):
+        // the reason comes back in the error list, no box is shown.
+        {
+            QFile blocker(s.TempFolder());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(!s.PrepareTempFolder(QStringLiteral("Экспорт")));
+        QCOMPARE(s.Errors().JoinMessages(), QStringLiteral("Не удалось очистить временную папку _TMP_.\r\nВозможно "
+                                                           "некоторые файлы в ней используются."));
         QVERIFY(dialogs.Boxes.isEmpty());
     }
     void requiredComponents()

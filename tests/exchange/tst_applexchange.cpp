@@ -9,7 +9,9 @@
 #include "ClassMainSettingsUnit.h"
 #include "ProgressLogUnit.h"
 #include "ScriptedServicesUnit.h"
+#include "SecHashUnit.h"
 #include "TestDatabaseUnit.h"
+#include "TestRowsUnit.h"
 #include "XmlDloReaderUnit.h"
 #include "XmlDloWriterUnit.h"
 
@@ -174,6 +176,8 @@ private slots:
     void otherInstitutionUntouched();
     void failingInsertChangesNothing();
     void unsafeAndTamperedArchives();
+    void exportWritesTheDatasetForm();
+    void mergeInOnePassAsTheGeneralPath();
 };
 
 void TestApplExchange::names()
@@ -490,6 +494,165 @@ void TestApplExchange::unsafeAndTamperedArchives()
     e.Archive = e.Source.Out.filePath(QStringLiteral("ApplUni_045_xx.zip"));
     QVERIFY(!e.Merge(TApplMergeOptions(), nullptr, &error));
     QCOMPARE(error, QStringLiteral("Имя архива не соответствует формату!"));
+}
+
+namespace {
+// Values that need escaping, blanks to normalise, empty columns, a
+// detachment without sector, a time of day and a midnight.
+bool trickyRows(TEnv& e)
+{
+    return e.Db.Exec(appl(G1, 45, 1, "ЯКОВЛЕВ", 0, "1,1", "1111")) &&
+           e.Db.Exec(appl(G2, 45, 2, "АНДРЕЕВ", 0, "null,null", "2222")) &&
+           e.Db.Exec(appl(G3, 45, 1, "ЖУКОВ", 0, "1,1", "3333")) &&
+           e.Db.Exec("update ma_appl set cmt='A & B <\"c\"> ''d''  и   ещё ', ot='ПЕТРОВИЧ', spolis='АБ' where guid='" +
+                     G1 + "'") &&
+           e.Db.Exec("update ma_appl set cmt=null, dateins='2026-12-29 00:00:00', numexport=4 where guid='" + G2 + "'");
+}
+
+QByteArray recordsPart(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    const qsizetype from = all.indexOf("<DA_DOC>");
+    const qsizetype to = all.indexOf("</DA_DOC>");
+    return from < 0 || to < from ? QByteArray() : all.mid(from, to - from);
+}
+
+QStringList applRows(TEnv& e)
+{
+    TRows rows;
+    QString error;
+    if (!Rows(e.Db.Connection(),
+              "select guid,lpunpp,rtype,vpolis,spolis,npolis,fam,im,ot,w,dr,n_at,d_at,numexport,sectype_id,idsect,"
+              "cmt,status,filename from ma_appl order by guid",
+              rows, &error))
+        return {error};
+    QStringList out;
+    for (const QVariantList& r : rows) {
+        QStringList cells;
+        for (const QVariant& v : r)
+            cells.append(v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out.append(cells.join(QLatin1Char('|')));
+    }
+    return out;
+}
+
+bool mergeInto(TEnv& target, const QString& archive, bool& streamed, QString& why)
+{
+    TApplMerge m(target.Db.Database(), target.Settings.get(), &target.Log);
+    const bool ok = m.SetLpu(45) && m.CreateStagingTable() && m.LoadArchive(archive) && m.Load(TApplMergeOptions());
+    streamed = m.Streamed();
+    why = ok ? m.StreamWhy() : m.LastError();
+    m.DropStagingTable();
+    return ok;
+}
+} // namespace
+
+// The export reads its records straight from the engine: the package holds
+// the bytes the dataset form of the writer gives for the same rows.
+void TestApplExchange::exportWritesTheDatasetForm()
+{
+    TEnv e;
+    QVERIFY(e.Ok);
+    QVERIFY(trickyRows(e));
+    const QString byDataset = e.Out.filePath(QStringLiteral("dataset.xml"));
+    {
+        TSXmlDloWriter w(byDataset);
+        w.TemplatesFolder = e.Settings->TemplatesFolder();
+        w.Header.PROTOCOL = QStringLiteral("APPL_REESTR");
+        w.WriteHeader();
+        TClassConnectionIB q(e.Db.Database());
+        q.SetSQL(TApplExport::RecordsSql());
+        q.SetParamValue(45, QStringLiteral("lpunpp"));
+        QVERIFY(q.Execute());
+        w.WriteRecordSet(*q.DataSet(), QStringLiteral("DA_DOC"));
+        q.Close();
+        w.FinishQuiet(); // the header is not the schema's; only the records are compared
+    }
+    const QByteArray expected = recordsPart(byDataset);
+    QVERIFY(expected.contains("<CMT>A &amp; B &lt;&quot;c&quot;&gt; &apos;d&apos;"));
+    QVERIFY(expected.contains("<DO_LPU>2026-12-29</DO_LPU>"));
+    QVERIFY(expected.contains("<DO_LPU>2026-12-29T10:00:00</DO_LPU>"));
+    QVERIFY(QFile::remove(byDataset));
+
+    TScriptedDialogService dialogs;
+    QString archive;
+    QVERIFY(exportMerge(e, dialogs, archive));
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY(TArchive::ExtractFlat(archive, dir.path(), error));
+    QCOMPARE(recordsPart(dir.filePath(QStringLiteral("appluni_045_261230.xml"))), expected);
+}
+
+// A package staged in one pass gives the rows the general path gives; a
+// package the pass does not read (a comment inside a value) goes the
+// general way with the same result, and a refused one leaves the log
+// without the staging line.
+void TestApplExchange::mergeInOnePassAsTheGeneralPath()
+{
+    TEnv source;
+    QVERIFY(source.Ok);
+    QVERIFY(trickyRows(source));
+    TScriptedDialogService dialogs;
+    QString archive;
+    QVERIFY(exportMerge(source, dialogs, archive));
+
+    TEnv one;
+    QVERIFY(one.Ok);
+    bool streamed = false;
+    QString why;
+    QVERIFY2(mergeInto(one, archive, streamed, why), qPrintable(why));
+    QVERIFY2(streamed, qPrintable(why));
+    const QStringList rows = applRows(one);
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows.at(0).contains("|A & B <\"c\"> 'd' и ещё|0|ApplUni_045_261230.zip"), qPrintable(rows.at(0)));
+    QVERIFY2(rows.at(1).contains("|<null>|<null>|<null>|0|"), qPrintable(rows.at(1)));
+
+    // The same package with a comment inside a surname, stamped again.
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY(TArchive::ExtractFlat(archive, dir.path(), error));
+    const QString package = dir.filePath(QStringLiteral("appluni_045_261230.xml"));
+    QFile f(package);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    QStringEncoder enc("windows-1251");
+    const QByteArray surname = enc.encode(QStringLiteral("<FAM>ЖУКОВ</FAM>"));
+    QVERIFY(bytes.contains(surname));
+    bytes.replace(surname, QByteArray(enc.encode(QStringLiteral("<FAM>ЖУ<!-- x -->КОВ</FAM>"))));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    QVERIFY(!StampPackageChecksum(package).isEmpty());
+    const QString commented = source.Out.filePath(QStringLiteral("commented/ApplUni_045_261230.zip"));
+    QVERIFY(QDir().mkpath(QFileInfo(commented).path()));
+    QVERIFY(TArchive::CreateZip(commented, package, error));
+    TEnv general;
+    QVERIFY(general.Ok);
+    QVERIFY2(mergeInto(general, commented, streamed, why), qPrintable(why));
+    QVERIFY(!streamed);
+    QVERIFY2(why.contains(QStringLiteral("комментарий")), qPrintable(why));
+    QCOMPARE(applRows(general), rows);
+    QCOMPARE(general.Log.Text().count(QStringLiteral("Внимание! Идет загрузка в таблицу TMP_MA_APPL")), 1);
+
+    // Refused: the checksum no longer holds.
+    bytes.replace(QByteArray(enc.encode(QStringLiteral("ЯКОВЛЕВ"))),
+                  QByteArray(enc.encode(QStringLiteral("ЯКОВЛЕВА"))));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    const QString tampered = source.Out.filePath(QStringLiteral("tampered/ApplUni_045_261230.zip"));
+    QVERIFY(QDir().mkpath(QFileInfo(tampered).path()));
+    QVERIFY(TArchive::CreateZip(tampered, package, error));
+    TEnv refused;
+    QVERIFY(refused.Ok);
+    QVERIFY(!mergeInto(refused, tampered, streamed, why));
+    QVERIFY2(why.startsWith(QStringLiteral("Не пройдена проверка контрольной суммы пакета!")), qPrintable(why));
+    QVERIFY(!refused.Log.Text().contains(QStringLiteral("Внимание! Идет загрузка")));
+    QCOMPARE(refused.Value("select count(*) from ma_appl"), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestApplExchange)

@@ -63,6 +63,8 @@ private slots:
     void r2OverlapsThenLeftOver();
     void parameterErrors_data();
     void parameterErrors();
+    void checksRefuse_data();
+    void checksRefuse();
     void failedRunKeepsTheOldFile();
     void deleteSheetsKeepsAValidBook();
 
@@ -305,11 +307,57 @@ void TestReportRList::parameterErrors()
         QVERIFY(!report.LoadTemplate(Out.filePath(QStringLiteral("nosuch"))));
     if (withTemplate)
         QVERIFY(!report.Run(reportNo, &log));
-    QVERIFY(!Dialogs->Boxes.isEmpty());
-    QVERIFY2(Dialogs->Boxes.first().Text.startsWith(box), qPrintable(Dialogs->AllText()));
-    QCOMPARE(Dialogs->Boxes.first().Caption, QStringLiteral("Ошибка"));
+    // The refusal comes back to the caller, who shows it.
+    QVERIFY2(report.Refusal().startsWith(box), qPrintable(report.Refusal()));
+    QVERIFY(Dialogs->Boxes.isEmpty());
     QVERIFY(log.Lines().isEmpty()); // nothing started
     QVERIFY(!QFile::exists(report.Param()->FileName));
+}
+
+void TestReportRList::checksRefuse_data()
+{
+    QTest::addColumn<int>("reportNo");
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<QString>("file"); // relative to the output folder; "" empty, "/..." absolute
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("no file name") << 1 << kG1 << QString() << QStringLiteral("Не внесено имя файла!");
+    QTest::newRow("blank file name") << 2 << QString() << QStringLiteral("   ")
+                                     << QStringLiteral("Не внесено имя файла!");
+    QTest::newRow("no folder") << 1 << QString() << QStringLiteral("нет/r.xlsx")
+                               << QStringLiteral("Не найдена указанная папка для отчета!");
+    QTest::newRow("r1 without sector") << 1 << QString() << QStringLiteral("r.xlsx")
+                                       << QStringLiteral("Не внесен участок!");
+    QTest::newRow("r2 needs no sector") << 2 << QString() << QStringLiteral("r.xlsx") << QString();
+    QTest::newRow("target is a folder") << 1 << kG1 << QStringLiteral("folder.xlsx")
+                                        << QStringLiteral("Невозможно заменить файл:\r\n");
+}
+
+void TestReportRList::checksRefuse()
+{
+    QFETCH(int, reportNo);
+    QFETCH(QString, guid);
+    QFETCH(QString, file);
+    QFETCH(QString, refusal);
+    QTemporaryDir out;
+    QVERIFY(QDir(out.path()).mkpath(QStringLiteral("folder.xlsx")));
+    TClassReportRList report;
+    report.SetConnection(Db->Database());
+    report.Param()->SectorGuid = guid;
+    report.Param()->FileName = file.trimmed().isEmpty() ? file : out.filePath(file);
+    const bool checked = report.CheckParams(reportNo) && report.CheckReplace();
+    QCOMPARE(checked, refusal.isEmpty());
+    QVERIFY2(report.Refusal().startsWith(refusal), qPrintable(report.Refusal()));
+    if (refusal.isEmpty()) {
+        QCOMPARE(report.Refusal(), QString());
+        QCOMPARE(report.Param()->Folder, QDir(out.path()).absolutePath());
+        QVERIFY(!report.TargetExists());
+    }
+    if (file == QStringLiteral("folder.xlsx")) {
+        QVERIFY(report.TargetExists());
+        QVERIFY(report.Refusal().endsWith(QStringLiteral("\r\nВозможно он используется")));
+    }
+    QVERIFY(Dialogs->Boxes.isEmpty());
+    QCOMPARE(QDir(out.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files).size(), 0);
 }
 
 void TestReportRList::failedRunKeepsTheOldFile()

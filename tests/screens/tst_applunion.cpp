@@ -6,6 +6,8 @@
 #include "ClassLpuUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "FormApplUnionUnit.h"
+#include "FormInfoViewUnit.h"
+#include "ModalDriverUnit.h"
 #include "ProgressLogUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
@@ -81,7 +83,6 @@ void TestApplUnion::stageAndLoad()
         TFormApplUnion form;
         form.Settings = to.Settings.get();
         form.SetConnection(to.Db.Database());
-        form.SummaryModal = false;
         QVERIFY(form.LoadLpu(45));
         form.show();
         QCOMPARE(stagingTables(to.Db), 1);
@@ -97,7 +98,14 @@ void TestApplUnion::stageAndLoad()
         form.SBLoadXMLFileClick();
         QCOMPARE(form.LabelCount->text(), QStringLiteral("Загружено записей во временную таблицу из файла слияния: 2"));
         QVERIFY(form.EditXMLFile->text().endsWith(QStringLiteral("ApplUni_045_261230.zip")));
+        // The summary window comes up modally; the clerk closes it.
+        bool summaryShown = false;
+        WhenModal<TFormInfoView>([&summaryShown](TFormInfoView* info) {
+            summaryShown = true;
+            info->close();
+        });
         form.BitBtnStartClick();
+        QVERIFY(summaryShown);
         QCOMPARE(to.Count(QStringLiteral("select count(*) from ma_appl where status=0 and lpunpp=45")), 2);
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }

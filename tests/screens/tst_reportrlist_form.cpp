@@ -57,6 +57,7 @@ private slots:
     void okChecks();
     void replaceQuestion();
     void wholeRun();
+    void refusalsShowTheirBox();
 
 private:
     QTemporaryDir FFolder;
@@ -183,6 +184,35 @@ void TestReportForm::wholeRun()
     QVERIFY2(b.Ok, qPrintable(b.Error));
     QCOMPARE(b.Text("B5"), QStringLiteral("12"));
     QCOMPARE(b.Text("E9"), QStringLiteral("7"));
+}
+
+void TestReportForm::refusalsShowTheirBox()
+{
+    // A run refused before its work: the box after OK, no file, no run.
+    QVERIFY(FDb->Exec(QStringLiteral("insert into lpu (npp,name,master) values (46,'Больница без адресов',1)")));
+    const QString file = FOut.filePath(QStringLiteral("r46.xlsx"));
+    TFormReportRList r2(nullptr, FDb->Database(), 2, QString(), 46);
+    r2.FrFile->SetPath(file);
+    QTimer::singleShot(50, &r2, [&r2] { r2.BBOK->click(); });
+    QVERIFY(!r2.Execute());
+    QCOMPARE(FDialogs->Boxes.size(), 1);
+    QCOMPARE(FDialogs->Boxes.first().Text, QStringLiteral("Не обнаружено ни одного адреса для данного ЛПУ!"));
+    QCOMPARE(FDialogs->Boxes.first().Caption, QStringLiteral("Ошибка"));
+    QVERIFY(!QFileInfo::exists(file));
+
+    // A target that cannot be replaced: the question, then the box.
+    const QString folder = FOut.filePath(QStringLiteral("folder.xlsx"));
+    QVERIFY(QDir().mkpath(folder));
+    TFormReportRList r1(nullptr, FDb->Database(), 1, kSector, 0);
+    r1.FrFile->SetPath(folder);
+    FDialogs->Boxes.clear();
+    FDialogs->Answers = {mbYes};
+    QVERIFY(!r1.AcceptParams());
+    QCOMPARE(FDialogs->Boxes.size(), 2);
+    QCOMPARE(FDialogs->Boxes.at(0).Text, QStringLiteral("Файл уже существует, заменить?"));
+    QCOMPARE(FDialogs->Boxes.at(1).Text,
+             QStringLiteral("Невозможно заменить файл:\r\n") + folder + QStringLiteral("\r\nВозможно он используется"));
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 QTEST_MAIN(TestReportForm)

@@ -6,6 +6,7 @@
 #include "ClassMainSettingsUnit.h"
 #include "ClassReportRListUnit.h"
 #include "DataModuleUnit.h"
+#include "DialogServiceUnit.h"
 #include "FbDatabaseUnit.h"
 #include "TerminalServicesUnit.h"
 
@@ -84,10 +85,21 @@ int CliReport(const QString& folder, const QStringList& input, TTerminalDialogSe
             return 1;
         }
     }
-    if (!rep.CheckParams(report) || !rep.ConfirmReplace())
+    // A refusal is shown as the program's error box; a run that failed
+    // after its start has printed its lines.
+    auto refused = [&rep] {
+        if (!rep.Refusal().isEmpty())
+            TClassCFDialog::ShowError(rep.Refusal());
         return 1;
-    if (!rep.LoadTemplate(settings.TemplatesFolder()) || !rep.Run(report, &log))
+    };
+    if (!rep.CheckParams(report))
+        return refused();
+    if (rep.TargetExists() && TClassCFDialog::MessageBox(TClassReportRList::ReplaceQuestion(),
+                                                         TClassReportRList::ReplaceCaption(), mbYes | mbNo,
+                                                         mkConfirmation) != mbYes)
         return 1;
+    if (!rep.CheckReplace() || !rep.LoadTemplate(settings.TemplatesFolder()) || !rep.Run(report, &log))
+        return refused();
     TerminalPrint(QStringLiteral("Строк отчета: ") + QString::number(rep.RowsWritten()));
     TerminalPrint(p->FileName, true);
     return 0;
