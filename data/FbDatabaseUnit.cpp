@@ -18,7 +18,7 @@ using namespace Firebird;
 namespace {
 // The parameter block of an attachment or a new database.
 IXpbBuilder* makeDpb(CheckStatusWrapper* st, const QString& databaseName, const QString& user, const QString& password,
-                     bool create, const QByteArray& charset = QByteArrayLiteral("UTF8"))
+                     bool create)
 {
     IXpbBuilder* dpb = TFbEngine::Util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
     if (st->getState() & IStatus::STATE_ERRORS)
@@ -27,7 +27,7 @@ IXpbBuilder* makeDpb(CheckStatusWrapper* st, const QString& databaseName, const 
     dpb->insertString(st, isc_dpb_user_name, u.constData());
     if (!password.isEmpty())
         dpb->insertString(st, isc_dpb_password, password.toUtf8().constData());
-    dpb->insertString(st, isc_dpb_lc_ctype, charset.constData());
+    dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
     // File names are passed as UTF-8 whatever the locale says.
     dpb->insertTag(st, isc_dpb_utf8_filename);
     dpb->insertString(st, isc_dpb_config, TFbEngine::ProviderConfig(databaseName).toUtf8().constData());
@@ -150,7 +150,7 @@ bool TFbDatabase::Open()
     }
     IMaster* master = TFbEngine::Master();
     CheckStatusWrapper st(master->getStatus());
-    IXpbBuilder* dpb = makeDpb(&st, FDatabaseName, FUserName, FPassword, false, FCharacterSet);
+    IXpbBuilder* dpb = makeDpb(&st, FDatabaseName, FUserName, FPassword, false);
     IAttachment* att = nullptr;
     if (!(st.getState() & IStatus::STATE_ERRORS)) {
         IProvider* prov = master->getDispatcher();

@@ -60,11 +60,6 @@ public:
     void SetUserName(const QString& name) { FUserName = name; }
     QString UserName() const { return FUserName; }
     void SetPassword(const QString& password) { FPassword = password; }
-    // The character set of the attachment's texts, "UTF8" unless set before
-    // Open (the query layer binds and reads texts as UTF-8: another set is
-    // for code that writes its own messages, such as a bulk load).
-    void SetCharacterSet(const QByteArray& name) { FCharacterSet = name; }
-    QByteArray CharacterSet() const { return FCharacterSet; }
 
     bool Open();
     // Commits the work still open (rolls it back when the commit fails),
@@ -114,7 +109,6 @@ private:
     QString FDatabaseName;
     QString FUserName = QStringLiteral("SYSDBA");
     QString FPassword;
-    QByteArray FCharacterSet = QByteArrayLiteral("UTF8");
     QString FLastError;
     TFbOpenFailure FLastFailure = TFbOpenFailure::None;
     Firebird::IAttachment* FAttachment = nullptr;
