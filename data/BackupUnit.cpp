@@ -7,6 +7,7 @@
 #include "FbEngineUnit.h"
 #include "ProgressLogUnit.h"
 #include "ServicesUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,7 @@ TSnapshot snapshot(TFbDatabase* db)
 {
     TSnapshot s;
     TClassConnectionIB c(db);
+    TTransactionGuard guard(&c);
     if (c.Execute(QStringLiteral("select val_str from dbset where upper(name)='DBGUID'")) && c.DataSet()) {
         c.DataSet()->First();
         if (!c.DataSet()->Eof())
@@ -91,7 +93,7 @@ TSnapshot snapshot(TFbDatabase* db)
         }
         c.Close();
     }
-    c.Commit();
+    guard.Commit();
     return s;
 }
 
@@ -212,8 +214,9 @@ TBackupResult RunBackup(TFbDatabase* database, TClassMainSettings* settings, con
         return r;
     }
     // Work still open belongs in the copy.
-    if (database->InTransaction() && !database->Commit()) {
-        r.ErrorText = coded(kC5, database->LastError());
+    QString pending;
+    if (!TTransactionGuard::CommitPending(database, &pending)) {
+        r.ErrorText = coded(kC5, pending);
         return r;
     }
     const TSnapshot before = snapshot(database);
@@ -292,9 +295,10 @@ TBackupResult RunRestore(TFbDatabase* database, TClassMainSettings* settings, co
         r.ErrorText = coded(kC8, problem);
         return r;
     }
-    if (database->InTransaction() && !database->Commit()) {
+    QString pending;
+    if (!TTransactionGuard::CommitPending(database, &pending)) {
         removeFile(side);
-        r.ErrorText = coded(kC5, database->LastError());
+        r.ErrorText = coded(kC5, pending);
         return r;
     }
     swapIn(database, dbPath, side, r, log);

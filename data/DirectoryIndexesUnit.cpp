@@ -75,34 +75,33 @@ bool TDirectoryIndexes::SetForcedWrites(TFbDatabase* database, bool on, QString&
     if (!database || TFbEngine::IsRemoteName(database->DatabaseName()))
         return false;
     Firebird::IMaster* master = TFbEngine::Master();
-    Firebird::CheckStatusWrapper st(master->getStatus());
-    Firebird::IXpbBuilder* dpb = TFbEngine::Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&st, isc_dpb_user_name, database->UserName().toUtf8().constData());
-    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
-    dpb->insertTag(&st, isc_dpb_utf8_filename);
-    dpb->insertString(&st, isc_dpb_config, TFbEngine::ProviderConfig(database->DatabaseName()).toUtf8().constData());
-    dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
-    Firebird::IAttachment* att = nullptr;
-    if (!(st.getState() & Firebird::IStatus::STATE_ERRORS)) {
-        Firebird::IProvider* prov = master->getDispatcher();
-        const QByteArray file = TFbEngine::FileNameBytes(database->DatabaseName());
-        att = prov->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        prov->release();
+    TFbHandle<Firebird::IStatus> status(master->getStatus());
+    Firebird::CheckStatusWrapper st(status.Get());
+    TFbHandle<Firebird::IXpbBuilder> dpb(
+        TFbEngine::Util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    TFbHandle<Firebird::IAttachment> att;
+    if (dpb) {
+        dpb->insertString(&st, isc_dpb_user_name, database->UserName().toUtf8().constData());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertTag(&st, isc_dpb_utf8_filename);
+        dpb->insertString(&st, isc_dpb_config,
+                          TFbEngine::ProviderConfig(database->DatabaseName()).toUtf8().constData());
+        dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
     }
-    dpb->dispose();
+    if (!(st.getState() & Firebird::IStatus::STATE_ERRORS)) {
+        TFbHandle<Firebird::IProvider> prov(master->getDispatcher());
+        const QByteArray file = TFbEngine::FileNameBytes(database->DatabaseName());
+        att.Reset(prov->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+    }
     if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
         error = TFbEngine::FormatStatus(&st);
-        st.dispose();
         return false;
     }
-    att->detach(&st);
-    const bool ok = !(st.getState() & Firebird::IStatus::STATE_ERRORS);
-    if (!ok) {
-        att->release();
+    if (!att.End(st, [](Firebird::IAttachment* a, Firebird::CheckStatusWrapper* w) { a->detach(w); })) {
         error = TFbEngine::FormatStatus(&st);
+        return false;
     }
-    st.dispose();
-    return ok;
+    return true;
 }
 
 bool TDirectoryIndexes::Suspend(QString& error)

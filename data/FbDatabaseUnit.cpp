@@ -149,25 +149,22 @@ bool TFbDatabase::Open()
         return false;
     }
     IMaster* master = TFbEngine::Master();
-    CheckStatusWrapper st(master->getStatus());
-    IXpbBuilder* dpb = makeDpb(&st, FDatabaseName, FUserName, FPassword, false);
-    IAttachment* att = nullptr;
+    TFbHandle<IStatus> status(master->getStatus());
+    CheckStatusWrapper st(status.Get());
+    TFbHandle<IXpbBuilder> dpb(makeDpb(&st, FDatabaseName, FUserName, FPassword, false));
+    TFbHandle<IAttachment> att;
     if (!(st.getState() & IStatus::STATE_ERRORS)) {
-        IProvider* prov = master->getDispatcher();
+        TFbHandle<IProvider> prov(master->getDispatcher());
         const QByteArray file = TFbEngine::FileNameBytes(FDatabaseName);
-        att = prov->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        prov->release();
+        att.Reset(prov->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
     }
     if (st.getState() & IStatus::STATE_ERRORS) {
         FLastError = TFbEngine::FormatStatus(&st);
         FLastFailure = classify(st.getErrors(), FDatabaseName);
-        att = nullptr;
+        att.Reset();
     }
-    if (dpb)
-        dpb->dispose();
-    st.dispose();
-    FAttachment = att;
-    return att != nullptr;
+    FAttachment = std::move(att);
+    return Connected();
 }
 
 TFbOpenFailure TFbDatabase::CheckDatabaseFile(const QString& path)
@@ -242,28 +239,21 @@ void TFbDatabase::Close()
     const QList<TFbClient*> clients = FClients;
     for (TFbClient* c : clients)
         c->DatabaseClosing(false);
-    CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+    TFbHandle<IStatus> status(TFbEngine::Master()->getStatus());
+    CheckStatusWrapper st(status.Get());
     if (FTransaction) {
         // Work still open is committed, as the database component always did;
         // what cannot be committed is rolled back.
         FTransaction->commit(&st);
         if (st.getState() & IStatus::STATE_ERRORS) {
             FLastError = TFbEngine::FormatStatus(&st);
-            st.init();
-            FTransaction->rollback(&st);
-            if (st.getState() & IStatus::STATE_ERRORS)
-                FTransaction->release();
+            FTransaction.End(st, [](ITransaction* t, CheckStatusWrapper* w) { t->rollback(w); });
+        } else {
+            (void)FTransaction.Take(); // a successful commit released the interface
         }
-        FTransaction = nullptr;
     }
-    st.init();
-    FAttachment->detach(&st);
-    if (st.getState() & IStatus::STATE_ERRORS) {
+    if (!FAttachment.End(st, [](IAttachment* a, CheckStatusWrapper* w) { a->detach(w); }))
         FLastError = TFbEngine::FormatStatus(&st);
-        FAttachment->release();
-    }
-    FAttachment = nullptr;
-    st.dispose();
 }
 
 bool TFbDatabase::StartTransaction()
@@ -275,17 +265,17 @@ bool TFbDatabase::StartTransaction()
         FLastError = QStringLiteral("База данных не подключена.");
         return false;
     }
-    CheckStatusWrapper st(TFbEngine::Master()->getStatus());
-    ITransaction* tra = FAttachment->startTransaction(&st, sizeof(kTpb), kTpb);
+    TFbHandle<IStatus> status(TFbEngine::Master()->getStatus());
+    CheckStatusWrapper st(status.Get());
+    TFbHandle<ITransaction> tra(FAttachment->startTransaction(&st, sizeof(kTpb), kTpb));
     if (st.getState() & IStatus::STATE_ERRORS) {
         FLastError = TFbEngine::FormatStatus(&st);
-        tra = nullptr;
+        tra.Reset();
     }
-    st.dispose();
-    FTransaction = tra;
-    if (tra)
+    FTransaction = std::move(tra);
+    if (FTransaction)
         ++FTransactionNumber;
-    return tra != nullptr;
+    return InTransaction();
 }
 
 bool TFbDatabase::ExecuteImmediate(const QString& sql)
@@ -293,13 +283,14 @@ bool TFbDatabase::ExecuteImmediate(const QString& sql)
     FLastError.clear();
     if (!FTransaction && !StartTransaction())
         return false;
-    CheckStatusWrapper st(TFbEngine::Master()->getStatus());
+    TFbHandle<IStatus> status(TFbEngine::Master()->getStatus());
+    CheckStatusWrapper st(status.Get());
     const QByteArray text = sql.toUtf8();
-    FAttachment->execute(&st, FTransaction, text.size(), text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+    FAttachment->execute(&st, FTransaction.Get(), text.size(), text.constData(), 3, nullptr, nullptr, nullptr,
+                         nullptr);
     const bool ok = !(st.getState() & IStatus::STATE_ERRORS);
     if (!ok)
         FLastError = TFbEngine::FormatStatus(&st);
-    st.dispose();
     return ok;
 }
 
@@ -311,24 +302,22 @@ bool TFbDatabase::EndTransaction(bool commit)
     const QList<TFbClient*> clients = FClients;
     for (TFbClient* c : clients)
         c->TransactionEnding();
-    CheckStatusWrapper st(TFbEngine::Master()->getStatus());
-    if (commit)
+    TFbHandle<IStatus> status(TFbEngine::Master()->getStatus());
+    CheckStatusWrapper st(status.Get());
+    bool ok;
+    if (commit) {
+        // A failed commit leaves the transaction for a rollback.
         FTransaction->commit(&st);
-    else
-        FTransaction->rollback(&st);
-    bool ok = !(st.getState() & IStatus::STATE_ERRORS);
-    if (ok) {
-        FTransaction = nullptr; // the interface is released by a successful commit/rollback
+        ok = !(st.getState() & IStatus::STATE_ERRORS);
+        if (ok)
+            (void)FTransaction.Take(); // a successful commit released the interface
     } else {
-        FLastError = TFbEngine::FormatStatus(&st);
-        if (!commit) {
-            // A transaction that cannot even be rolled back is dead (lost
-            // connection): drop it so that a new one can start.
-            FTransaction->release();
-            FTransaction = nullptr;
-        }
+        // A transaction that cannot even be rolled back is dead (lost
+        // connection): it is dropped so that a new one can start.
+        ok = FTransaction.End(st, [](ITransaction* t, CheckStatusWrapper* w) { t->rollback(w); });
     }
-    st.dispose();
+    if (!ok)
+        FLastError = TFbEngine::FormatStatus(&st);
     return ok;
 }
 

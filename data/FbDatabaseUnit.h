@@ -8,6 +8,7 @@
 // exceptions: the operation returns false and LastError() holds the
 // engine's message. The password is never logged nor put into a message.
 #include "ClassComponentUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QList>
 #include <QString>
@@ -65,7 +66,7 @@ public:
     // Commits the work still open (rolls it back when the commit fails),
     // releases every statement and detaches.
     void Close();
-    bool Connected() const { return FAttachment != nullptr; }
+    bool Connected() const { return bool(FAttachment); }
     QString LastError() const { return FLastError; }
     // Why the last Open failed (None after a successful one).
     TFbOpenFailure LastFailure() const { return FLastFailure; }
@@ -78,7 +79,7 @@ public:
     static QString FailureText(TFbOpenFailure failure, const QString& databaseName);
 
     // The default transaction.
-    bool InTransaction() const { return FTransaction != nullptr; }
+    bool InTransaction() const { return bool(FTransaction); }
     bool StartTransaction();
     bool Commit();
     bool Rollback();
@@ -97,8 +98,8 @@ public:
     static bool CreateDatabase(const QString& path, const QString& user, const QString& password, QString* error);
 
     // For the query layer.
-    Firebird::IAttachment* Attachment() const { return FAttachment; }
-    Firebird::ITransaction* Transaction() const { return FTransaction; }
+    Firebird::IAttachment* Attachment() const { return FAttachment.Get(); }
+    Firebird::ITransaction* Transaction() const { return FTransaction.Get(); }
     void AddClient(TFbClient* client);
     void RemoveClient(TFbClient* client);
     void SetLastError(const QString& text) { FLastError = text; }
@@ -111,8 +112,8 @@ private:
     QString FPassword;
     QString FLastError;
     TFbOpenFailure FLastFailure = TFbOpenFailure::None;
-    Firebird::IAttachment* FAttachment = nullptr;
-    Firebird::ITransaction* FTransaction = nullptr;
+    TFbHandle<Firebird::IAttachment> FAttachment;
+    TFbHandle<Firebird::ITransaction> FTransaction;
     quint64 FTransactionNumber = 0;
     int FGuardLevel = 0;
     QList<TFbClient*> FClients;

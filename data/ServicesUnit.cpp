@@ -1,6 +1,7 @@
 #include "ServicesUnit.h"
 
 #include "FbEngineUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <firebird/Interface.h>
 
@@ -37,10 +38,11 @@ bool runService(const QString& database, bool backup, const QString& backupFile,
     const QByteArray manager = (host.isEmpty() ? QString() : host + QStringLiteral(":")).toUtf8() + "service_mgr";
     IMaster* master = TFbEngine::Master();
     IUtil* util = master->getUtilInterface();
-    CheckStatusWrapper st(master->getStatus());
-    IService* svc = nullptr;
-    IXpbBuilder* attach = util->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
-    IXpbBuilder* start = util->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+    TFbHandle<IStatus> status(master->getStatus());
+    CheckStatusWrapper st(status.Get());
+    TFbHandle<IService> svc;
+    TFbHandle<IXpbBuilder> attach(util->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0));
+    TFbHandle<IXpbBuilder> start(util->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0));
     bool ok = !failed(st);
     if (ok) {
         attach->insertString(&st, isc_spb_user_name,
@@ -62,10 +64,9 @@ bool runService(const QString& database, bool backup, const QString& backupFile,
         ok = !failed(st);
     }
     if (ok) {
-        IProvider* prov = master->getDispatcher();
-        svc =
-            prov->attachServiceManager(&st, manager.constData(), attach->getBufferLength(&st), attach->getBuffer(&st));
-        prov->release();
+        TFbHandle<IProvider> prov(master->getDispatcher());
+        svc.Reset(
+            prov->attachServiceManager(&st, manager.constData(), attach->getBufferLength(&st), attach->getBuffer(&st)));
         ok = !failed(st) && svc;
     }
     if (ok) {
@@ -98,17 +99,10 @@ bool runService(const QString& database, bool backup, const QString& backupFile,
     if (!ok && error)
         *error = TFbEngine::FormatStatus(&st);
     if (svc) {
-        CheckStatusWrapper st2(master->getStatus());
-        svc->detach(&st2);
-        if (failed(st2))
-            svc->release();
-        st2.dispose();
+        TFbHandle<IStatus> status2(master->getStatus());
+        CheckStatusWrapper st2(status2.Get());
+        svc.End(st2, [](IService* s, CheckStatusWrapper* w) { s->detach(w); });
     }
-    if (attach)
-        attach->dispose();
-    if (start)
-        start->dispose();
-    st.dispose();
     return ok;
 }
 } // namespace

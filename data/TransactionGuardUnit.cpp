@@ -6,6 +6,33 @@
 
 namespace {
 const QString kGuardError = QStringLiteral("Ошибка при завершении транзакции. TClassConnectionIB\r\n");
+const QString kGuardBusy = QStringLiteral("Транзакция занята незавершенной операцией.");
+} // namespace
+
+bool TTransactionGuard::CommitPending(TFbDatabase* database, QString* error)
+{
+    QString why;
+    if (!database || !database->Connected())
+        why = QStringLiteral("База данных не подключена.");
+    else if (database->GuardLevel() > 0)
+        why = kGuardBusy;
+    else if (database->InTransaction() && !database->Commit())
+        why = database->LastError();
+    if (error)
+        *error = why;
+    return why.isEmpty();
+}
+
+bool TTransactionGuard::CommitPending(TClassConnectionBase* connection)
+{
+    if (!connection)
+        return false;
+    auto* ib = dynamic_cast<TClassConnectionIB*>(connection);
+    if (ib && ib->Database() && ib->Database()->GuardLevel() > 0) {
+        connection->Errors().Add(kGuardError + kGuardBusy);
+        return false;
+    }
+    return !connection->InTransaction() || connection->Commit();
 }
 
 TTransactionGuard::TTransactionGuard(TClassConnectionBase* connection, TPending pending) : FConnection(connection)

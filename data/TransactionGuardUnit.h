@@ -63,6 +63,14 @@ public:
     void Dismiss();
     QString LastError() const { return FLastError; }
 
+    // Commits the work the shared transaction holds, outside any guard
+    // (before the database is copied, or so that a view reads the current
+    // state). Refused while a guard of the database is alive: the guard owns
+    // the transaction and its unfinished work is not to be committed by
+    // someone else. false: error (or the connection's error list) tells.
+    static bool CommitPending(TFbDatabase* database, QString* error = nullptr);
+    static bool CommitPending(TClassConnectionBase* connection);
+
 private:
     enum TState { stIdle, stActive, stDone, stFailed };
     void Begin(TPending pending);

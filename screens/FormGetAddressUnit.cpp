@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -712,15 +713,25 @@ void TFormGetAddress::OpenHouseListEditor()
     l->addWidget(memo, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &editor);
+    // Enter starts a new line in the list, so the list is taken with F9 or
+    // Ctrl+Enter, as OK is everywhere else in the program.
+    auto* ok = new QPushButton(QStringLiteral("OK (F9)"), &editor);
     ok->setObjectName(QStringLiteral("BBOK"));
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), &editor);
+    ok->setAutoDefault(false);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена (Esc)"), &editor);
     cancel->setObjectName(QStringLiteral("BBCancel"));
+    cancel->setAutoDefault(false);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     l->addLayout(buttons);
     connect(ok, &QPushButton::clicked, &editor, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, &editor, &QDialog::reject);
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_F9), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* take = new QShortcut(key, &editor);
+        take->setContext(Qt::WindowShortcut);
+        connect(take, &QShortcut::activated, &editor, &QDialog::accept);
+    }
     editor.resize(300, 360);
     if (RunModal(&editor) == QDialog::Accepted)
         AcceptHouseListText(memo->toPlainText());

@@ -13,6 +13,7 @@
 #include "FrameBaseUnit.h"
 #include "FrameFomsPolicyUnit.h"
 #include "FrameSelectSectorUnit.h"
+#include "TransactionGuardUnit.h"
 #include "WindowPlacementUnit.h"
 
 #include <QAction>
@@ -508,9 +509,10 @@ bool TFormMAApplEdit::Write()
             QStringLiteral("update ma_appl set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where guid=:guid");
     }
     TClassConnectionIB q(FDb);
-    if (!q.ExecuteWithParams(text, values, names) || !q.Commit()) {
+    TTransactionGuard guard(&q);
+    if (!q.ExecuteWithParams(text, values, names) || !guard.Commit()) {
         const QString why = q.Errors().JoinMessages(QStringLiteral("\r\n"));
-        q.Rollback();
+        guard.Rollback(); // before the box: nothing stays open while it is shown
         TClassCFDialog::ShowError(QStringLiteral("Ошибка при записи изменений в БД!\r\n") + why, kError);
         return false;
     }

@@ -52,7 +52,7 @@ void TRegisterTransaction::Rollback()
 bool TRegisterTransaction::CommitPending(TComponent* component)
 {
     std::unique_ptr<TClassConnectionBase> c(component ? TClassConnectionBase::CreateFor(component) : nullptr);
-    return c && (!c->InTransaction() || c->Commit());
+    return TTransactionGuard::CommitPending(c.get());
 }
 
 QVariant TRegisterTransaction::Scalar(TComponent* component, const QString& sql, const QVariantList& values,

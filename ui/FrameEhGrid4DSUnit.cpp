@@ -1,15 +1,8 @@
 #include "FrameEhGrid4DSUnit.h"
 
-#include "ClassCFDateUnit.h"
 #include "ClassConnectionBaseUnit.h"
 #include "ClassXLSUnit.h"
 #include "DialogServiceUnit.h"
-#include "GridAutoFilterUnit.h"
-#include "GridColumnsUnit.h"
-#include "GridFetchUnit.h"
-#include "GridModelUnit.h"
-#include "GridSelectionUnit.h"
-#include "GridToolsUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,17 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -45,7 +31,7 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     SetVersion(QStringLiteral("TFrameEhGrid4DS"), QStringLiteral("1.0.0.31"), true, QString(),
                QStringLiteral("22.09.2010\\30.08.2016"));
     setObjectName(QStringLiteral("FrameEhGrid4DS"));
-    FClock.start();
+    FStatus = new TGridStatus(this);
 
     BuildTools();
 
@@ -134,8 +120,6 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
 
 TFrameEhGrid4DS::~TFrameEhGrid4DS()
 {
-    if (FWaitCursor)
-        QApplication::restoreOverrideCursor();
     if (FFindDialog)
         delete FFindDialog.data();
     FFetch->FreeConnections();
@@ -234,21 +218,6 @@ TComponent* TFrameEhGrid4DS::GetConnection() const
     return MainConnection() ? MainConnection()->GetComponent() : nullptr;
 }
 
-TDataSet* TFrameEhGrid4DS::DataSet() const
-{
-    return FFetch->DataSet();
-}
-
-TClassConnectionBase* TFrameEhGrid4DS::MainConnection() const
-{
-    return FFetch->Main();
-}
-
-int TFrameEhGrid4DS::ConnectionKind() const
-{
-    return FFetch->Kind();
-}
-
 void TFrameEhGrid4DS::Clear()
 {
     FFetch->StopBackground();
@@ -273,10 +242,7 @@ void TFrameEhGrid4DS::Clear()
     }
     FSQLText.clear();
     AutoReRun = true;
-    if (FWaitCursor) {
-        QApplication::restoreOverrideCursor();
-        FWaitCursor = false;
-    }
+    FStatus->RestoreCursor();
     if (FrameGrid)
         SortMarksShown();
 }
@@ -308,21 +274,11 @@ void TFrameEhGrid4DS::SetQueryText(const QString& text)
         MainConnection()->SetSQL(text);
 }
 
-void TFrameEhGrid4DS::SetWhereFilter(const QString& text)
-{
-    SetFilterCondition(text, {}, {});
-}
-
 void TFrameEhGrid4DS::SetFilterCondition(const QString& sqlWithParams, const QVariantList& values,
                                          const QStringList& names)
 {
     FComposer.SetFilter(sqlWithParams, values, names);
     Rebuild(true);
-}
-
-void TFrameEhGrid4DS::SetWhereStatement(int index, const QString& text)
-{
-    SetWhereStatement(index, text, {}, {});
 }
 
 void TFrameEhGrid4DS::SetWhereStatement(int index, const QString& text, const QVariantList& values,
@@ -335,35 +291,10 @@ void TFrameEhGrid4DS::SetWhereStatement(int index, const QString& text, const QV
         Rebuild(true);
 }
 
-QString TFrameEhGrid4DS::WhereStatement(int index) const
-{
-    return FComposer.WherePart(index);
-}
-
 void TFrameEhGrid4DS::ClearWhereStatements(const QList<int>& indices)
 {
     if (FComposer.ClearWhereParts(indices) && AutoReRun)
         Rebuild(true);
-}
-
-QString TFrameEhGrid4DS::WhereStatementAll() const
-{
-    return FComposer.WherePartsText();
-}
-
-void TFrameEhGrid4DS::SetOrderBy(const QString& text)
-{
-    FComposer.SetOrderBy(text);
-}
-
-void TFrameEhGrid4DS::SetQueryParam(const QString& name, const QVariant& value)
-{
-    FComposer.SetParam(name, value);
-}
-
-void TFrameEhGrid4DS::ClearQueryParams()
-{
-    FComposer.ClearParams();
 }
 
 bool TFrameEhGrid4DS::Rebuild(bool run)
@@ -464,26 +395,6 @@ bool TFrameEhGrid4DS::OpenAtKey(const QStringList& values)
 // ---------------------------------------------------------------------------
 // Rows fetched while idle
 
-void TFrameEhGrid4DS::SetBackgroundFetch(bool on)
-{
-    FFetch->SetBackground(on);
-}
-
-bool TFrameEhGrid4DS::BackgroundFetch() const
-{
-    return FFetch->Background();
-}
-
-void TFrameEhGrid4DS::SetInitialRows(int rows)
-{
-    FFetch->SetInitialRows(rows);
-}
-
-bool TFrameEhGrid4DS::AllFetched() const
-{
-    return FFetch->AllFetched();
-}
-
 void TFrameEhGrid4DS::AfterDataChange()
 {
     FFetch->NoteComplete();
@@ -507,41 +418,6 @@ void TFrameEhGrid4DS::ModelReset()
 
 // ---------------------------------------------------------------------------
 // Keys and position
-
-void TFrameEhGrid4DS::SetKeyFields(const QStringList& names)
-{
-    FFetch->SetKeyFields(names);
-}
-
-QStringList TFrameEhGrid4DS::GetKeyFields() const
-{
-    return FFetch->KeyFields();
-}
-
-QString TFrameEhGrid4DS::KeyFieldListText() const
-{
-    return FFetch->KeyListText();
-}
-
-int TFrameEhGrid4DS::KeyFieldCount() const
-{
-    return FFetch->KeyCount();
-}
-
-bool TFrameEhGrid4DS::SetKeyValues(const QStringList& values)
-{
-    return FFetch->SetKeyValues(values);
-}
-
-QStringList TFrameEhGrid4DS::KeyValues() const
-{
-    return FFetch->KeyValues();
-}
-
-void TFrameEhGrid4DS::RememberPosition()
-{
-    FFetch->RememberRow(FModel->DataSetRow(CurrentRow()));
-}
 
 bool TFrameEhGrid4DS::RestorePosition()
 {
@@ -574,36 +450,6 @@ void TFrameEhGrid4DS::SetColumns(const QStringList& fieldNames)
     FColumns->Set(fields, given);
 }
 
-QStringList TFrameEhGrid4DS::Columns() const
-{
-    return FColumns->Fields();
-}
-
-bool TFrameEhGrid4DS::SetColumnTitles(const QStringList& titles)
-{
-    return FColumns->SetTitles(titles);
-}
-
-QStringList TFrameEhGrid4DS::ColumnTitles() const
-{
-    return FColumns->Titles();
-}
-
-bool TFrameEhGrid4DS::SetColumnWidths(const QList<int>& widths)
-{
-    return FColumns->SetWidths(widths);
-}
-
-QList<int> TFrameEhGrid4DS::GetColumnWidths(const QStringList& fieldNames) const
-{
-    return FColumns->Widths(fieldNames);
-}
-
-int TFrameEhGrid4DS::FindColumn(const QString& fieldName) const
-{
-    return FModel->ColumnOfField(fieldName);
-}
-
 TField TFrameEhGrid4DS::FieldByName(const QString& name)
 {
     if (!DataSet())
@@ -614,16 +460,6 @@ TField TFrameEhGrid4DS::FieldByName(const QString& name)
 
 // ---------------------------------------------------------------------------
 // Data, current row, marks
-
-bool TFrameEhGrid4DS::HasData() const
-{
-    return FFetch->HasData();
-}
-
-int TFrameEhGrid4DS::RecordCount() const
-{
-    return FModel->rowCount();
-}
 
 int TFrameEhGrid4DS::CurrentRow() const
 {
@@ -685,26 +521,6 @@ void TFrameEhGrid4DS::SyncCursor()
     const int r = FModel->DataSetRow(CurrentRow());
     if (r >= 0 && r != DataSet()->RecNo())
         DataSet()->MoveTo(r);
-}
-
-QList<int> TFrameEhGrid4DS::SelectedRows() const
-{
-    return FSelection->Rows();
-}
-
-int TFrameEhGrid4DS::SelectedCount() const
-{
-    return FSelection->Count();
-}
-
-void TFrameEhGrid4DS::SetRowSelected(int row, bool selected)
-{
-    FSelection->Mark(row, selected);
-}
-
-void TFrameEhGrid4DS::ToggleRowSelected(int row)
-{
-    FSelection->Toggle(row);
 }
 
 void TFrameEhGrid4DS::ClearSelection()
@@ -788,16 +604,6 @@ void TFrameEhGrid4DS::SetAutoFilterAllowed(bool flag)
         ActionAutoFilter->setEnabled(flag);
 }
 
-void TFrameEhGrid4DS::SetToolPanel(QWidget* panel)
-{
-    FToolbar->SetOwnerPanel(panel);
-}
-
-void TFrameEhGrid4DS::SetToolLayout(bool ownerLeft)
-{
-    FToolbar->SetOwnerLeft(ownerLeft);
-}
-
 void TFrameEhGrid4DS::SetOpenExportedFiles(bool on)
 {
     TClassXLS::SetOpenExportedFiles(on);
@@ -811,74 +617,22 @@ bool TFrameEhGrid4DS::OpenExportedFiles()
 // ---------------------------------------------------------------------------
 // Status
 
-QColor TFrameEhGrid4DS::StateRunningColor()
-{
-    return QColor(255, 0, 0);
-}
-
-QColor TFrameEhGrid4DS::StateDoneColor()
-{
-    return QColor(0, 128, 128);
-}
-
-QColor TFrameEhGrid4DS::StateColor() const
-{
-    return PanelState->palette().color(QPalette::Window);
-}
-
 void TFrameEhGrid4DS::Notify(const QString& event, const QString& text)
 {
-    if (!StatusVisible())
-        return;
-    const QString e = event.trimmed().toUpper();
-    auto paint = [this](const QColor& c) {
-        QPalette p = PanelState->palette();
-        p.setColor(QPalette::Window, c);
-        PanelState->setPalette(p);
-    };
-    paint(StateRunningColor());
-    if (FWaitCursor) {
-        QApplication::restoreOverrideCursor();
-        FWaitCursor = false;
-    }
-    if (e == QStringLiteral("BEFOREOPEN")) {
-        SetStatusText(0, QString());
-        SetStatusText(2, text);
-        FStartTime = FClock.elapsed();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        FWaitCursor = true;
-        // Let the text be seen before a long step; user input waits.
-        const bool fetching = FFetch->Fetching();
-        FFetch->StopBackground();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (fetching)
-            FFetch->StartBackground();
-    } else if (e == QStringLiteral("AFTEROPEN")) {
-        paint(StateDoneColor());
-        SetStatusText(2, text + TClassCFDate::FormatDuration(true, FClock.elapsed() - FStartTime));
-    } else if (e == QStringLiteral("QUERYERROR")) {
-        SetStatusText(2, text);
-    } else if (e == QStringLiteral("TEXT")) {
-        paint(StateDoneColor());
-        SetStatusText(2, text);
-    }
+    // The idle fetching waits while a starting text is being shown.
+    const bool fetching = FFetch->Fetching();
+    FFetch->StopBackground();
+    FStatus->Notify(event, text);
+    if (fetching)
+        FFetch->StartBackground();
 }
 
 void TFrameEhGrid4DS::UpdateStatus()
 {
     if (!StatusVisible())
         return;
-    if (HasData() && FModel->rowCount() > 0) {
-        const int cur = CurrentRow();
-        QString t = QString::number(cur + 1) + QStringLiteral("/") + QString::number(FModel->rowCount());
-        if (!FFetch->AllFetched())
-            t += QStringLiteral("...");
-        SetStatusText(0, t);
-        SetStatusText(1, QStringLiteral("Выделено:") + QString::number(SelectedCount()));
-    } else {
-        SetStatusText(0, QString());
-        SetStatusText(1, QStringLiteral("Выделено:0"));
-    }
+    const int rows = HasData() ? FModel->rowCount() : 0;
+    FStatus->ShowPosition(rows, CurrentRow(), AllFetched(), rows > 0 ? SelectedCount() : 0);
 }
 
 void TFrameEhGrid4DS::UpdateButtons()
@@ -891,11 +645,6 @@ void TFrameEhGrid4DS::UpdateButtons()
 
 // ---------------------------------------------------------------------------
 // Sorting by titles
-
-int TFrameEhGrid4DS::SortMarkOf(int column, bool* desc) const
-{
-    return FComposer.SortMarkOf(FModel->ColumnFields().value(column), desc);
-}
 
 void TFrameEhGrid4DS::ClickTitle(int column, bool add)
 {
@@ -1215,11 +964,6 @@ void TFrameEhGrid4DS::ToggleAutoFilter()
     SetAutoFilterShown(!AutoFilterShown());
 }
 
-bool TFrameEhGrid4DS::AutoFilterShown() const
-{
-    return FAutoFilter->Shown();
-}
-
 void TFrameEhGrid4DS::SetAutoFilterShown(bool shown)
 {
     if (shown == AutoFilterShown()) {
@@ -1249,36 +993,6 @@ void TFrameEhGrid4DS::SetAutoFilterShown(bool shown)
     AfterDataChange();
 }
 
-void TFrameEhGrid4DS::UpdateAutoFilterRow()
-{
-    FAutoFilter->Relayout();
-}
-
-void TFrameEhGrid4DS::SetAutoFilterText(int column, const QString& text)
-{
-    FAutoFilter->SetText(column, text);
-}
-
-QString TFrameEhGrid4DS::AutoFilterText(int column) const
-{
-    return FAutoFilter->Text(column);
-}
-
-QString TFrameEhGrid4DS::AutoFilterExpression() const
-{
-    return FAutoFilter->Expression();
-}
-
-QString TFrameEhGrid4DS::NormalizeFilter(const QString& text)
-{
-    return TGridFilter::Normalize(text);
-}
-
-bool TFrameEhGrid4DS::ApplyAutoFilter()
-{
-    return SetDataSetFilter(FAutoFilter->Filter());
-}
-
 bool TFrameEhGrid4DS::SetDataSetFilter(const QString& text)
 {
     const int curDs = FModel->DataSetRow(CurrentRow());
@@ -1294,9 +1008,4 @@ bool TFrameEhGrid4DS::SetDataSetFilter(const QString& text)
         SetCurrentRow(0);
     AfterDataChange();
     return ok;
-}
-
-QStringList TFrameEhGrid4DS::AutoFilterValues(int column) const
-{
-    return FAutoFilter->Values(column, DataSet());
 }

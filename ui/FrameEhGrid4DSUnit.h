@@ -16,14 +16,29 @@
 // SetWhereStatement with values); they are bound on every run. Parameter
 // names of the parts must differ from each other; a part that is replaced or
 // cleared takes its values with it.
+//
+// The frame is put together from parts that each do one job and talk to it
+// through signals: the statement (TSqlComposer), running it and fetching the
+// rows into the model with the connections and the row kept by key
+// (TGridFetcher), the marked rows (TGridSelection), the columns with their
+// titles and widths (TGridColumns), the autofilter row (TGridAutoFilter), the
+// status strip (TGridStatus), the record buttons and the context menu
+// (TGridToolbar, TGridMenu) and the widgets of the grid (GridViewUnit). The
+// frame decides what a user's action does and keeps the current row.
 #include "FrameBaseExUnit.h"
 #include "FrameBaseSelectUnit.h"
 
 #include "DataSetUnit.h"
+#include "GridAutoFilterUnit.h"
+#include "GridColumnsUnit.h"
+#include "GridFetchUnit.h"
+#include "GridModelUnit.h"
+#include "GridSelectionUnit.h"
+#include "GridStatusUnit.h"
+#include "GridToolsUnit.h"
 #include "GridViewUnit.h"
 #include "SqlComposerUnit.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -34,18 +49,8 @@
 #include <functional>
 
 class QAction;
-class QHBoxLayout;
-class QLineEdit;
-class QTimer;
 class QToolButton;
 class TClassConnectionBase;
-class TGridMenu;
-class TGridAutoFilter;
-class TGridColumns;
-class TGridFetcher;
-class TGridModel;
-class TGridSelection;
-class TGridToolbar;
 
 class TFrameEhGrid4DS : public TFrameBaseEx, public ISelectionSource {
     Q_OBJECT
@@ -65,24 +70,24 @@ public:
     void SetQueryText(const QString& text);
     QString QueryText() const { return FComposer.BaseText(); }
     // The condition of the filter frame (re-runs the query).
-    void SetWhereFilter(const QString& text);
+    void SetWhereFilter(const QString& text) { SetFilterCondition(text, {}, {}); }
     // The same with bound values: ":name" places in the text, one value per name.
     void SetFilterCondition(const QString& sqlWithParams, const QVariantList& values, const QStringList& names);
     QString WhereFilter() const { return FComposer.Filter(); }
     // The owner's conditions, addressed by index (re-run when AutoReRun).
-    void SetWhereStatement(int index, const QString& text);
+    void SetWhereStatement(int index, const QString& text) { SetWhereStatement(index, text, {}, {}); }
     void SetWhereStatement(int index, const QString& text, const QVariantList& values, const QStringList& names);
-    QString WhereStatement(int index) const;
+    QString WhereStatement(int index) const { return FComposer.WherePart(index); }
     int WhereStatementCount() const { return FComposer.WherePartCount(); }
     // Empties the given entries, or truncates the list for -1.
     void ClearWhereStatements(const QList<int>& indices);
     void ClearWhereStatements(int index = -1) { ClearWhereStatements(QList<int>{index}); }
-    QString WhereStatementAll() const;
-    void SetOrderBy(const QString& text); // order-by = " order by " + text
+    QString WhereStatementAll() const { return FComposer.WherePartsText(); }
+    void SetOrderBy(const QString& text) { FComposer.SetOrderBy(text); } // order-by = " order by " + text
     QString OrderBy() const { return FComposer.OrderBy(); }
     // Parameters of the base text (":lpunpp" and the like), bound on every run.
-    void SetQueryParam(const QString& name, const QVariant& value);
-    void ClearQueryParams();
+    void SetQueryParam(const QString& name, const QVariant& value) { FComposer.SetParam(name, value); }
+    void ClearQueryParams() { FComposer.ClearParams(); }
     void SetWherePlaceholder(const QString& placeholder) { FComposer.SetWherePlaceholder(placeholder); }
     QString WherePlaceholder() const { return FComposer.WherePlaceholder(); }
     // The statement composed by the last Rebuild.
@@ -104,42 +109,42 @@ public:
     void CloseQuery();
 
     // ---- keys and position ----
-    void SetKeyFields(const QStringList& names);
-    QStringList GetKeyFields() const;
-    QString KeyFieldListText() const;
-    int KeyFieldCount() const;
-    bool SetKeyValues(const QStringList& values);
-    QStringList KeyValues() const;
-    void RememberPosition();
+    void SetKeyFields(const QStringList& names) { FFetch->SetKeyFields(names); }
+    QStringList GetKeyFields() const { return FFetch->KeyFields(); }
+    QString KeyFieldListText() const { return FFetch->KeyListText(); }
+    int KeyFieldCount() const { return FFetch->KeyCount(); }
+    bool SetKeyValues(const QStringList& values) { return FFetch->SetKeyValues(values); }
+    QStringList KeyValues() const { return FFetch->KeyValues(); }
+    void RememberPosition() { FFetch->RememberRow(FModel->DataSetRow(CurrentRow())); }
     bool RestorePosition();
 
     // ---- columns ----
     void SetColumns(const QStringList& fieldNames);
-    QStringList Columns() const;
-    bool SetColumnTitles(const QStringList& titles);
-    QStringList ColumnTitles() const;
-    bool SetColumnWidths(const QList<int>& widths);
-    QList<int> GetColumnWidths(const QStringList& fieldNames) const;
-    int FindColumn(const QString& fieldName) const; // -1 when none
+    QStringList Columns() const { return FColumns->Fields(); }
+    bool SetColumnTitles(const QStringList& titles) { return FColumns->SetTitles(titles); }
+    QStringList ColumnTitles() const { return FColumns->Titles(); }
+    bool SetColumnWidths(const QList<int>& widths) { return FColumns->SetWidths(widths); }
+    QList<int> GetColumnWidths(const QStringList& fieldNames) const { return FColumns->Widths(fieldNames); }
+    int FindColumn(const QString& fieldName) const { return FModel->ColumnOfField(fieldName); } // -1 when none
     TField FieldByName(const QString& name);
 
     // ---- data and selection ----
-    TDataSet* DataSet() const;
-    TClassConnectionBase* MainConnection() const;
-    int ConnectionKind() const;
+    TDataSet* DataSet() const { return FFetch->DataSet(); }
+    TClassConnectionBase* MainConnection() const { return FFetch->Main(); }
+    int ConnectionKind() const { return FFetch->Kind(); }
     TGridModel* Model() const { return FModel; }
-    bool HasData() const;
+    bool HasData() const { return FFetch->HasData(); }
     // Rows shown (fetched so far) and the current one (0-based, -1 none).
-    int RecordCount() const;
+    int RecordCount() const { return FModel->rowCount(); }
     int CurrentRow() const;
     bool SetCurrentRow(int row);
     int CurrentColumn() const;
     void SetCurrentColumn(int column);
     // The marked rows (rows of the grid, ascending).
-    QList<int> SelectedRows() const;
-    int SelectedCount() const;
-    void SetRowSelected(int row, bool selected);
-    void ToggleRowSelected(int row);
+    QList<int> SelectedRows() const { return FSelection->Rows(); }
+    int SelectedCount() const { return FSelection->Count(); }
+    void SetRowSelected(int row, bool selected) { FSelection->Mark(row, selected); }
+    void ToggleRowSelected(int row) { FSelection->Toggle(row); }
     void ClearSelection();
     int EnsureSelection();
     // Over the marked rows (EnsureSelection first): texts of the fields,
@@ -151,7 +156,7 @@ public:
     // the parameters named like the key fields: total rows affected; 0 without
     // data, -1 without key fields; stops at the first failure.
     int ExecForSelected(const QStringList& statements);
-    bool AllFetched() const;
+    bool AllFetched() const { return FFetch->AllFetched(); }
     void SetAllFetched(bool flag);
 
     // ---- errors ----
@@ -168,12 +173,12 @@ public:
     void SetAutoFilterAllowed(bool flag);
     bool AutoFilterAllowed() const { return FAutoFilterAllowed; }
     // Rows fetched while idle until the result is complete (on by default).
-    void SetBackgroundFetch(bool on);
-    bool BackgroundFetch() const;
+    void SetBackgroundFetch(bool on) { FFetch->SetBackground(on); }
+    bool BackgroundFetch() const { return FFetch->Background(); }
     // Rows fetched synchronously when a query opens.
-    void SetInitialRows(int rows);
-    void SetToolPanel(QWidget* panel);
-    void SetToolLayout(bool ownerLeft);
+    void SetInitialRows(int rows) { FFetch->SetInitialRows(rows); }
+    void SetToolPanel(QWidget* panel) { FToolbar->SetOwnerPanel(panel); }
+    void SetToolLayout(bool ownerLeft) { FToolbar->SetOwnerLeft(ownerLeft); }
     // Whether an exported file is opened in the spreadsheet program; never
     // under the offscreen platform.
     static void SetOpenExportedFiles(bool on);
@@ -184,9 +189,9 @@ public:
     void Notify(const QString& event, const QString& text);
     void UpdateStatus();
     void UpdateButtons();
-    QColor StateColor() const;
-    static QColor StateRunningColor();
-    static QColor StateDoneColor();
+    QColor StateColor() const { return FStatus->Color(); }
+    static QColor StateRunningColor() { return TGridStatus::RunningColor(); }
+    static QColor StateDoneColor() { return TGridStatus::DoneColor(); }
 
     // ---- sorting by titles ----
     using TSortMark = TSqlComposer::TSortMark;
@@ -196,7 +201,10 @@ public:
     void ClickTitle(int column, bool add);
     QList<TSortMark> SortMarks() const { return FComposer.SortMarks(); }
     void SetSortMarks(const QList<TSortMark>& marks); // re-runs the query
-    int SortMarkOf(int column, bool* desc = nullptr) const; // 1-based order, 0 unmarked
+    int SortMarkOf(int column, bool* desc = nullptr) const
+    {
+        return FComposer.SortMarkOf(FModel->ColumnFields().value(column), desc);
+    } // 1-based order, 0 unmarked
 
     // ---- tool actions ----
     void FetchAllRows();
@@ -223,22 +231,22 @@ public:
     bool FindText(const QString& text, int column = -1, bool fromNext = true);
 
     // ---- autofilter ----
-    bool AutoFilterShown() const;
+    bool AutoFilterShown() const { return FAutoFilter->Shown(); }
     void SetAutoFilterShown(bool shown);
     void ToggleAutoFilter();
     // The text of a column's filter cell ("abc", "=5", ">10", "*ab*", "NULL").
-    void SetAutoFilterText(int column, const QString& text);
-    QString AutoFilterText(int column) const;
+    void SetAutoFilterText(int column, const QString& text) { FAutoFilter->SetText(column, text); }
+    QString AutoFilterText(int column) const { return FAutoFilter->Text(column); }
     // Turns the filter cells into the dataset filter; false when invalid.
-    bool ApplyAutoFilter();
+    bool ApplyAutoFilter() { return SetDataSetFilter(FAutoFilter->Filter()); }
     // The filter expression of the filter cells.
-    QString AutoFilterExpression() const;
-    static QString NormalizeFilter(const QString& text);
+    QString AutoFilterExpression() const { return FAutoFilter->Expression(); }
+    static QString NormalizeFilter(const QString& text) { return TGridFilter::Normalize(text); }
     // The local filter of the rows shown (an expression of TGridFilter).
     bool SetDataSetFilter(const QString& text);
     QString DataSetFilter() const { return FDataSetFilter; }
     // The value list of a column's filter cell (distinct texts, sorted).
-    QStringList AutoFilterValues(int column) const;
+    QStringList AutoFilterValues(int column) const { return FAutoFilter->Values(column, DataSet()); }
 
     // ---- widgets ----
     TGridView* FrameGrid = nullptr;
@@ -296,12 +304,10 @@ private:
     void SortMarksShown();
     void SyncCursor();
     void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
-    void UpdateAutoFilterRow();
+    void UpdateAutoFilterRow() { FAutoFilter->Relayout(); }
     void PopupMenuShowing();
 
     TSqlComposer FComposer;
-    qint64 FStartTime = 0;
-    QElapsedTimer FClock;
     QString FLastError;
     QString FErrorDetails;
     bool FAutoFilterAllowed = true;
@@ -319,7 +325,7 @@ private:
     TGridFetcher* FFetch = nullptr;
     TGridAutoFilter* FAutoFilter = nullptr;
     TGridColumns* FColumns = nullptr;
+    TGridStatus* FStatus = nullptr;
     int FLastColumn = -1;
-    bool FWaitCursor = false;
     bool FQuietRun = false;
 };

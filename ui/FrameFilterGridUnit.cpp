@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // ---------------------------------------------------------------------------
@@ -313,6 +314,13 @@ void TFrameFilterGrid::ApplyWhere(const TFilterCondition& condition)
         EditFind->setCursorPosition(EditFind->text().size());
         EditFind->setFocus(Qt::OtherFocusReason);
         FPendingText.clear();
+        // A dialog being shown hands its focus widget a tab focus-in, which
+        // selects the whole line, and the next letter typed would replace the
+        // one already there: the caret goes back to the end once it is up.
+        QTimer::singleShot(0, EditFind, [edit = EditFind] {
+            edit->deselect();
+            edit->setCursorPosition(edit->text().size());
+        });
     }
     emit FilterApplied(ok);
 }

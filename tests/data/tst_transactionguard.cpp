@@ -47,6 +47,7 @@ private slots:
     void rollsBackUnlessCommitted();
     void takesOverPendingWork();
     void commitFirstKeepsPendingWork();
+    void commitPendingRefusedInsideAGuard();
     void nestedGuardUndoesOnlyItsOwnWork();
     void nestedGuardCommitLeavesTheEndToTheOuter();
     void commitFailureRollsBackWithTheErrors();
@@ -122,6 +123,35 @@ void TestTransactionGuard::commitFirstKeepsPendingWork()
     }
     QCOMPARE(committedRows(*FDb), 1LL);
     QCOMPARE(rows(*FDb, QStringLiteral("id = 1")), 1LL);
+}
+
+void TestTransactionGuard::commitPendingRefusedInsideAGuard()
+{
+    TClassConnectionIB* c = FDb->Connection();
+    QVERIFY(c->Execute(QStringLiteral("insert into t values (1, 'pending')")));
+    {
+        // The guard's unfinished work is not committed by someone else.
+        TTransactionGuard guard(c);
+        QVERIFY(c->Execute(QStringLiteral("insert into t values (2, 'half')")));
+        QString error;
+        QVERIFY(!TTransactionGuard::CommitPending(FDb->Database(), &error));
+        QCOMPARE(error, QStringLiteral("Транзакция занята незавершенной операцией."));
+        TClassConnectionIB other(FDb->Database());
+        QVERIFY(!TTransactionGuard::CommitPending(&other));
+        QVERIFY(other.Errors().JoinMessages().endsWith(QStringLiteral("Транзакция занята незавершенной операцией.")));
+        QCOMPARE(committedRows(*FDb), 0LL);
+    }
+    QCOMPARE(rows(*FDb), 0LL);
+    // Outside a guard the pending work is committed, by either form.
+    QVERIFY(c->Execute(QStringLiteral("insert into t values (3, 'pending')")));
+    QString error;
+    QVERIFY(TTransactionGuard::CommitPending(FDb->Database(), &error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(committedRows(*FDb), 1LL);
+    QVERIFY(c->Execute(QStringLiteral("insert into t values (4, 'pending')")));
+    QVERIFY(TTransactionGuard::CommitPending(c));
+    QCOMPARE(committedRows(*FDb), 2LL);
+    QVERIFY(TTransactionGuard::CommitPending(c)); // nothing pending
 }
 
 void TestTransactionGuard::nestedGuardUndoesOnlyItsOwnWork()

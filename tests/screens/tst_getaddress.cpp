@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -153,6 +154,53 @@ private slots:
         QCOMPARE(picker.result(), int(QDialog::Rejected));
         QCOMPARE(dialogs.Boxes.size(), 1);
         QCOMPARE(dialogs.Boxes.first().Text, QStringLiteral("ОШИБКИ:\r\n[C12].[Пустой массив домов.]"));
+    }
+
+    // Enter makes a new line in the editor; F9 and Ctrl+Enter take the list,
+    // Esc drops it.
+    void houseListEditorKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("F9") << int(Qt::Key_F9) << int(Qt::NoModifier) << true;
+        QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Ctrl+keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    }
+
+    void houseListEditorKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, taken);
+        TScriptedDialogService dialogs;
+        TFormGetAddress picker;
+        picker.SetConnection(FDb->Database());
+        picker.Address()->SetUsePostIndex(false);
+        picker.Address()->SetUseHouseList(true);
+        picker.Address()->SetCode(kPskov + kLenina);
+        bool stillOpen = false;
+        picker.ModalRunner = [&](QDialog* d) {
+            QTimer::singleShot(0, d, [&, d] {
+                QVERIFY(QTest::qWaitForWindowActive(d));
+                auto* memo = d->findChild<QPlainTextEdit*>(QStringLiteral("MemoHouses"));
+                memo->setFocus();
+                QTest::keyClicks(memo, QStringLiteral("12"));
+                QTest::keyClick(memo, Qt::Key_Return);
+                QTest::keyClicks(memo, QStringLiteral("15-17"));
+                QCOMPARE(memo->toPlainText(), QStringLiteral("12\n15-17"));
+                QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                stillOpen = d->isVisible();
+                if (stillOpen)
+                    d->reject();
+            });
+            return d->exec();
+        };
+        picker.OpenHouseListEditor();
+        QVERIFY(!stillOpen);
+        QCOMPARE(picker.Address()->HouseList(), taken ? (QStringList{"12", "15", "16", "17"}) : QStringList());
     }
 
     void regionChangeRefused()

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -192,6 +193,29 @@ private slots:
         QVERIFY(shownAll);
         QVERIFY(focused);
         QVERIFY(form->FieldByName(QStringLiteral("fam")).AsString().startsWith(QStringLiteral("ПЕТРОВ")));
+    }
+
+    // The typed letter handed to the browse stays when the next one is typed.
+    void pendingTextGoesOn()
+    {
+        auto form = MakeForm();
+        TFormGridView* f = form.get();
+        f->FrFilter->SetPendingText(QStringLiteral("пет"));
+        QString typed;
+        WhenModal(f, [&, f] {
+            QLineEdit* edit = f->FrFilter->EditFind;
+            QTRY_VERIFY(edit->hasFocus());
+            QTRY_VERIFY(!edit->hasSelectedText());
+            QCOMPARE(edit->cursorPosition(), 3);
+            for (const QChar c : QStringLiteral("ров")) {
+                QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+                QApplication::sendEvent(edit, &press);
+            }
+            typed = edit->text();
+            QTest::keyClick(f, Qt::Key_Escape);
+        });
+        form->ShowModal();
+        QCOMPARE(typed, QStringLiteral("ПЕТРОВ"));
     }
 
     void emptyResult()

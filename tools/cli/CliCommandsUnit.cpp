@@ -399,6 +399,7 @@ int cmdMergeSectors(TContext& c)
         QList<TRow> rows;
         {
             TClassConnectionIB q(o.DM.IBDatabase());
+            TTransactionGuard reading(&q);
             q.SetSQL(TSectorMerge::StagedSectorsSql() + QStringLiteral(" order by ts.sectype_id, ts.idsect"));
             q.SetParamValue(lpu, QStringLiteral("lpunpp"));
             if (!q.Execute()) {
@@ -412,7 +413,7 @@ int cmdMergeSectors(TContext& c)
                              ds->FieldByName(QStringLiteral("toguidname")).AsString(),
                              ds->FieldByName(QStringLiteral("bload")).AsInteger()});
             q.Close();
-            q.Commit();
+            reading.Commit();
         }
         QStringList off;
         for (const QString& guid : wanted) {
