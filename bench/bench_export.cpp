@@ -8,18 +8,20 @@
 // ru_maxrss) is that of the export alone; the two peaks show whether memory
 // grows with the number of addresses.
 //
-//   bench_export [ADDRESSES] [SECTORS] [WORKDIR] [order-index]   defaults 100000 500
+//   bench_export [ADDRESSES] [SECTORS] [WORKDIR] [order-index] [sequential]   defaults 100000 500
 // (a folder made inside WORKDIR is kept, with the database and the archives).
 // With "order-index" the bench database gets an index on the address order
 // (city_id, street_id, house, ind_house): the engine then reads the
 // addresses in that order instead of sorting them, and its memory no longer
-// grows with their number.
+// grows with their number. With "sequential" every count of the export runs
+// on its own connection, none on an attachment beside it (for comparison).
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "FbDatabaseUnit.h"
 #include "ProgressLogUnit.h"
 #include "SchemaRunnerUnit.h"
 #include "ScriptedServicesUnit.h"
+#include "SideCountUnit.h"
 #include "UploadSectorUnit.h"
 
 #include <QCoreApplication>
@@ -217,8 +219,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QByteArray first = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (argc == 4 && first == "--child")
+    if ((argc == 4 || argc == 5) && first == "--child") {
+        // "sequential": every count on the export's own connection, one after the other.
+        TSideCount::SetEnabled(argc == 4);
         return runChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    }
     if (argc == 6 && first == "--fill")
         return runFill(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                        QByteArray(argv[5]) == "1");
@@ -228,12 +233,16 @@ int main(int argc, char** argv)
     QTemporaryDir tmp(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/bench-export-XXXXXX"));
     if (addresses <= 0 || sectors <= 0 || sectors > 9999 || !tmp.isValid()) {
-        std::fprintf(stderr, "usage: bench_export [ADDRESSES] [SECTORS] [WORKDIR] [order-index]\n");
+        std::fprintf(stderr, "usage: bench_export [ADDRESSES] [SECTORS] [WORKDIR] [order-index] [sequential]\n");
         return 2;
     }
     // A work folder given on the command line is kept for a look afterwards.
     tmp.setAutoRemove(argc <= 3);
-    const bool orderIndex = argc > 4 && QByteArray(argv[4]) == "order-index";
+    bool orderIndex = false, sequential = false;
+    for (int i = 4; i < argc; ++i) {
+        orderIndex = orderIndex || QByteArray(argv[i]) == "order-index";
+        sequential = sequential || QByteArray(argv[i]) == "sequential";
+    }
     const QString folder = tmp.path();
     QDir().mkpath(folder + QStringLiteral("/Templates"));
     QFile::copy(QStringLiteral(ZANTREL_SOURCE_DIR "/Templates/krovex_sectors.xsd"),
@@ -252,7 +261,10 @@ int main(int argc, char** argv)
                 "peak KiB", "export KiB", "archive KiB");
     QList<QStringList> stages;
     for (const int lpu : {45, 46}) {
-        if (!runSelf({QStringLiteral("--child"), folder, QString::number(lpu)}, &out)) {
+        QStringList childArgs{QStringLiteral("--child"), folder, QString::number(lpu)};
+        if (sequential)
+            childArgs << QStringLiteral("sequential");
+        if (!runSelf(childArgs, &out)) {
             std::fprintf(stderr, "export of %d failed\n", lpu);
             return 1;
         }

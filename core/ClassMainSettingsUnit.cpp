@@ -121,8 +121,6 @@ bool TClassMainSettings::Access(TClassParam& request)
 {
     Errors().Clear();
     if (request.PartCount > 2) {
-        TClassCFDialog::ShowError(QStringLiteral("Вложенность имени параметра некорректна!!!"),
-                                  QStringLiteral("Ошибка"));
         Errors().Add(QStringLiteral("Вложенность имени параметра некорректна!!!"));
         return false;
     }

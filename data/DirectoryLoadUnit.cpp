@@ -495,6 +495,7 @@ public:
             return rNotHandled;
         // One status object for every record (each one made would stay).
         FStatus.init();
+        FDatabase->NoteOwnChange();
         FStatement->execute(&FStatus, FDatabase->Transaction(), FMeta, FBuffer.data(), nullptr, nullptr);
         if (FStatus.getState() & Firebird::IStatus::STATE_ERRORS) {
             error = TFbEngine::FormatStatus(&FStatus);
@@ -1025,6 +1026,7 @@ private:
             return false;
         Firebird::CheckStatusWrapper& st = FStatus;
         st.init();
+        FDatabase->NoteOwnChange();
         FDelete->execute(&st, FDatabase->Transaction(), FDeleteMeta.Get(), FDeleteBuf.data(), nullptr, nullptr);
         if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
             error = TFbEngine::FormatStatus(&st);

@@ -252,6 +252,7 @@ void TFbDatabase::Close()
             (void)FTransaction.Take(); // a successful commit released the interface
         }
     }
+    FOwnChanges = false;
     if (!FAttachment.End(st, [](IAttachment* a, CheckStatusWrapper* w) { a->detach(w); }))
         FLastError = TFbEngine::FormatStatus(&st);
 }
@@ -288,6 +289,7 @@ bool TFbDatabase::ExecuteImmediate(const QString& sql)
     const QByteArray text = sql.toUtf8();
     FAttachment->execute(&st, FTransaction.Get(), text.size(), text.constData(), 3, nullptr, nullptr, nullptr,
                          nullptr);
+    NoteOwnChange();
     const bool ok = !(st.getState() & IStatus::STATE_ERRORS);
     if (!ok)
         FLastError = TFbEngine::FormatStatus(&st);
@@ -316,6 +318,8 @@ bool TFbDatabase::EndTransaction(bool commit)
         // connection): it is dropped so that a new one can start.
         ok = FTransaction.End(st, [](ITransaction* t, CheckStatusWrapper* w) { t->rollback(w); });
     }
+    if (!FTransaction)
+        FOwnChanges = false;
     if (!ok)
         FLastError = TFbEngine::FormatStatus(&st);
     return ok;

@@ -61,6 +61,7 @@ public:
     void SetUserName(const QString& name) { FUserName = name; }
     QString UserName() const { return FUserName; }
     void SetPassword(const QString& password) { FPassword = password; }
+    QString Password() const { return FPassword; }
 
     bool Open();
     // Commits the work still open (rolls it back when the commit fails),
@@ -86,6 +87,11 @@ public:
     // Counts the default transactions started: a new number means the
     // transaction seen before has ended.
     quint64 TransactionNumber() const { return FTransactionNumber; }
+    // Whether a statement that may change data ran in the default transaction
+    // (anything but a select; the query layer reports each one). Until then
+    // another attachment reads the same committed rows as this one.
+    bool OwnChanges() const { return FOwnChanges; }
+    void NoteOwnChange() { FOwnChanges = FOwnChanges || InTransaction(); }
     // Runs a statement without parameters or result in the default
     // transaction (savepoints of the transaction guards).
     bool ExecuteImmediate(const QString& sql);
@@ -115,6 +121,7 @@ private:
     TFbHandle<Firebird::IAttachment> FAttachment;
     TFbHandle<Firebird::ITransaction> FTransaction;
     quint64 FTransactionNumber = 0;
+    bool FOwnChanges = false;
     int FGuardLevel = 0;
     QList<TFbClient*> FClients;
 };

@@ -158,6 +158,7 @@ bool TFbQuery::Prepare()
     FStatement.Reset(stmt);
     const unsigned type = stmt->getType(&st);
     FReturnsRows = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+    FMayChange = type != isc_info_sql_stmt_select;
     TFbHandle<IMessageMetadata> in(stmt->getInputMetadata(&st));
     FInCount = in ? in->getCount(&st) : 0;
     if (in && FInCount > 0) {
@@ -199,6 +200,7 @@ void TFbQuery::Unprepare()
     FStatement.End(status(), [](IStatement* s, CheckStatusWrapper* w) { s->free(w); });
     FHasOutput = false;
     FReturnsRows = false;
+    FMayChange = true;
     FInCount = 0;
 }
 
@@ -874,6 +876,8 @@ bool TFbQuery::ExecQuery()
         return false;
     CheckStatusWrapper& st = status();
     ITransaction* tra = FDatabase->Transaction();
+    if (FMayChange)
+        FDatabase->NoteOwnChange();
     if (FReturnsRows) {
         IResultSet* rs = FStatement->openCursor(&st, tra, FExecMeta, FExecBuf, FOutMeta.Get(), 0);
         if (failed(st)) {

@@ -150,6 +150,7 @@ private:
     TFbHandle<Firebird::IStatement> FStatement;
     TFbHandle<Firebird::IResultSet> FCursor;
     bool FReturnsRows = false;
+    bool FMayChange = true; // any statement but a plain select
     bool FHasOutput = false;
     bool FInExec = false;
     unsigned FInCount = 0; // places of the prepared statement

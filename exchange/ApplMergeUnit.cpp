@@ -308,11 +308,11 @@ bool TApplMerge::StageInOnePass(const QString& package)
     FStreamWhy.clear();
     if (!ClearStaging() || !SetIndexesActive(false)) {
         FStreamWhy = ConnError();
-        FConn->Rollback();
         SetIndexesActive(true);
         return false;
     }
     FLog->AddLine(kLoadingLine);
+    TTransactionGuard guard(FConn); // the staged records stand or fall together
     TApplPackageStream stream(FDb, FLog);
     QString why;
     bool ok = stream.Run(package, ProtocolXsdPath(kProtocol, TemplatesFolder));
@@ -322,7 +322,7 @@ bool TApplMerge::StageInOnePass(const QString& package)
         ok = false;
     else
         ok = HeaderAccepted(stream.Header(), package, why);
-    if (ok && !FConn->Commit()) {
+    if (ok && !guard.Commit()) {
         ok = false;
         why = ConnError();
     }
@@ -333,7 +333,7 @@ bool TApplMerge::StageInOnePass(const QString& package)
     }
     if (!ok) {
         FStreamWhy = why;
-        FConn->Rollback();
+        guard.Rollback();
         SetIndexesActive(true);
         FLog->DeleteLine(-1);
         return false;

@@ -96,6 +96,8 @@ bool TPackageCursor::Open(const QString& sql, const QStringList& names, const QL
                                                       text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
     if (failed(st))
         return engineError();
+    if (FStatement->getType(&st) != isc_info_sql_stmt_select)
+        FDatabase->NoteOwnChange();
 
     // Every place gets a BIGINT of its own; the engine converts (and
     // refuses a value its place cannot hold).

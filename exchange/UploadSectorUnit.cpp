@@ -11,6 +11,7 @@
 #include "FbQueryUnit.h"
 #include "PackageCursorUnit.h"
 #include "ProgressLogUnit.h"
+#include "SideCountUnit.h"
 #include "TransactionGuardUnit.h"
 #include "VersionInfoUnit.h"
 #include "XmlDloWriterUnit.h"
@@ -62,6 +63,8 @@ const char* const kAddressCountSql =
     "select count(sa.guid), sum(iif(sa.lpunpp=s.lpunpp and octet_length(sa.guid)=octet_length(s.guid),1,0)), "
     "(select count(*) from ma_addr a where a.lpunpp=:lpunpp) from ma_sector s left join ma_addr sa on "
     "sa.guid=s.guid where s.lpunpp=:lpunpp";
+// The rows that name the institution themselves (the third figure above).
+const char* const kOwnAddressCountSql = "select count(*) from ma_addr a where a.lpunpp=:lpunpp";
 // Then the same rows as kAddressesSql, in the same order up to the house
 // index, which the writer puts in order among the rows of one house.
 const char* const kAddressesByInstitutionSql =
@@ -317,6 +320,11 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         return Abort(findings);
     }
     if (names.WithAddresses) {
+        // The deleted-address count goes on beside the overlap count; its
+        // verdict is read only after the overlaps, as before.
+        TSideCount deletedBeside;
+        deletedBeside.Start(FDb, TClassSectorOptimizator::DeletedCountSql(), lpunpp);
+        FTimes.ChecksBeside = deletedBeside.Started();
         const int crossings = checker.CrossingCount();
         if (crossings < 0) {
             Notice(mkError, QStringLiteral("Ошибка"), checker.LastFailure());
@@ -340,7 +348,10 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
                           10);
             return Abort();
         }
-        const int deleted = checker.DeletedCount();
+        QList<qint64> besideFigures;
+        const int deleted = deletedBeside.Take(besideFigures) && besideFigures.first() >= 0
+                                ? int(qMin<qint64>(besideFigures.first(), INT_MAX))
+                                : checker.DeletedCount();
         if (deleted < 0) {
             Notice(mkError, QStringLiteral("Ошибка"), checker.LastFailure());
             return Abort(QStringLiteral("Ошибка при определении оптимизации!!!"));
@@ -476,10 +487,31 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
 {
     FLastError.clear();
     FLog->ShowProgress(0);
-    const int lpunpp = lpu.NppAsInteger();
     QElapsedTimer clock;
     clock.start();
+    FTimes.Checksum = FTimes.Schema = 0;
+    // The address count (which decides the order the addresses are read in)
+    // goes on beside the writing; the addresses are meanwhile read in index
+    // order, and written again the other way should the count say no.
+    TSideCount addressCount;
+    if (clean < 2)
+        addressCount.Start(FDb, sql(kAddressCountSql), lpu.NppAsInteger());
+    FTimes.AddressCountBeside = addressCount.Started();
+    bool again = false;
+    bool written = WritePackagePass(packagePath, archivePath, clean, lpu,
+                                    addressCount.Started() ? &addressCount : nullptr, true, again);
+    if (again)
+        written = WritePackagePass(packagePath, archivePath, clean, lpu, nullptr, false, again);
+    FTimes.Records = clock.nsecsElapsed() / 1e6 - FTimes.Schema - FTimes.Checksum;
+    return written;
+}
 
+bool TUploadSector::WritePackagePass(const QString& packagePath, const QString& archivePath, int clean,
+                                     const TClassLpu& lpu, TSideCount* addressCount, bool firstPass, bool& again)
+{
+    again = false;
+    ++FTimes.PackagePasses;
+    const int lpunpp = lpu.NppAsInteger();
     TSXmlDloWriter writer(packagePath);
     if (!writer.IsOpen())
         return Fail(writer.LastError());
@@ -527,26 +559,44 @@ bool TUploadSector::WriteSectorPackage(const QString& packagePath, const QString
         qint64 n = 0;
         if (!Count(sql(step.CountSql), lpunpp, n))
             return Fail(FLastError);
-        FLog->AddLine(QString::fromUtf8(step.Caption) + QString::number(n), 10);
+        // A second pass does not repeat the lines of the first.
+        if (firstPass)
+            FLog->AddLine(QString::fromUtf8(step.Caption) + QString::number(n), 10);
         FLog->ProcessEvents();
         if (!WriteSet(writer, sql(step.Sql), lpunpp, QString::fromLatin1(step.Name), false))
             return false;
     }
     if (clean < 2) {
         qint64 n = 0, agreeing = 0, own = 0;
-        if (!Count(sql(kAddressCountSql), lpunpp, n, &agreeing, &own))
+        if (addressCount) {
+            // The rows naming the institution give the progress range until
+            // the count beside confirms that they are all the addresses.
+            if (!Count(sql(kOwnAddressCountSql), lpunpp, own))
+                return Fail(FLastError);
+            n = agreeing = own;
+        } else if (!Count(sql(kAddressCountSql), lpunpp, n, &agreeing, &own)) {
             return Fail(FLastError);
+        }
         FLog->InitProgress(int(qMin<qint64>(n, INT_MAX)), 0);
         FLog->ReplaceLine(QStringLiteral("Отгрузка перечня адресов участков"), -1, fsNormal, clWindowText, 10);
         FLog->ProcessEvents();
-        if (!WriteAddresses(writer, lpunpp, agreeing == n && own == n))
+        const bool wrote = WriteAddresses(writer, lpunpp, agreeing == n && own == n);
+        if (addressCount) {
+            // The same three figures as kAddressCountSql on this connection,
+            // and the rows naming the institution as many as were read.
+            QList<qint64> f;
+            if (!addressCount->Take(f) || f.size() < 3 || f.at(0) != f.at(1) || f.at(0) != f.at(2) || f.at(2) != own) {
+                again = true;
+                return false; // the writer discards what it wrote
+            }
+        }
+        if (!wrote)
             return false;
     }
 
     const bool finished = writer.Finish();
-    FTimes.Checksum = writer.ChecksumMs();
-    FTimes.Schema = writer.SchemaMs();
-    FTimes.Records = clock.nsecsElapsed() / 1e6 - FTimes.Schema - FTimes.Checksum;
+    FTimes.Checksum += writer.ChecksumMs();
+    FTimes.Schema += writer.SchemaMs();
     if (!finished) {
         // A package that failed only its schema check stays where it is.
         FPackageKept = writer.ValidationFailed();

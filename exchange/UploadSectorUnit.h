@@ -49,6 +49,13 @@ struct TUploadSectorTimes {
     double Schema = 0; // the XSD check
     double Archive = 0; // the zip archive
     double Total = 0; // the whole export dialogue
+    // How the counts ran: the deleted-address count beside the overlap count,
+    // the address count beside the writing of the addresses (on attachments
+    // of their own), and how many times the package was written (twice when
+    // the count beside found that the rows could not be read in index order).
+    bool ChecksBeside = false;
+    bool AddressCountBeside = false;
+    int PackagePasses = 0;
 };
 
 // A message for the command to show once the export has returned, in order:
@@ -106,6 +113,8 @@ private:
     void ClearLog();
     bool Count(const QString& sql, int lpunpp, qint64& n, qint64* second = nullptr, qint64* third = nullptr);
     bool WriteAddresses(class TSXmlDloWriter& writer, int lpunpp, bool inInstitutionOrder);
+    bool WritePackagePass(const QString& packagePath, const QString& archivePath, int clean, const TClassLpu& lpu,
+                          class TSideCount* addressCount, bool firstPass, bool& again);
     bool WriteSet(class TSXmlDloWriter& writer, const QString& sql, int lpunpp, const QString& setName,
                   bool showProgress);
     bool CountExport(int lpunpp);

@@ -172,6 +172,11 @@ int TClassSectorOptimizator::DeletedCount()
     return int(qMin<qint64>(n, INT_MAX));
 }
 
+QString TClassSectorOptimizator::DeletedCountSql()
+{
+    return QString::fromLatin1(kDeletedSql);
+}
+
 QString TClassSectorOptimizator::CleanupConfirmText()
 {
     return QStringLiteral("Будет выполнена оптимизация участков для ЛПУ:\r\n- Очищены непривязанные к участкам "

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian 12 machine and builds the program folder.
 # Safe to run again: packages already present are not touched, the build is incremental.
+# With --program only what the program itself needs is installed and built (no
+# tests, no Firebird server for the server-mode test).
 set -euo pipefail
+PROGRAM_ONLY=""
+if [ "${1:-}" = "--program" ]; then PROGRAM_ONLY=1; fi
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ZANTREL_BUILD_DIR:-$ROOT/build}"
 
@@ -32,7 +36,7 @@ fi
 # The Firebird server is needed only by the test of server mode, which starts
 # a private server of its own; the package's own service is kept from
 # starting. Where the package cannot be installed that test is skipped.
-if ! dpkg-query -W -f='${Status}' firebird3.0-server 2>/dev/null | grep -q "install ok installed"; then
+if [ -z "$PROGRAM_ONLY" ] && ! dpkg-query -W -f='${Status}' firebird3.0-server 2>/dev/null | grep -q "install ok installed"; then
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
   POLICY=/usr/sbin/policy-rc.d
@@ -53,5 +57,9 @@ fi
 
 JOBS="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$JOBS"
+if [ -n "$PROGRAM_ONLY" ]; then
+  cmake --build "$BUILD" -j"$JOBS" --target zantrel zantrel-cli zantrel_emptydb zantrel_templates
+else
+  cmake --build "$BUILD" -j"$JOBS"
+fi
 echo "Program folder: $BUILD/zantrel"

@@ -77,6 +77,8 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
             HighLightCaptionOff();
     });
 
+    FCursor = new TGridCursor(FModel, FrameGrid->selectionModel(), this);
+    connect(FCursor, &TGridCursor::ShowWanted, FrameGrid, [this](const QModelIndex& i) { FrameGrid->scrollTo(i); });
     connect(FrameGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& c, const QModelIndex& p) { OnCurrentChanged(c, p); });
     FSelection = new TGridSelection(FModel, FrameGrid->selectionModel(), this);
@@ -461,49 +463,8 @@ TField TFrameEhGrid4DS::FieldByName(const QString& name)
 // ---------------------------------------------------------------------------
 // Data, current row, marks
 
-int TFrameEhGrid4DS::CurrentRow() const
-{
-    const QModelIndex i = FrameGrid->currentIndex();
-    return i.isValid() ? i.row() : -1;
-}
-
-bool TFrameEhGrid4DS::SetCurrentRow(int row)
-{
-    if (row < 0)
-        return false;
-    while (row >= FModel->rowCount() && FModel->canFetchMore(QModelIndex()))
-        FModel->fetchMore(QModelIndex());
-    if (row >= FModel->rowCount())
-        return false;
-    int col = CurrentColumn();
-    if (col < 0)
-        col = FLastColumn; // the column of the previous result
-    if (col < 0 || col >= FModel->columnCount())
-        col = 0;
-    const QModelIndex idx = FModel->index(row, col);
-    FrameGrid->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-    FrameGrid->scrollTo(idx);
-    return true;
-}
-
-int TFrameEhGrid4DS::CurrentColumn() const
-{
-    const QModelIndex i = FrameGrid->currentIndex();
-    return i.isValid() ? i.column() : -1;
-}
-
-void TFrameEhGrid4DS::SetCurrentColumn(int column)
-{
-    const int row = CurrentRow();
-    if (row < 0 || column < 0 || column >= FModel->columnCount())
-        return;
-    FrameGrid->selectionModel()->setCurrentIndex(FModel->index(row, column), QItemSelectionModel::NoUpdate);
-}
-
 void TFrameEhGrid4DS::OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (current.isValid())
-        FLastColumn = current.column();
     SyncCursor();
     FrameGrid->verticalHeader()->viewport()->update();
     if (previous.isValid() && previous.row() != current.row())
@@ -908,33 +869,7 @@ bool TFrameEhGrid4DS::RefreshData()
 
 bool TFrameEhGrid4DS::FindText(const QString& text, int column, bool fromNext)
 {
-    if (!HasData() || text.isEmpty())
-        return false;
-    const int start = qMax(0, CurrentRow() + (fromNext ? 1 : 0));
-    for (int pass = 0; pass < 2; ++pass) {
-        const int from = pass == 0 ? start : 0;
-        for (int row = from;; ++row) {
-            if (row >= FModel->rowCount()) {
-                if (!FModel->canFetchMore(QModelIndex()))
-                    break;
-                FModel->fetchMore(QModelIndex());
-                if (row >= FModel->rowCount())
-                    break;
-            }
-            if (pass == 1 && row >= start)
-                break;
-            for (int c = 0; c < FModel->columnCount(); ++c) {
-                if (column >= 0 && c != column)
-                    continue;
-                if (FModel->CellText(row, c).contains(text, Qt::CaseInsensitive)) {
-                    SetCurrentRow(row);
-                    SetCurrentColumn(c);
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
+    return HasData() && FCursor->Find(text, column, fromNext);
 }
 
 void TFrameEhGrid4DS::ShowFindDialog()

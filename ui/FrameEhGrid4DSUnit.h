@@ -31,6 +31,7 @@
 #include "DataSetUnit.h"
 #include "GridAutoFilterUnit.h"
 #include "GridColumnsUnit.h"
+#include "GridCursorUnit.h"
 #include "GridFetchUnit.h"
 #include "GridModelUnit.h"
 #include "GridSelectionUnit.h"
@@ -136,10 +137,10 @@ public:
     bool HasData() const { return FFetch->HasData(); }
     // Rows shown (fetched so far) and the current one (0-based, -1 none).
     int RecordCount() const { return FModel->rowCount(); }
-    int CurrentRow() const;
-    bool SetCurrentRow(int row);
-    int CurrentColumn() const;
-    void SetCurrentColumn(int column);
+    int CurrentRow() const { return FCursor->Row(); }
+    bool SetCurrentRow(int row) { return FCursor->SetRow(row); }
+    int CurrentColumn() const { return FCursor->Column(); }
+    void SetCurrentColumn(int column) { FCursor->SetColumn(column); }
     // The marked rows (rows of the grid, ascending).
     QList<int> SelectedRows() const { return FSelection->Rows(); }
     int SelectedCount() const { return FSelection->Count(); }
@@ -326,6 +327,6 @@ private:
     TGridAutoFilter* FAutoFilter = nullptr;
     TGridColumns* FColumns = nullptr;
     TGridStatus* FStatus = nullptr;
-    int FLastColumn = -1;
+    TGridCursor* FCursor = nullptr;
     bool FQuietRun = false;
 };

@@ -63,11 +63,12 @@ private slots:
         TScriptedDialogService dialogs;
         TClassMainSettings s(dir.path());
         const QString before = readAll(s.SettingsFileName());
+        // The refusal comes back in the error list; the caller shows it.
         QVERIFY(!s.SetParam(QStringLiteral("A.B.C"), 1));
+        QCOMPARE(s.Errors().JoinMessages(), QStringLiteral("Вложенность имени параметра некорректна!!!"));
         QCOMPARE(s.GetParam(QStringLiteral("A.B.C")), QString());
-        QCOMPARE(dialogs.Boxes.size(), 2);
-        QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("Вложенность имени параметра некорректна!!!"));
-        QCOMPARE(dialogs.Boxes[0].Caption, QStringLiteral("Ошибка"));
+        QCOMPARE(s.Errors().JoinMessages(), QStringLiteral("Вложенность имени параметра некорректна!!!"));
+        QVERIFY(dialogs.Boxes.isEmpty());
         QCOMPARE(readAll(s.SettingsFileName()), before);
     }
     void unknownLinesKeptAndCaseIgnored()

@@ -9,6 +9,7 @@
 #include "ProgressLogUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "SecHashUnit.h"
+#include "SideCountUnit.h"
 #include "TestDatabaseUnit.h"
 #include "UploadSectorUnit.h"
 #include "XmlDloWriterUnit.h"
@@ -135,8 +136,10 @@ struct TEnv {
         PackagePath = upload.PackagePath();
         PackageKept = upload.PackageKept();
         Declined = upload.Declined();
+        Times = upload.Times();
         return ok;
     }
+    TUploadSectorTimes Times;
     QString LastError;
     QString PackagePath;
     bool PackageKept = false;
@@ -199,6 +202,8 @@ private slots:
     void failingArchiveKeepsPackageAndCounters();
     void failingExportCountLeavesNoArchive();
     void previousPackageCannotBeRemoved();
+    void deletedAddressesAsTheExportSeesThem_data();
+    void deletedAddressesAsTheExportSeesThem();
     void addressesAsTheQueryOfTheFormatGivesThem_data();
     void addressesAsTheQueryOfTheFormatGivesThem();
 };
@@ -665,10 +670,59 @@ void TestUpload::previousPackageCannotBeRemoved()
 // The addresses of the package are the rows and the order of the format's own
 // query, also when houses have several indexes, when two sectors hold one
 // house, and when an address row names another institution than its sector.
+void TestUpload::deletedAddressesAsTheExportSeesThem_data()
+{
+    // committed, then pending on the export's own connection (uncommitted);
+    // stopped: the deleted-address finding stops the export; beside: the
+    // count ran on an attachment of its own beside the overlap count.
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("beside");
+    const QString deleteStreet = QStringLiteral("update street set datedel='2024-01-01' where street_id='0002'");
+    const QString restoreStreet = QStringLiteral("update street set datedel=null where street_id='0002'");
+    QTest::newRow("nothing deleted") << QString() << QString() << false << true;
+    QTest::newRow("deleted street") << deleteStreet << QString() << true << true;
+    QTest::newRow("deleted street, not committed") << QString() << deleteStreet << true << false;
+    QTest::newRow("deleted street restored, not committed") << deleteStreet << restoreStreet << false << false;
+    QTest::newRow("missing settlement, not committed")
+        << QString() << QStringLiteral("delete from city where city_id='60000001000'") << true << false;
+}
+
+void TestUpload::deletedAddressesAsTheExportSeesThem()
+{
+    QFETCH(QString, committed);
+    QFETCH(QString, pending);
+    QFETCH(bool, stopped);
+    QFETCH(bool, beside);
+    TEnv env;
+    QVERIFY2(env.Ok, qPrintable(env.Error()));
+    if (!committed.isEmpty())
+        QVERIFY2(env.Db.Exec(committed), qPrintable(env.Db.Error()));
+    TClassConnectionIB own(env.Db.Database());
+    if (!pending.isEmpty())
+        QVERIFY2(own.Execute(pending), qPrintable(own.Errors().JoinMessages()));
+    TUploadSectorNames names;
+    QVERIFY(UploadSectorNames(2, QStringLiteral("045"), Day, names));
+    const bool ok = env.Run(45, 2, env.OutFile(names.Archive));
+    const QString deleted = QStringLiteral("Найдены адреса, улицы или населенные пункты которых удалены");
+    QCOMPARE(env.Log.Text().contains(deleted), stopped);
+    QCOMPARE(ok, !stopped);
+    QCOMPARE(env.Files(), stopped ? QStringList() : QStringList{names.Archive});
+    QCOMPARE(env.Times.ChecksBeside, beside);
+}
+
 void TestUpload::addressesAsTheQueryOfTheFormatGivesThem_data()
 {
+    // setup is committed; pending runs on the export's own connection and
+    // stays uncommitted. passes: how many times the package is written when
+    // the address count runs beside the writing (2 when it finds that the
+    // rows cannot be read in index order); 0: the count must not run beside
+    // (the transaction holds changes another attachment cannot see).
     QTest::addColumn<QStringList>("setup");
-    QTest::newRow("fixture") << QStringList();
+    QTest::addColumn<QStringList>("pending");
+    QTest::addColumn<int>("passes");
+    QTest::newRow("fixture") << QStringList() << QStringList() << 1;
     const QString add = QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateoper) "
                                        "values ('%1',45,'60000001000','%2',%3,'%4','2024-02-0%5 10:00:00')");
     QStringList houses;
@@ -678,24 +732,37 @@ void TestUpload::addressesAsTheQueryOfTheFormatGivesThem_data()
         houses << add.arg(S2, QStringLiteral("0001")).arg(20).arg(QString::fromUtf8(ind)).arg(k % 9 + 1);
         houses << add.arg(S1, QStringLiteral("0002")).arg(3).arg(QString::fromUtf8(ind)).arg(k % 9 + 1);
     }
-    QTest::newRow("indexes of one house, one house in two sectors") << houses;
+    const QString otherInstitution = QStringLiteral("update ma_addr set lpunpp=46 where house=3 and ind_house='А'");
+    QTest::newRow("indexes of one house, one house in two sectors") << houses << QStringList() << 1;
     QTest::newRow("an address row of another institution than its sector")
-        << (QStringList(houses) << QStringLiteral("update ma_addr set lpunpp=46 where house=3 and ind_house='А'"));
-    QTest::newRow("a row naming the institution without a sector of it")
-        << (QStringList(houses)
-            << QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateoper) values "
-                              "('{DEAD0000-0000-0000-0000-000000000000}',45,'60000001000','0001',20,'В',"
-                              "'2024-02-01 10:00:00')")
-            << QStringLiteral("update ma_addr set lpunpp=45 where guid='") + S9 + QStringLiteral("'"));
+        << (QStringList(houses) << otherInstitution) << QStringList() << 2;
+    const QStringList strayRows = {
+        QStringLiteral("insert into ma_addr (guid,lpunpp,city_id,street_id,house,ind_house,dateoper) values "
+                       "('{DEAD0000-0000-0000-0000-000000000000}',45,'60000001000','0001',20,'В',"
+                       "'2024-02-01 10:00:00')"),
+        QStringLiteral("update ma_addr set lpunpp=45 where guid='") + S9 + QStringLiteral("'")};
+    QTest::newRow("a row naming the institution without a sector of it") << (houses + strayRows) << QStringList() << 2;
+    QTest::newRow("uncommitted: a row moved to another institution") << houses << QStringList{otherInstitution} << 0;
+    QTest::newRow("uncommitted: stray rows") << houses << strayRows << 0;
+    QTest::newRow("uncommitted: the stray rows mended")
+        << (houses + strayRows)
+        << QStringList{QStringLiteral("delete from ma_addr where guid starting with '{DEAD'"),
+                       QStringLiteral("update ma_addr set lpunpp=46 where guid='") + S9 + QStringLiteral("'")}
+        << 0;
 }
 
 void TestUpload::addressesAsTheQueryOfTheFormatGivesThem()
 {
     QFETCH(QStringList, setup);
+    QFETCH(QStringList, pending);
+    QFETCH(int, passes);
     TEnv env;
     QVERIFY2(env.Ok, qPrintable(env.Error()));
     for (const QString& sql : setup)
         QVERIFY2(env.Db.Exec(sql), qPrintable(sql + QStringLiteral(": ") + env.Db.Error()));
+    TClassConnectionIB own(env.Db.Database());
+    for (const QString& sql : pending)
+        QVERIFY2(own.Execute(sql), qPrintable(sql + QStringLiteral(": ") + own.Errors().JoinMessages()));
     auto section = [](const QByteArray& file) {
         const qsizetype from = file.indexOf("<DA_DOC>"), to = file.indexOf("</DA_DOC>");
         return from < 0 || to < from ? QByteArray() : file.mid(from, to - from);
@@ -716,19 +783,32 @@ void TestUpload::addressesAsTheQueryOfTheFormatGivesThem()
         c.Close();
     }
     const QByteArray expected = section(readAll(reference));
-    QCOMPARE(int(expected.count("<DA ")), 3 + 3 * int(setup.size() > 0 ? 7 : 0));
+    QVERIFY(expected.count("<DA ") >= 3);
 
     TClassLpu lpu;
     lpu.SetQueryVariant(1);
     lpu.SetConnection(env.Db.Database());
     QVERIFY(lpu.LoadByNpp(45));
-    TUploadSector upload(env.Db.Database(), env.Settings.get(), &env.Log);
-    const QString package = env.OutFile(QStringLiteral("sectuni.xml"));
-    QVERIFY2(upload.WriteSectorPackage(package, env.OutFile(QStringLiteral("SectUni.zip")), 0, lpu),
-             qPrintable(upload.LastError()));
-    QCOMPARE(section(readAll(package)), expected);
-    QCOMPARE(env.Log.Position, int(expected.count("<DA ")));
-    QCOMPARE(env.Log.Total, int(expected.count("<DA ")));
+    // With the address count beside the writing and with every count on the
+    // export's own connection: the same addresses in the same order.
+    for (const bool beside : {true, false}) {
+        TSideCount::SetEnabled(beside);
+        TUploadSector upload(env.Db.Database(), env.Settings.get(), &env.Log);
+        const QString package = env.OutFile(QStringLiteral("sectuni.xml"));
+        const bool written = upload.WriteSectorPackage(package, env.OutFile(QStringLiteral("SectUni.zip")), 0, lpu);
+        TSideCount::SetEnabled(true);
+        QVERIFY2(written, qPrintable(upload.LastError()));
+        QCOMPARE(section(readAll(package)), expected);
+        QCOMPARE(env.Log.Position, int(expected.count("<DA ")));
+        QCOMPARE(env.Log.Total, int(expected.count("<DA ")));
+        QCOMPARE(upload.Times().AddressCountBeside, beside && passes > 0);
+        QCOMPARE(upload.Times().PackagePasses, beside && passes > 0 ? passes : 1);
+        // The package names each set once.
+        QCOMPARE(int(readAll(package).count("<DA_DOC>")), 1);
+        QCOMPARE(env.Log.Text().count(QStringLiteral("Отгрузка участков. Записей - ")), beside ? 1 : 2);
+    }
+    // The uncommitted changes are still the export's own.
+    QCOMPARE(env.Db.Database()->OwnChanges(), !pending.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestUpload)

@@ -104,10 +104,9 @@ int cmdSettings(TContext& c)
     const QString name = a.at(1);
     if (section.isEmpty())
         section = TClassMainSettings::DefaultSectionFor(name);
-    // A refusal is printed unless the settings object has shown its own box.
     auto refused = [&s]() {
         const QString why = s.Errors().JoinMessages();
-        if (!why.isEmpty() && why != QStringLiteral("Вложенность имени параметра некорректна!!!"))
+        if (!why.isEmpty())
             TerminalPrint(why);
         return 1;
     };
