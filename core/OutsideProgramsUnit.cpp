@@ -1,7 +1,5 @@
 #include "OutsideProgramsUnit.h"
 
-#include "DialogServiceUnit.h"
-
 #include <QFileInfo>
 #include <QProcess>
 
@@ -27,16 +25,14 @@ bool TClassCFWin::StartDetached(const QString& program, const QStringList& argum
     return QProcess::startDetached(program, arguments);
 }
 
-bool TClassCFWin::StartRemoteSupport(const QString& programPath)
+bool TClassCFWin::StartRemoteSupport(const QString& programPath, QString* error)
 {
-    if (!QFileInfo(programPath).isFile()) {
-        TClassCFDialog::ShowError(QStringLiteral("Не обнаружен файл :\r\n") + programPath, QStringLiteral("Ошибка"));
-        return false;
-    }
-    if (!StartDetached(programPath)) {
-        TClassCFDialog::ShowError(QStringLiteral("Не удалось запустить программу:\r\n") + programPath,
-                                  QStringLiteral("Ошибка"));
-        return false;
-    }
-    return true;
+    QString why;
+    if (!QFileInfo(programPath).isFile())
+        why = QStringLiteral("Не обнаружен файл :\r\n") + programPath;
+    else if (!StartDetached(programPath))
+        why = QStringLiteral("Не удалось запустить программу:\r\n") + programPath;
+    if (error)
+        *error = why;
+    return why.isEmpty();
 }

@@ -12,7 +12,7 @@ public:
     // Starts a program detached, without waiting.
     static bool StartDetached(const QString& program, const QStringList& arguments = {});
     // The remote-support program (a setting); the error box names it when missing.
-    static bool StartRemoteSupport(const QString& programPath);
+    static bool StartRemoteSupport(const QString& programPath, QString* error);
     // There is no registry here: these read nothing.
     static QString ReadRegistryText(const QString&, const QString&, const QString&) { return QString(); }
     static QString ComServerPath(const QString&) { return QString(); }

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <thread>
+
 namespace {
 const QString kProtocol = QStringLiteral("APPL_REESTR");
 const QString kAborted = QStringLiteral("Операция прервана.");
@@ -47,6 +49,54 @@ QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
+
+// Zips the package under the archive's name and checks that the archive
+// holds exactly the package, on a thread of its own.
+class TArchiveJob {
+public:
+    TArchiveJob(const QString& archive, const QString& package, const QString& member)
+        : FArchive(archive), FPackage(package), FMember(member)
+    {
+        FThread = std::thread([this]() { Run(); });
+    }
+    ~TArchiveJob() { Wait(); }
+    TArchiveJob(const TArchiveJob&) = delete;
+    TArchiveJob& operator=(const TArchiveJob&) = delete;
+
+    // Waits for the archive; true when it is complete and holds the package.
+    bool Wait()
+    {
+        if (FThread.joinable())
+            FThread.join();
+        return FOk;
+    }
+    QString Error() const { return FError; }
+
+private:
+    void Run()
+    {
+        QString error;
+        if (!TArchive::CreateZip(FArchive, FPackage, error)) {
+            FError = error + QStringLiteral("\r\nФайл пакета сохранен:\r\n") + native(FPackage);
+            return;
+        }
+        QStringList members;
+        if (!TArchive::List(FArchive, members, error) || members != QStringList{FMember}) {
+            QFile::remove(FArchive);
+            FError = QStringLiteral("Архив не содержит файл пакета:\r\n") + native(FArchive) +
+                     (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error);
+            return;
+        }
+        FOk = true;
+    }
+
+    const QString FArchive;
+    const QString FPackage;
+    const QString FMember;
+    bool FOk = false;
+    QString FError;
+    std::thread FThread;
+};
 
 QString removeFailedText(const QString& path)
 {
@@ -250,21 +300,21 @@ bool TApplExport::ExportApplications(const TClassLpu& lpu, int mode)
     }
 
     FLog->ShowInfo(false, false);
-    if (!WriteApplicationPackage(FPackagePath, FArchivePath, lpu))
+    FFresh = fresh; // for the gauge: counted above
+    const bool written = WriteApplicationPackage(FPackagePath, FArchivePath, lpu);
+    FFresh = -1;
+    if (!written)
         return Abort(QString());
 
-    // The archive replaces a previous one only once complete; it must hold
-    // the package before anything is marked.
-    QString error;
-    if (!TArchive::CreateZip(FArchivePath, FPackagePath, error))
-        return Abort(error + QStringLiteral("\r\nФайл пакета сохранен:\r\n") + native(FPackagePath));
-    QStringList members;
-    if (!TArchive::List(FArchivePath, members, error) || members != QStringList{names.Package}) {
-        QFile::remove(FArchivePath);
-        return Abort(QStringLiteral("Архив не содержит файл пакета:\r\n") + native(FArchivePath) +
-                     (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error));
-    }
-    if (!Mark(lpunpp, archiveInfo.fileName(), FWritten)) {
+    // The archive is written on a thread of its own while the applications
+    // are marked; the marking is committed only once the archive is complete
+    // and holds the package (it replaces a previous one only then), and is
+    // rolled back otherwise.
+    TArchiveJob archive(FArchivePath, FPackagePath, names.Package);
+    const bool marked = Mark(lpunpp, archiveInfo.fileName(), FWritten, [&]() { return archive.Wait(); });
+    if (!archive.Wait())
+        return Abort(archive.Error());
+    if (!marked) {
         QFile::remove(FArchivePath);
         return Abort(QStringLiteral("Не удалось отметить выгруженные заявления:\r\n") + FMessage.Text);
     }
@@ -314,8 +364,8 @@ bool TApplExport::WriteApplicationPackage(const QString& packagePath, const QStr
     h.SENDINFO.PACKAGE_NUMBER = QStringLiteral("1");
     writer.WriteHeader();
 
-    qint64 n = 0;
-    if (!Count(sql(kNewCountSql), lpunpp, n))
+    qint64 n = FFresh;
+    if (n < 0 && !Count(sql(kNewCountSql), lpunpp, n))
         return false;
     FLog->InitProgress(int(qMin<qint64>(n, INT_MAX)), 0);
     FLog->AddLine(QStringLiteral("Отгрузка перечня заявлений о прикреплении"), 10);
@@ -368,8 +418,11 @@ bool TApplExport::WriteRecords(TSXmlDloWriter& writer, int lpunpp)
 }
 
 // Every STATUS 0 application of the institution, in one transaction; the
-// rows changed must be the rows written.
-bool TApplExport::Mark(int lpunpp, const QString& archiveName, qint64 expected)
+// rows changed must be the rows written, and the archive must be in place
+// (archiveReady, asked after the update) before the marking is committed.
+// An archive that failed rolls the marking back without a message of its own.
+bool TApplExport::Mark(int lpunpp, const QString& archiveName, qint64 expected,
+                       const std::function<bool()>& archiveReady)
 {
     FConn->Close();
     TTransactionGuard guard(FConn, TTransactionGuard::CommitFirst);
@@ -379,6 +432,10 @@ bool TApplExport::Mark(int lpunpp, const QString& archiveName, qint64 expected)
     const bool ran = guard.Started() && FConn->Execute();
     const qint64 marked = ran ? FConn->RecordCount(false) : -1;
     FConn->Close();
+    if (!archiveReady()) {
+        guard.Rollback();
+        return false;
+    }
     QString why;
     if (!ran)
         why = guard.Started() ? ConnError() : guard.LastError();

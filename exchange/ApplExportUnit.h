@@ -8,9 +8,10 @@
 //   mode 2  merge package for another workstation (read by TApplMerge)
 //                                     ApplUni_<code>_<yymmdd>.zip  / appluni_<code>_<yymmdd>.xml
 //
-// The applications are marked only once the archive has been written and
-// checked, and the marking is one transaction: a failure at any step leaves
-// every application as it was.
+// The marking is one transaction, committed only once the archive has been
+// written and checked (the archive is written on a thread of its own while
+// the marking runs): a failure at any step leaves every application as it
+// was.
 //
 // No boxes: the questions (the confirmation in the progress log, the archive
 // choice) go through the dialog service and the progress log; refusals and
@@ -21,6 +22,8 @@
 
 #include <QDate>
 #include <QString>
+
+#include <functional>
 
 class IProgressLog;
 class TClassConnectionIB;
@@ -89,7 +92,7 @@ private:
     bool Abort(const QString& text);
     bool Count(const QString& sql, int lpunpp, qint64& n);
     bool WriteRecords(TSXmlDloWriter& writer, int lpunpp);
-    bool Mark(int lpunpp, const QString& archiveName, qint64 expected);
+    bool Mark(int lpunpp, const QString& archiveName, qint64 expected, const std::function<bool()>& archiveReady);
     QString ConnError() const;
 
     TFbDatabase* FDb;
@@ -101,6 +104,7 @@ private:
     QString FPackagePath;
     int FExported = 0;
     int FWritten = 0;
+    qint64 FFresh = -1; // new applications counted by the dialogue (-1: count again)
     TApplMessage FMessage;
     bool FDeclined = false;
     bool FAborted = false;

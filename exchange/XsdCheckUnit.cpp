@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
@@ -55,6 +56,7 @@ struct TErrorCollector {
     int Column = 0;
     QString File;
     xmlTextReaderPtr Reader = nullptr;
+    xmlParserCtxtPtr Parser = nullptr;
 };
 
 void collectError(void* userData, xmlErrorPtr error)
@@ -70,6 +72,10 @@ void collectError(void* userData, xmlErrorPtr error)
         c->Column = xmlTextReaderGetParserColumnNumber(c->Reader);
     if (c->Line <= 0 && c->Reader)
         c->Line = xmlTextReaderGetParserLineNumber(c->Reader);
+    if (c->Line <= 0 && c->Parser)
+        c->Line = xmlSAX2GetLineNumber(c->Parser);
+    if (c->Column <= 0 && c->Parser)
+        c->Column = xmlSAX2GetColumnNumber(c->Parser);
     c->File = QString::fromUtf8(error->file ? error->file : "");
 }
 
@@ -150,29 +156,35 @@ QString PackageSourceLine(const QString& fileName, int lineNo)
 // ---- the check ----
 
 namespace {
-// The check itself; openReader makes the reader over the document.
-template <typename OpenReader>
-bool validate(const QString& fileName, const QString& xsdPath, QString& errorText, OpenReader&& openReader)
+// The schema (inside a load guard of its folder); null with errorText set.
+xmlSchemaPtr loadSchema(const QString& xsdPath, QString& errorText)
 {
-    TXmlLoadGuard guard(QStringList{QFileInfo(xsdPath).absolutePath()});
-
     TErrorCollector schemaErrors;
     xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(QFile::encodeName(xsdPath).constData());
     if (!pctx) {
         errorText = QStringLiteral("Не удалось загрузить XSD-схему:\r\n%1").arg(QDir::toNativeSeparators(xsdPath));
-        return false;
+        return nullptr;
     }
     xmlSchemaSetParserStructuredErrors(pctx, collectError, &schemaErrors);
     xmlSchemaPtr schema = xmlSchemaParse(pctx);
     xmlSchemaFreeParserCtxt(pctx);
-    if (!schema) {
+    if (!schema)
         errorText = QStringLiteral("Ошибка в XSD-схеме %1:\r\n%2")
                         .arg(QDir::toNativeSeparators(xsdPath),
                              schemaErrors.Has ? schemaErrors.Reason + QStringLiteral(" (строка ") +
                                                     QString::number(schemaErrors.Line) + QLatin1Char(')')
                                               : QStringLiteral("схема не прочитана"));
+    return schema;
+}
+
+// The check itself; openReader makes the reader over the document.
+template <typename OpenReader>
+bool validate(const QString& fileName, const QString& xsdPath, QString& errorText, OpenReader&& openReader)
+{
+    TXmlLoadGuard guard(QStringList{QFileInfo(xsdPath).absolutePath()});
+    xmlSchemaPtr schema = loadSchema(xsdPath, errorText);
+    if (!schema)
         return false;
-    }
 
     TErrorCollector docErrors;
     bool ok = false;
@@ -312,17 +324,65 @@ int TXsdStreamCheck::Read(char* buffer, int length)
     return n;
 }
 
+// The bytes go to a push parser whose events only the validator sees (no
+// tree, no reader nodes): the same verdict as the reader's check, in less
+// time. Its message may place an error less exactly; the writer repeats a
+// failed check on the finished file for the message.
 void TXsdStreamCheck::Run()
 {
-    auto read = [](void* context, char* buffer, int length) {
-        return static_cast<TXsdStreamCheck*>(context)->Read(buffer, length);
-    };
-    auto close = [](void*) { return 0; };
     QString error;
-    const bool ok = validate(FDocumentName, FXsdPath, error, [&]() {
-        return xmlReaderForIO(read, close, this, QFile::encodeName(FDocumentName).constData(), nullptr,
-                              XML_PARSE_NONET);
-    });
+    bool ok = false;
+    {
+        TXmlLoadGuard guard(QStringList{QFileInfo(FXsdPath).absolutePath()});
+        if (xmlSchemaPtr schema = loadSchema(FXsdPath, error)) {
+            TErrorCollector docErrors;
+            xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema);
+            xmlSAXHandler sax;
+            memset(&sax, 0, sizeof sax);
+            sax.initialized = XML_SAX2_MAGIC;
+            sax.serror = collectError;
+            // The encoding is told by the first four bytes.
+            char buffer[64 * 1024];
+            int have = 0, n = 1;
+            while (have < 4 && n > 0) {
+                n = Read(buffer + have, 4 - have);
+                have += qMax(n, 0);
+            }
+            const QByteArray name = QFile::encodeName(FDocumentName);
+            xmlParserCtxtPtr pctx =
+                vctx && n >= 0 ? xmlCreatePushParserCtxt(&sax, &docErrors, buffer, have, name.constData()) : nullptr;
+            if (pctx) {
+                xmlCtxtUseOptions(pctx, XML_PARSE_NONET);
+                xmlSchemaSetValidStructuredErrors(vctx, collectError, &docErrors);
+                xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(vctx, &pctx->sax, &pctx->userData);
+                docErrors.Parser = pctx;
+                while (plug && (n = Read(buffer, int(sizeof buffer))) > 0 && !docErrors.Has)
+                    xmlParseChunk(pctx, buffer, n, 0);
+                if (plug && n == 0 && !docErrors.Has)
+                    xmlParseChunk(pctx, buffer, 0, 1);
+                ok = plug && n == 0 && pctx->wellFormed && xmlSchemaIsValid(vctx) == 1 && !docErrors.Has;
+                if (plug)
+                    xmlSchemaSAXUnplug(plug);
+                if (!ok && !docErrors.Has) {
+                    docErrors.Has = true;
+                    docErrors.Reason = n < 0 ? QStringLiteral("Проверка прервана")
+                                             : QStringLiteral("Файл не прочитан как XML-документ");
+                    docErrors.Line = xmlSAX2GetLineNumber(pctx);
+                    docErrors.Column = xmlSAX2GetColumnNumber(pctx);
+                }
+                docErrors.Parser = nullptr;
+                xmlFreeParserCtxt(pctx);
+            } else {
+                docErrors.Has = true;
+                docErrors.Reason = QStringLiteral("Не удалось включить проверку по XSD-схеме");
+            }
+            if (vctx)
+                xmlSchemaFreeValidCtxt(vctx);
+            xmlSchemaFree(schema);
+            if (!ok)
+                error = errorReport(docErrors, FDocumentName);
+        }
+    }
     std::lock_guard<std::mutex> lock(FMutex);
     FValid = ok;
     FError = error;

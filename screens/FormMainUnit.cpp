@@ -450,8 +450,8 @@ void TFormMain::ReleaseWindowKeys(TFormSectorAddrBase* view)
     QList<QWidget*> widgets{view->FilterFrame(), view->GridFrame()};
     widgets += view->FilterFrame()->findChildren<QWidget*>();
     widgets += view->GridFrame()->findChildren<QWidget*>();
-    QList<QAction*> carried{view->ActionAdd, view->ActionEdit, view->ActionDel, view->ActionFilterClear,
-                            view->ActionFilterRefresh, view->ActionFilterSelect};
+    QList<QAction*> carried{view->ActionAdd,         view->ActionEdit,          view->ActionDel,
+                            view->ActionFilterClear, view->ActionFilterRefresh, view->ActionFilterSelect};
     for (QWidget* w : widgets)
         carried += w->actions();
     for (QAction* a : carried)
@@ -697,7 +697,9 @@ void TFormMain::NHelpAttachClick()
 
 void TFormMain::NHelpRemoteClick()
 {
-    TClassCFWin::StartRemoteSupport(FSettings->RemoteSupportProgram());
+    QString why;
+    if (!TClassCFWin::StartRemoteSupport(FSettings->RemoteSupportProgram(), &why))
+        TClassCFDialog::ShowError(why, QStringLiteral("Ошибка"));
 }
 
 void TFormMain::SBLpuExistClick()

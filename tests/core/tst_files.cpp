@@ -259,9 +259,10 @@ private slots:
         QCOMPARE(code, 2);
         QVERIFY(!TClassCFWin::RunAndWait(QStringLiteral("/no/such/program"), {}, &code));
         TScriptedDialogService dialogs;
-        QVERIFY(!TClassCFWin::StartRemoteSupport(QStringLiteral("/no/such/ammyy_admin.exe")));
-        QCOMPARE(dialogs.Boxes.size(), 1);
-        QCOMPARE(dialogs.Boxes[0].Text, QStringLiteral("Не обнаружен файл :\r\n/no/such/ammyy_admin.exe"));
+        QString why;
+        QVERIFY(!TClassCFWin::StartRemoteSupport(QStringLiteral("/no/such/ammyy_admin.exe"), &why));
+        QCOMPARE(why, QStringLiteral("Не обнаружен файл :\r\n/no/such/ammyy_admin.exe"));
+        QVERIFY(dialogs.Boxes.isEmpty());
     }
     void extractRarFixtureFlat()
     {
