@@ -36,13 +36,12 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     BuildTools();
 
     FrameGrid = new TGridView(PanelClient);
-    FHeader = static_cast<TGridHeader*>(FrameGrid->horizontalHeader());
     FModel = new TGridModel(this);
     FrameGrid->setModel(FModel);
-    FColumns = new TGridColumns(FModel, FrameGrid, this);
+    FColumns = new TGridColumns(FModel, FrameGrid, &FComposer, this);
     FrameGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     ClientLayout->addWidget(FrameGrid, 1);
-    FAutoFilter = new TGridAutoFilter(FHeader, FModel, this);
+    FAutoFilter = new TGridAutoFilter(static_cast<TGridHeader*>(FrameGrid->horizontalHeader()), FModel, this);
     connect(FAutoFilter, &TGridAutoFilter::Applied, this, [this] { ApplyAutoFilter(); });
 
     // What the grid's own widgets ask for.
@@ -89,8 +88,6 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     });
     connect(FrameGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { ClickTitle(section, QGuiApplication::keyboardModifiers() & Qt::ControlModifier); });
-    connect(FrameGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { UpdateAutoFilterRow(); });
-    connect(FrameGrid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { UpdateAutoFilterRow(); });
     connect(FrameGrid, &QTableView::clicked, this, [this] { UpdateStatus(); });
     connect(FrameGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         PopupMenuShowing();
@@ -98,12 +95,6 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     });
     connect(FModel, &TGridModel::RowsFetched, this, [this] { AfterDataChange(); });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ModelReset(); });
-    // The titles show the marks of the columns the model has now.
-    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { SortMarksShown(); });
-    connect(FModel, &QAbstractItemModel::headerDataChanged, this, [this] { SortMarksShown(); });
-    connect(FModel, &QAbstractItemModel::columnsInserted, this, [this] { SortMarksShown(); });
-    connect(FModel, &QAbstractItemModel::columnsRemoved, this, [this] { SortMarksShown(); });
-    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { SortMarksShown(); });
 
     FFetch = new TGridFetcher(FModel, this);
     connect(FFetch, &TGridFetcher::Completed, this, [this] { AfterDataChange(); });
@@ -246,7 +237,7 @@ void TFrameEhGrid4DS::Clear()
     AutoReRun = true;
     FStatus->RestoreCursor();
     if (FrameGrid)
-        SortMarksShown();
+        FColumns->ShowSortMarks();
 }
 
 void TFrameEhGrid4DS::Assign(const TFrameBase* source)
@@ -334,18 +325,9 @@ bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
         ok = FFetch->Execute(FSQLText, FComposer.Bindings(), &serverMessage);
     }
     if (ok) {
-        FFetch->ShowFirstRows();
-        if (restorePosition)
-            RestorePosition();
-        else if (FModel->rowCount() > 0)
-            SetCurrentRow(0);
-        Notify(QStringLiteral("afteropen"), QStringLiteral("Запрос выполнен за "));
         FLastError.clear();
         FErrorDetails.clear();
-        AfterDataChange();
-        FFetch->StartBackground();
-        emit QueryOpened(true);
-        return true;
+        return ShowResult(restorePosition, QStringLiteral("Запрос выполнен за "));
     }
     FModel->Reset();
     if (!FQuietRun)
@@ -363,6 +345,20 @@ bool TFrameEhGrid4DS::OpenQuery(bool restorePosition)
     AfterDataChange();
     emit QueryOpened(false);
     return false;
+}
+
+bool TFrameEhGrid4DS::ShowResult(bool restorePosition, const QString& doneText)
+{
+    FFetch->ShowFirstRows();
+    if (restorePosition)
+        RestorePosition();
+    else if (FModel->rowCount() > 0)
+        SetCurrentRow(0);
+    Notify(QStringLiteral("afteropen"), doneText);
+    AfterDataChange();
+    FFetch->StartBackground();
+    emit QueryOpened(true);
+    return true;
 }
 
 bool TFrameEhGrid4DS::RunQuery(bool restorePosition)
@@ -502,14 +498,8 @@ QString TFrameEhGrid4DS::GetSelectedText(const QStringList& fieldNames, const QS
 {
     if (!HasData() || fieldNames.isEmpty())
         return QString();
-    QStringList rows;
-    for (const QVariantList& values : GetSelectedValues(fieldNames)) {
-        QStringList texts;
-        for (const QVariant& v : values)
-            texts.append(TGridModel::TextOf(v));
-        rows.append(texts.join(fieldSeparator));
-    }
-    return rows.join(rowSeparator);
+    EnsureSelection();
+    return FSelection->Text(DataSet(), fieldNames, fieldSeparator, rowSeparator);
 }
 
 QList<QVariantList> TFrameEhGrid4DS::GetSelectedValues(const QStringList& fieldNames)
@@ -613,28 +603,15 @@ void TFrameEhGrid4DS::ClickTitle(int column, bool add)
     if (field.isEmpty())
         return;
     FComposer.ClickSortMark(field, add);
-    SortMarksShown();
+    FColumns->ShowSortMarks();
     SortMarksChanged();
 }
 
 void TFrameEhGrid4DS::SetSortMarks(const QList<TSortMark>& marks)
 {
     FComposer.SetSortMarks(marks);
-    SortMarksShown();
+    FColumns->ShowSortMarks();
     SortMarksChanged();
-}
-
-void TFrameEhGrid4DS::SortMarksShown()
-{
-    // The titles draw the marks of the columns shown now.
-    QVector<TGridHeader::TMark> marks;
-    const QStringList fields = FModel->ColumnFields();
-    for (const QString& f : fields) {
-        TGridHeader::TMark m;
-        m.Order = FComposer.SortMarkOf(f, &m.Desc);
-        marks.append(m);
-    }
-    FHeader->SetMarks(marks, FComposer.SortMarks().size() > 1);
 }
 
 void TFrameEhGrid4DS::SortMarksChanged()
@@ -735,13 +712,7 @@ void TFrameEhGrid4DS::CopySelectedColumn()
     if (!HasData())
         return;
     EnsureSelection();
-    const int col = qMax(0, CurrentColumn());
-    QStringList texts;
-    for (int row : SelectedRows()) {
-        const QString t = FModel->CellText(row, col).trimmed();
-        if (!t.isEmpty())
-            texts.append(t);
-    }
+    const QStringList texts = FSelection->ColumnTexts(qMax(0, CurrentColumn()));
     UpdateStatus();
     if (!texts.isEmpty())
         QGuiApplication::clipboard()->setText(texts.join(QStringLiteral("\r\n")));
@@ -769,18 +740,11 @@ bool TFrameEhGrid4DS::ExportToFile(const QString& fileName, bool selectedOnly)
     if (!HasData())
         return false;
     Notify(QStringLiteral("beforeopen"), QStringLiteral("ИДЕТ ОТГРУЗКА ЗАПИСЕЙ В EXCEL..."));
-    if (!selectedOnly) {
+    if (!selectedOnly)
         FFetch->FetchAll();
-    }
     // The visible columns in the order shown, and the rows chosen.
-    QList<int> columns;
-    for (int v = 0; v < FHeader->count(); ++v) {
-        const int c = FHeader->logicalIndex(v);
-        if (!FHeader->isSectionHidden(c))
-            columns.append(c);
-    }
     TClassXLSGrid writer;
-    const int rc = writer.ExportGrid(FModel, FSelection->Chosen(selectedOnly), columns, fileName);
+    const int rc = writer.ExportGrid(FModel, FSelection->Chosen(selectedOnly), FColumns->Shown(), fileName);
     if (rc == TClassXLSGrid::erInUse) {
         Notify(QStringLiteral("queryerror"), QStringLiteral("ОШИБКА ПРИ ОТГРУЗКЕ!!! Файл используется."));
         return false;
@@ -858,13 +822,7 @@ bool TFrameEhGrid4DS::RefreshData()
         AfterDataChange();
         return false;
     }
-    FFetch->ShowFirstRows();
-    RestorePosition();
-    Notify(QStringLiteral("afteropen"), QStringLiteral("Обновление выполнено за "));
-    AfterDataChange();
-    FFetch->StartBackground();
-    emit QueryOpened(true);
-    return true;
+    return ShowResult(true, QStringLiteral("Обновление выполнено за "));
 }
 
 bool TFrameEhGrid4DS::FindText(const QString& text, int column, bool fromNext)

@@ -301,8 +301,9 @@ private:
     void BuildMenu();
     void ModelReset();
     void AfterDataChange();
+    // After a successful run: the first rows shown, the current row, the status.
+    bool ShowResult(bool restorePosition, const QString& doneText);
     void SortMarksChanged();
-    void SortMarksShown();
     void SyncCursor();
     void OnCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void UpdateAutoFilterRow() { FAutoFilter->Relayout(); }
@@ -318,7 +319,6 @@ private:
     QString FSQLText;
     TGridModel* FModel = nullptr;
     QString FDataSetFilter;
-    TGridHeader* FHeader = nullptr;
     QPointer<TGridFindDialog> FFindDialog;
     TGridToolbar* FToolbar = nullptr;
     TGridMenu* FMenu = nullptr;

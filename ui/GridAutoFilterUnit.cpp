@@ -13,6 +13,9 @@ TGridAutoFilter::TGridAutoFilter(TGridHeader* header, TGridModel* model, QObject
     connect(FRow, &TGridFilterRow::ValuesWanted, this,
             [this](int column) { FRow->SetValues(Values(column, FModel->DataSet())); });
     connect(FRow, &TGridFilterRow::Applied, this, &TGridAutoFilter::Applied);
+    // The cells follow the titles.
+    connect(FHeader, &QHeaderView::sectionResized, this, [this] { Relayout(); });
+    connect(FHeader, &QHeaderView::geometriesChanged, this, [this] { Relayout(); });
 }
 
 TGridAutoFilter::~TGridAutoFilter()

@@ -27,7 +27,8 @@ public:
     QString Close();
     // Forgets the row's values and the remembered filter (the row is closed).
     void Reset();
-    // Follows the titles' widths and scrolling while shown.
+    // Follows the titles' widths (by itself) and the scrolling (when told)
+    // while shown.
     void Relayout();
 
     void SetText(int column, const QString& text);

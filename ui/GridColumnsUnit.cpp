@@ -1,13 +1,19 @@
 #include "GridColumnsUnit.h"
 
 #include "GridModelUnit.h"
+#include "GridViewUnit.h"
+#include "SqlComposerUnit.h"
 
-#include <QHeaderView>
-#include <QTableView>
-
-TGridColumns::TGridColumns(TGridModel* model, QTableView* view, QObject* parent)
-    : QObject(parent), FModel(model), FView(view)
-{}
+TGridColumns::TGridColumns(TGridModel* model, TGridView* view, const TSqlComposer* sortMarks, QObject* parent)
+    : QObject(parent), FModel(model), FView(view), FHeader(static_cast<TGridHeader*>(view->horizontalHeader())),
+      FSortMarks(sortMarks)
+{
+    connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ShowSortMarks(); });
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] { ShowSortMarks(); });
+    connect(FModel, &QAbstractItemModel::headerDataChanged, this, [this] { ShowSortMarks(); });
+    connect(FModel, &QAbstractItemModel::columnsInserted, this, [this] { ShowSortMarks(); });
+    connect(FModel, &QAbstractItemModel::columnsRemoved, this, [this] { ShowSortMarks(); });
+}
 
 QStringList TGridColumns::Trimmed(const QStringList& names)
 {
@@ -95,6 +101,28 @@ void TGridColumns::Limit(int width)
     for (int c = 0; c < h->count(); ++c)
         if (h->sectionSize(c) > width)
             h->resizeSection(c, width);
+}
+
+QList<int> TGridColumns::Shown() const
+{
+    QList<int> columns;
+    for (int v = 0; v < FHeader->count(); ++v) {
+        const int c = FHeader->logicalIndex(v);
+        if (!FHeader->isSectionHidden(c))
+            columns.append(c);
+    }
+    return columns;
+}
+
+void TGridColumns::ShowSortMarks()
+{
+    QVector<TGridHeader::TMark> marks;
+    for (const QString& f : FModel->ColumnFields()) {
+        TGridHeader::TMark m;
+        m.Order = FSortMarks->SortMarkOf(f, &m.Desc);
+        marks.append(m);
+    }
+    FHeader->SetMarks(marks, FSortMarks->SortMarks().size() > 1);
 }
 
 void TGridColumns::Clear()

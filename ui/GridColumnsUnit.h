@@ -3,18 +3,22 @@
 // every field of the result but the colour columns), their titles and the
 // widths given to them. Given widths are applied once per set of columns, so
 // a re-run of the query keeps the widths the user (or a fit) gave them; a
-// column is never made narrower than its title.
+// column is never made narrower than its title. The titles show the sort
+// marks of the statement for the columns the model has at any time.
 #include <QList>
 #include <QObject>
 #include <QStringList>
 
-class QTableView;
+class TGridHeader;
 class TGridModel;
+class TGridView;
+class TSqlComposer;
 
 class TGridColumns : public QObject {
     Q_OBJECT
 public:
-    TGridColumns(TGridModel* model, QTableView* view, QObject* parent = nullptr);
+    // The marks are those of sortMarks (it outlives the columns).
+    TGridColumns(TGridModel* model, TGridView* view, const TSqlComposer* sortMarks, QObject* parent = nullptr);
 
     // The names trimmed, empty ones left out.
     static QStringList Trimmed(const QStringList& names);
@@ -36,6 +40,10 @@ public:
     void Fit();
     // No column wider than width.
     void Limit(int width);
+    // The columns not hidden, in the order they are shown.
+    QList<int> Shown() const;
+    // The titles draw the sort marks of the columns shown now.
+    void ShowSortMarks();
     // Forgets the fields, titles and widths; the model shows no columns.
     void Clear();
     // The fields, titles and widths of another grid.
@@ -45,7 +53,9 @@ private:
     int Count() const;
 
     TGridModel* FModel;
-    QTableView* FView;
+    TGridView* FView;
+    TGridHeader* FHeader;
+    const TSqlComposer* FSortMarks;
     QStringList FFields;
     bool FExplicit = false;
     QStringList FTitles;

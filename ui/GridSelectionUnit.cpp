@@ -90,6 +90,17 @@ QList<int> TGridSelection::Chosen(bool markedOnly) const
     return rows;
 }
 
+QStringList TGridSelection::ColumnTexts(int column) const
+{
+    QStringList texts;
+    for (int row : Rows()) {
+        const QString t = FModel->CellText(row, column).trimmed();
+        if (!t.isEmpty())
+            texts.append(t);
+    }
+    return texts;
+}
+
 QList<QVariantList> TGridSelection::Values(const TDataSet* ds, const QStringList& fieldNames) const
 {
     QList<QVariantList> result;
@@ -106,4 +117,17 @@ QList<QVariantList> TGridSelection::Values(const TDataSet* ds, const QStringList
         result.append(values);
     }
     return result;
+}
+
+QString TGridSelection::Text(const TDataSet* ds, const QStringList& fieldNames, const QString& fieldSeparator,
+                             const QString& rowSeparator) const
+{
+    QStringList rows;
+    for (const QVariantList& values : Values(ds, fieldNames)) {
+        QStringList texts;
+        for (const QVariant& v : values)
+            texts.append(TGridModel::TextOf(v));
+        rows.append(texts.join(fieldSeparator));
+    }
+    return rows.join(rowSeparator);
 }

@@ -34,10 +34,17 @@ public:
     int Ensure(int row);
     // The rows an action works on: the marked ones, or every row shown.
     QList<int> Chosen(bool markedOnly) const;
+    // The texts shown in the column of the marked rows, trimmed, empty ones
+    // left out.
+    QStringList ColumnTexts(int column) const;
     // The values of the fields (matched ignoring case; a missing one gives
     // nulls) of the marked rows, one list per row, in row order; from the
     // dataset the rows were shown from.
     QList<QVariantList> Values(const TDataSet* dataSet, const QStringList& fieldNames) const;
+    // The same as texts (as the grid shows them): fields joined by
+    // fieldSeparator, rows by rowSeparator.
+    QString Text(const TDataSet* dataSet, const QStringList& fieldNames, const QString& fieldSeparator,
+                 const QString& rowSeparator) const;
 
 signals:
     // The marks changed.

@@ -1,7 +1,7 @@
 // The marked rows of the data grid without a display: marking, toggling,
 // all rows, the row taken when nothing is marked, the rows an action works
 // on, the values of the marked rows (under a local filter the rows shown are
-// not the dataset's), and a re-run dropping the marks.
+// not the dataset's), the texts of a column, and a re-run dropping the marks.
 #include "DataSetUnit.h"
 #include "GridModelUnit.h"
 #include "GridSelectionUnit.h"
@@ -115,6 +115,11 @@ void TestGridSelection::steps()
     for (const QVariantList& v : selection.Values(&ds, {QStringLiteral(" ID ")}))
         got.append(v.value(0).toInt());
     QCOMPARE(got, ids);
+    // The texts shown in a column of the marked rows.
+    QStringList texts;
+    for (int id : ids)
+        texts.append(QStringLiteral("имя %1").arg(id));
+    QCOMPARE(selection.ColumnTexts(model.ColumnOfField(QStringLiteral("name"))), texts);
     if (!rows.isEmpty())
         QVERIFY(!changed.isEmpty());
 }
@@ -137,6 +142,9 @@ void TestGridSelection::valuesFollowTheDataSetRows()
     QCOMPARE(values.size(), 2);
     QCOMPARE(values.at(0), (QVariantList{QStringLiteral("имя 2"), QVariant(), 20}));
     QCOMPARE(values.at(1), (QVariantList{QStringLiteral("имя 9"), QVariant(), 90}));
+    QCOMPARE(
+        selection.Text(&ds, {QStringLiteral("id"), QStringLiteral("name")}, QStringLiteral("|"), QStringLiteral(";")),
+        QStringLiteral("2|имя 2;9|имя 9"));
     QVERIFY(selection.Values(&ds, {}).isEmpty());
     QVERIFY(selection.Values(nullptr, {QStringLiteral("id")}).isEmpty());
 }
