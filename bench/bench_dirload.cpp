@@ -4,9 +4,12 @@
 //            rows into a table of the same columns without any index or key,
 //            values written straight into the input message, one commit;
 //   reload — the program's directory loader (TDirectoryLoad::LoadDirectoryFile)
-//            reloading the file into a database that already holds the same
-//            N streets, once keeping the indexes up row by row (the load as
-//            it was) and once with the indexes built after the load;
+//            reloading the file into a copy of a database that already holds
+//            the same N streets: keeping the indexes up row by row (the load
+//            as it was), the whole table rewritten with the indexes built
+//            after the load, only the differences written (none: the same
+//            file), and a file of a month later (about 2 % of the rows
+//            renamed, gone or new);
 // and prints the times, the ratios reload / bare and the peak resident size
 // after each step (getrusage; it only grows, so a flat figure means the step
 // took no more memory than the ones before).
@@ -55,7 +58,10 @@ void makeRow(int i, TStreetRow& r)
     r.Npp = i + 1;
 }
 
-bool writeStreetDbf(const QString& path, int records)
+// changed 1: a directory of a month later — every 100th street renamed, every
+// 200th gone and as many new ones (about 2 % of the rows to write); 2: every
+// street renamed.
+bool writeStreetDbf(const QString& path, int records, int changed = 0)
 {
     TDbfWriter w;
     const QVector<TDbfFieldSpec> fields = {
@@ -70,8 +76,13 @@ bool writeStreetDbf(const QString& path, int records)
     const QDate since(2024, 1, 1);
     const QString ul = QStringLiteral("ул");
     TStreetRow r;
-    for (int i = 0; i < records; ++i) {
+    const int total = changed == 1 ? records + records / 200 : records;
+    for (int i = 0; i < total; ++i) {
+        if (changed == 1 && i < records && i % 200 == 13)
+            continue;
         makeRow(i, r);
+        if ((changed == 1 && i % 100 == 7) || changed == 2)
+            std::snprintf(r.Name, sizeof r.Name, "Улица %d (новое имя)", i + 1);
         if (!w.Append({QString::fromLatin1(r.Code), QString::fromUtf8(r.Name), ul, QString::fromLatin1(r.Index), r.Npp,
                        QVariant(), QVariant(), since, QVariant(), QVariant()})) {
             std::fprintf(stderr, "%s\n", qPrintable(w.LastError()));
@@ -201,7 +212,7 @@ double peakMb()
 }
 
 // One load of the file by the program's loader; seconds or negative.
-double loaderRun(const QString& dbPath, const QString& dbf, bool fast, const char* what)
+double loaderRun(const QString& dbPath, const QString& dbf, bool fast, bool changesOnly, const char* what)
 {
     TFbDatabase db;
     db.SetDatabaseName(dbPath);
@@ -212,6 +223,7 @@ double loaderRun(const QString& dbPath, const QString& dbf, bool fast, const cha
     TMemoryProgressLog log;
     TDirectoryLoad load(&db, &log);
     load.UseFastReload = fast;
+    load.UseChangesOnly = changesOnly;
     QString result, error;
     QElapsedTimer t;
     t.start();
@@ -228,8 +240,12 @@ double loaderRun(const QString& dbPath, const QString& dbf, bool fast, const cha
                 qPrintable(result.section(QStringLiteral("\r\n"), 0, 0)), load.Counts.Inserted, load.Counts.Direct,
                 load.Counts.IndexesAfter ? "yes" : "no");
     const TDirectoryLoadCounts& c = load.Counts;
-    std::printf("%-34s  indexes off %.2f s, delete %.2f s, inserts %.2f s, commit %.2f s, sync %.2f s\n", "",
-                c.SuspendMs / 1000.0, c.DeleteMs / 1000.0, c.InsertMs / 1000.0, c.CommitMs / 1000.0, c.SyncMs / 1000.0);
+    std::printf("%-34s  compare %.2f s, indexes off %.2f s, delete %.2f s, inserts %.2f s, commit %.2f s, sync %.2f s\n",
+                "", c.CompareMs / 1000.0, c.SuspendMs / 1000.0, c.DeleteMs / 1000.0, c.InsertMs / 1000.0,
+                c.CommitMs / 1000.0, c.SyncMs / 1000.0);
+    if (c.ChangesOnly)
+        std::printf("%-34s  changes only: kept %d, rewritten %d, deleted %d, new %d\n", "", c.Kept, c.Replaced,
+                    c.Removed, c.Inserted - c.Kept - c.Replaced);
     return sec;
 }
 
@@ -306,18 +322,35 @@ int main(int argc, char** argv)
             return 1;
         db.Close();
     }
-    if (loaderRun(full, dbf, true, "first load into an empty table") < 0)
+    if (loaderRun(full, dbf, true, true, "first load into an empty table") < 0)
         return 1;
-    const QString before = tmp.filePath(QStringLiteral("before.gdb"));
-    QFile::remove(before);
-    if (!QFile::copy(full, before))
+    // Each reload starts from a copy of the database that holds the streets.
+    auto reload = [&](const QString& file, bool fast, bool changesOnly, const char* what) {
+        const QString copy = tmp.filePath(QStringLiteral("reload.gdb"));
+        QFile::remove(copy);
+        if (!QFile::copy(full, copy))
+            return -1.0;
+        const double sec = loaderRun(copy, file, fast, changesOnly, what);
+        QFile::remove(copy);
+        return sec;
+    };
+    const QString changed = tmp.filePath(QStringLiteral("changed/STREET.DBF"));
+    const QString renamed = tmp.filePath(QStringLiteral("renamed/STREET.DBF"));
+    if (!QDir().mkpath(QFileInfo(changed).path()) || !writeStreetDbf(changed, records, 1) ||
+        !QDir().mkpath(QFileInfo(renamed).path()) || !writeStreetDbf(renamed, records, 2))
         return 1;
-    const double oldSec = loaderRun(before, dbf, false, "reload, indexes kept up (before)");
-    QFile::remove(before);
-    const double newSec = loaderRun(full, dbf, true, "reload, indexes built after");
-    if (oldSec < 0 || newSec < 0)
+    const bool scratch = qEnvironmentVariableIsSet("SCRATCH_SAME");
+    const double oldSec = scratch ? 1 : reload(dbf, false, false, "reload, indexes kept up (before)");
+    const double wholeSec = scratch ? 1 : reload(dbf, true, false, "reload, whole table, indexes after");
+    const double sameSec = reload(dbf, true, true, "reload of the same file");
+    const double changedSec = reload(changed, true, true, "reload, 2 % of the rows changed");
+    const double renamedSec = reload(renamed, true, true, "reload, every row changed");
+    if (oldSec < 0 || wholeSec < 0 || sameSec < 0 || changedSec < 0 || renamedSec < 0)
         return 1;
     std::printf("reload / bare, indexes kept up  : %.3f\n", oldSec / bareSec);
-    std::printf("reload / bare, indexes after    : %.3f\n", newSec / bareSec);
+    std::printf("reload / bare, whole table      : %.3f\n", wholeSec / bareSec);
+    std::printf("reload / bare, same file        : %.3f\n", sameSec / bareSec);
+    std::printf("reload / bare, 2 %% changed      : %.3f\n", changedSec / bareSec);
+    std::printf("reload / bare, every row changed: %.3f\n", renamedSec / bareSec);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <firebird/Interface.h>
@@ -245,6 +246,9 @@ bool isTwoDigitRegion(const QString& region)
     return re.match(region).hasMatch();
 }
 
+// Room for the key of a settlement or a street (length and bytes of each part).
+constexpr unsigned kRowKeySize = 20;
+
 // Settlements and streets in the common case: the fields of a record go from
 // the file's bytes straight into the input message of the prepared insert,
 // without a text or value object per field (a large street directory spends
@@ -254,7 +258,9 @@ bool isTwoDigitRegion(const QString& region)
 // path, which binds decoded values and lets the database judge them.
 class TDirectAddressInsert {
 public:
-    enum TResult { rInserted, rFailed, rNotHandled, rOtherRegion, rHouse };
+    // rBuilt: the record's message is ready (Build); rKept: the table
+    // already holds the record as it is (TChangedRows::Load).
+    enum TResult { rInserted, rFailed, rNotHandled, rOtherRegion, rHouse, rBuilt, rKept };
 
     TDirectAddressInsert() : FStatus(TFbEngine::Master()->getStatus()) {}
     ~TDirectAddressInsert()
@@ -354,6 +360,7 @@ public:
                 break;
             default: return false;
             }
+            p.Name = name;
             FPlaces.append(p);
         }
         // The columns the filters read.
@@ -369,6 +376,13 @@ public:
 
     // One record (raw: as it lies in the file, deletion mark first).
     TResult Insert(const char* raw, QString& error, long& errorCode)
+    {
+        const TResult built = Build(raw);
+        return built == rBuilt ? Execute(error, errorCode) : built;
+    }
+
+    // The record's values into the input message (rBuilt), or why not.
+    TResult Build(const char* raw)
     {
         // The code, trimmed: ASCII only, or the general path decides.
         const char* code = raw + FCode.Offset;
@@ -471,12 +485,18 @@ public:
             }
             }
         }
+        return rBuilt;
+    }
+
+    // The insert of the message Build made.
+    TResult Execute(QString& error, long& errorCode)
+    {
         if (!FDatabase->Transaction())
             return rNotHandled;
         // One status object for every record (each one made would stay).
         FStatus.init();
         FDatabase->NoteOwnChange();
-        FStatement->execute(&FStatus, FDatabase->Transaction(), FMeta, buf, nullptr, nullptr);
+        FStatement->execute(&FStatus, FDatabase->Transaction(), FMeta, FBuffer.data(), nullptr, nullptr);
         if (FStatus.getState() & Firebird::IStatus::STATE_ERRORS) {
             error = TFbEngine::FormatStatus(&FStatus);
             errorCode = TFbEngine::ErrorCode(&FStatus);
@@ -499,6 +519,7 @@ private:
         bool Optional = false;
         TKind Kind = kText;
         TRole Role = roPlain;
+        QString Name; // the column
     };
     struct TSpan {
         int Offset = 0;
@@ -591,6 +612,84 @@ private:
 public:
     TRegionSet* Regions = nullptr;
 
+    // The message layout, for reading the table's rows in the same shape.
+    Firebird::IMessageMetadata* Meta() const { return FMeta; }
+    const unsigned char* Message() const { return FBuffer.data(); }
+    unsigned MessageLength() const { return unsigned(FBuffer.size()); }
+    QStringList Columns() const
+    {
+        QStringList names;
+        for (const TPlace& p : FPlaces)
+            names.append(p.Name);
+        return names;
+    }
+
+    // The places of the key columns (in the key's order); false when one
+    // is not there or not a VARCHAR.
+    bool SetKey(const QStringList& columns)
+    {
+        FKey.clear();
+        for (const QString& c : columns) {
+            int found = -1;
+            for (int i = 0; i < FPlaces.size(); ++i)
+                if (FPlaces[i].Name.compare(c, Qt::CaseInsensitive) == 0)
+                    found = i;
+            if (found < 0 || FPlaces[found].Type != SQL_VARYING)
+                return false;
+            FKey.append(found);
+        }
+        return !FKey.isEmpty();
+    }
+
+    // The key of a message of this layout: every key value as its length
+    // and its bytes, the rest zero. false: it does not fit (or is null).
+    bool Key(const unsigned char* buf, char (&key)[kRowKeySize]) const
+    {
+        memset(key, 0, sizeof key);
+        unsigned at = 0;
+        for (int i : FKey) {
+            const TPlace& p = FPlaces[i];
+            if (*reinterpret_cast<const short*>(buf + p.NullOffset))
+                return false;
+            unsigned short len = 0;
+            memcpy(&len, buf + p.Offset, 2);
+            if (len > p.Length || at + 1 + len > sizeof key)
+                return false;
+            key[at++] = char(len);
+            memcpy(key + at, buf + p.Offset + 2, len);
+            at += len;
+        }
+        return true;
+    }
+
+    // A digest of every value of a message of this layout (nulls, lengths
+    // and bytes; what lies beyond a text's length does not count).
+    quint64 Digest(const unsigned char* buf) const
+    {
+        unsigned char row[4096];
+        unsigned at = 0;
+        for (const TPlace& p : FPlaces) {
+            const bool null = *reinterpret_cast<const short*>(buf + p.NullOffset) != 0;
+            unsigned len = 0;
+            const unsigned char* from = buf + p.Offset;
+            if (!null) {
+                if (p.Type == SQL_VARYING) {
+                    unsigned short l = 0;
+                    memcpy(&l, from, 2);
+                    len = qMin<unsigned>(l, p.Length) + 2;
+                } else {
+                    len = p.Length;
+                }
+            }
+            if (at + 1 + len > sizeof row)
+                return quint64(qHashBits(buf, FBuffer.size(), QHashSeed::globalSeed()));
+            row[at++] = null ? 0 : 1;
+            memcpy(row + at, from, len);
+            at += len;
+        }
+        return quint64(qHashBits(row, at, QHashSeed::globalSeed()));
+    }
+
 private:
     Firebird::CheckStatusWrapper FStatus;
     TFbDatabase* FDatabase = nullptr;
@@ -603,6 +702,349 @@ private:
     QVector<TPlace> FPlaces;
     TSpan FCode;
     TSpan FSocr;
+    QVector<int> FKey;
+};
+
+// A reload over rows that mostly stay as they are. The table's rows are read
+// once in the layout of the direct insert (the key and a digest of each), the
+// file is compared with them, and when little differs only that is written:
+// rows whose keys the file no longer holds are deleted, changed ones deleted
+// and inserted anew, new ones inserted; the rest stays as it is. The reading,
+// the comparing and the writing are one transaction, the load's own, so the
+// table ends as a full reload would leave it and readers see the old rows
+// until the commit. Rows nobody rewrote leave no garbage for the engine to
+// collect afterwards, and the indexes are kept up only for what changed.
+class TChangedRows {
+public:
+    TChangedRows() : FStatus(TFbEngine::Master()->getStatus()) {}
+    ~TChangedRows()
+    {
+        FDeleteMeta.Reset();
+        FLookupMeta.Reset();
+        FDelete.End(FStatus, [](auto* statement, auto* status) { statement->free(status); });
+        FLookup.End(FStatus, [](auto* statement, auto* status) { statement->free(status); });
+        FStatus.dispose();
+    }
+    TChangedRows(const TChangedRows&) = delete;
+    TChangedRows& operator=(const TChangedRows&) = delete;
+
+    // The table and the insert of the same shape (every column given, a key
+    // of texts, no triggers). false: not (error empty) or the engine failed.
+    bool Prepare(TFbDatabase* db, TDirectAddressInsert& direct, const TDirectoryDescription& desc, QString& error)
+    {
+        FDatabase = db;
+        FDirect = &direct;
+        const QString table = desc.Table.toUpper();
+        // Every column of the table is one the insert gives, in its order.
+        static const QRegularExpression columnList(QStringLiteral("^insert into (\\w+) \\(([^)]*)\\)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = columnList.match(desc.InsertSQL);
+        const QStringList columns = direct.Columns();
+        if (!m.hasMatch() || m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts) != columns)
+            return false;
+        QStringList key;
+        {
+            TFbQuery q(db);
+            q.SetSQL(QStringLiteral("select s.rdb$field_name from rdb$relation_constraints c join rdb$index_segments s "
+                                    "on s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = :p0 and "
+                                    "c.rdb$constraint_type = 'PRIMARY KEY' order by s.rdb$field_position"));
+            q.SetParam(0, table);
+            if (!q.ExecQuery()) {
+                error = q.LastError();
+                return false;
+            }
+            for (q.First(); !q.Eof(); q.Next())
+                key.append(q.CurrentValue(0).toString().trimmed());
+            q.Close();
+        }
+        // No trigger sees the rows kept (nor misses their rewriting).
+        const QString shape = QStringLiteral(
+            "select (select count(*) from rdb$relation_fields where rdb$relation_name = :p0), "
+            "(select count(*) from rdb$triggers where rdb$relation_name = :p0 and coalesce(rdb$system_flag, 0) = 0) "
+            "from rdb$database");
+        {
+            TFbQuery q(db);
+            q.SetSQL(shape);
+            q.SetParam(0, table);
+            if (!q.ExecQuery()) {
+                error = q.LastError();
+                return false;
+            }
+            q.First();
+            const bool fits = !q.Eof() && q.CurrentValue(0).toInt() == columns.size() && q.CurrentValue(1).toInt() == 0;
+            q.Close();
+            if (!fits || !direct.SetKey(key))
+                return false;
+        }
+        FKeyColumns = key;
+        FTable = desc.Table;
+        FColumns = columns;
+        return true;
+    }
+
+    // A few records spread over the file looked up by their keys: false
+    // when clearly more of them differ from the table than maxShare allows
+    // (reading every row would then be time lost).
+    bool Sample(TDbfTable* file, int count, double maxShare, QString& error)
+    {
+        Firebird::CheckStatusWrapper& st = FStatus;
+        st.init();
+        if (!FLookup) {
+            QStringList where;
+            for (const QString& c : FKeyColumns)
+                where.append(c + QStringLiteral(" = ?"));
+            const QByteArray sql = (QStringLiteral("select ") + FColumns.join(QLatin1Char(',')) +
+                                    QStringLiteral(" from ") + FTable + QStringLiteral(" where ") +
+                                    where.join(QStringLiteral(" and ")))
+                                       .toUtf8();
+            if (!PrepareKeyed(sql, FLookup, FLookupMeta, FLookupBuf, error))
+                return false;
+        }
+        const int step = qMax(1, count / kSampleSize);
+        std::vector<unsigned char> row(FDirect->MessageLength(), 0);
+        int sampled = 0, differing = 0;
+        for (int rec = step / 2; rec < count; rec += step) {
+            const char* raw = file->RawRecord(rec);
+            if (!raw)
+                return false;
+            if (raw[0] == '*' || FDirect->Build(raw) != TDirectAddressInsert::rBuilt)
+                continue;
+            char key[kRowKeySize];
+            if (!FDirect->Key(FDirect->Message(), key) || !FillKey(key, FLookupMeta.Get(), FLookupBuf, error))
+                return false;
+            st.init();
+            TFbHandle<Firebird::IResultSet> cursor(FLookup->openCursor(
+                &st, FDatabase->Transaction(), FLookupMeta.Get(), FLookupBuf.data(), FDirect->Meta(), 0));
+            if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+                error = TFbEngine::FormatStatus(&st);
+                return false;
+            }
+            const bool found = cursor->fetchNext(&st, row.data()) == Firebird::IStatus::RESULT_OK;
+            cursor.End(st, [](auto* c, auto* status) { c->close(status); });
+            ++sampled;
+            if (!found || FDirect->Digest(row.data()) != FDirect->Digest(FDirect->Message()))
+                ++differing;
+        }
+        return differing <= qMax(2.0, 2 * maxShare * sampled);
+    }
+
+    // The table's rows, read in the shared transaction.
+    bool Read(QString& error)
+    {
+        TDirectAddressInsert& direct = *FDirect;
+        TFbDatabase* db = FDatabase;
+        Firebird::CheckStatusWrapper& st = FStatus;
+        st.init();
+        const QByteArray sql =
+            (QStringLiteral("select ") + FColumns.join(QLatin1Char(',')) + QStringLiteral(" from ") + FTable).toUtf8();
+        TFbHandle<Firebird::IStatement> select(
+            db->Attachment()->prepare(&st, db->Transaction(), unsigned(sql.size()), sql.constData(), 3, 0));
+        if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+            error = TFbEngine::FormatStatus(&st);
+            return false;
+        }
+        TFbHandle<Firebird::IResultSet> rows(
+            select->openCursor(&st, db->Transaction(), nullptr, nullptr, direct.Meta(), 0));
+        if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+            error = TFbEngine::FormatStatus(&st);
+            return false;
+        }
+        std::vector<unsigned char> buf(direct.MessageLength(), 0);
+        FRows.clear();
+        TEntry e;
+        bool fits = true;
+        while (rows->fetchNext(&st, buf.data()) == Firebird::IStatus::RESULT_OK) {
+            if (!direct.Key(buf.data(), e.Key)) {
+                fits = false;
+                break;
+            }
+            e.Digest = direct.Digest(buf.data());
+            FRows.push_back(e);
+        }
+        if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+            error = TFbEngine::FormatStatus(&st);
+            return false;
+        }
+        rows.End(st, [](auto* cursor, auto* status) { cursor->close(status); });
+        select.End(st, [](auto* statement, auto* status) { statement->free(status); });
+        if (!fits)
+            return false;
+        std::sort(FRows.begin(), FRows.end(),
+                  [](const TEntry& a, const TEntry& b) { return memcmp(a.Key, b.Key, kRowKeySize) < 0; });
+        return true;
+    }
+
+    qint64 Rows() const { return qint64(FRows.size()); }
+
+    // The records of the file against the rows: true when at most limit rows
+    // would be written (inserted, replaced, deleted or refused as a repeated
+    // key). false: a record the direct way does not take, or more changes.
+    bool Compare(TDbfTable* file, int count, qint64 limit, IProgressLog* log)
+    {
+        qint64 changes = 0;
+        for (int rec = 0; rec < count; ++rec) {
+            if ((rec & 4095) == 0)
+                log->ProcessEvents();
+            const char* raw = file->RawRecord(rec);
+            if (!raw)
+                return false;
+            if (raw[0] == '*')
+                continue;
+            const TDirectAddressInsert::TResult r = FDirect->Build(raw);
+            if (r == TDirectAddressInsert::rOtherRegion || r == TDirectAddressInsert::rHouse)
+                continue;
+            char key[kRowKeySize];
+            if (r != TDirectAddressInsert::rBuilt || !FDirect->Key(FDirect->Message(), key))
+                return false;
+            TEntry* e = Find(key);
+            if (!e || (e->Flags & kSeen)) {
+                ++changes;
+            } else {
+                e->Flags |= kSeen;
+                if (e->Digest != FDirect->Digest(FDirect->Message()))
+                    ++changes;
+            }
+            if (changes > limit)
+                return false;
+        }
+        for (const TEntry& e : FRows)
+            if (!(e.Flags & kSeen))
+                ++changes;
+        return changes <= limit;
+    }
+
+    // The rows whose keys no loaded record holds (Compare found them).
+    bool DeleteMissing(QString& error, int& removed)
+    {
+        removed = 0;
+        for (TEntry& e : FRows)
+            if (!(e.Flags & kSeen)) {
+                if (!DeleteKey(e.Key, error))
+                    return false;
+                ++removed;
+            }
+        return true;
+    }
+
+    // One record: rKept when the table holds it as it is, else the row of
+    // its key (if any) deleted and the record inserted; rNotHandled when
+    // the record is not one Compare took.
+    TDirectAddressInsert::TResult Load(const char* raw, QString& error, long& errorCode, int& replaced)
+    {
+        const TDirectAddressInsert::TResult r = FDirect->Build(raw);
+        if (r != TDirectAddressInsert::rBuilt)
+            return r;
+        char key[kRowKeySize];
+        if (!FDirect->Key(FDirect->Message(), key))
+            return TDirectAddressInsert::rNotHandled;
+        if (TEntry* e = Find(key); e && !(e->Flags & kDone)) {
+            e->Flags |= kDone;
+            if (e->Digest == FDirect->Digest(FDirect->Message()))
+                return TDirectAddressInsert::rKept;
+            if (!DeleteKey(key, error)) {
+                errorCode = 0; // no fault of the record
+                return TDirectAddressInsert::rFailed;
+            }
+            ++replaced;
+        }
+        return FDirect->Execute(error, errorCode);
+    }
+
+private:
+    enum : quint32 { kSeen = 1, kDone = 2 };
+    static constexpr int kSampleSize = 500;
+    struct TEntry {
+        char Key[kRowKeySize] = {};
+        quint32 Flags = 0;
+        quint64 Digest = 0;
+    };
+
+    TEntry* Find(const char* key)
+    {
+        auto it = std::lower_bound(FRows.begin(), FRows.end(), key, [](const TEntry& a, const char* k) {
+            return memcmp(a.Key, k, kRowKeySize) < 0;
+        });
+        return it != FRows.end() && memcmp(it->Key, key, kRowKeySize) == 0 ? &*it : nullptr;
+    }
+
+    // A statement whose parameters are the key's columns.
+    bool PrepareKeyed(const QByteArray& sql, TFbHandle<Firebird::IStatement>& statement,
+                      TFbHandle<Firebird::IMessageMetadata>& meta, std::vector<unsigned char>& buf, QString& error)
+    {
+        Firebird::CheckStatusWrapper& st = FStatus;
+        st.init();
+        statement.Reset(
+            FDatabase->Attachment()->prepare(&st, FDatabase->Transaction(), unsigned(sql.size()), sql.constData(), 3, 0));
+        if (!(st.getState() & Firebird::IStatus::STATE_ERRORS))
+            meta.Reset(statement->getInputMetadata(&st));
+        if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+            error = TFbEngine::FormatStatus(&st);
+            statement.Reset();
+            meta.Reset();
+            return false;
+        }
+        buf.assign(meta->getMessageLength(&st), 0);
+        return true;
+    }
+
+    // The key's parts into a message of such a statement.
+    bool FillKey(const char* key, Firebird::IMessageMetadata* meta, std::vector<unsigned char>& buf, QString& error)
+    {
+        Firebird::CheckStatusWrapper& st = FStatus;
+        st.init();
+        unsigned at = 0;
+        for (unsigned i = 0; i < unsigned(FKeyColumns.size()); ++i) {
+            const unsigned len = static_cast<unsigned char>(key[at++]);
+            const unsigned type = meta->getType(&st, i) & ~1u;
+            if (type != SQL_VARYING || len > meta->getLength(&st, i)) {
+                error = QStringLiteral("Ключ записи не помещается в запрос.");
+                return false;
+            }
+            unsigned char* out = buf.data() + meta->getOffset(&st, i);
+            const unsigned short l = static_cast<unsigned short>(len);
+            memcpy(out, &l, 2);
+            memcpy(out + 2, key + at, len);
+            *reinterpret_cast<short*>(buf.data() + meta->getNullOffset(&st, i)) = 0;
+            at += len;
+        }
+        return true;
+    }
+
+    bool DeleteKey(const char* key, QString& error)
+    {
+        if (!FDelete) {
+            QStringList where;
+            for (const QString& c : FKeyColumns)
+                where.append(c + QStringLiteral(" = ?"));
+            const QByteArray sql = (QStringLiteral("delete from ") + FTable + QStringLiteral(" where ") +
+                                    where.join(QStringLiteral(" and ")))
+                                       .toUtf8();
+            if (!PrepareKeyed(sql, FDelete, FDeleteMeta, FDeleteBuf, error))
+                return false;
+        }
+        if (!FillKey(key, FDeleteMeta.Get(), FDeleteBuf, error))
+            return false;
+        Firebird::CheckStatusWrapper& st = FStatus;
+        st.init();
+        FDatabase->NoteOwnChange();
+        FDelete->execute(&st, FDatabase->Transaction(), FDeleteMeta.Get(), FDeleteBuf.data(), nullptr, nullptr);
+        if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
+            error = TFbEngine::FormatStatus(&st);
+            return false;
+        }
+        return true;
+    }
+
+    Firebird::CheckStatusWrapper FStatus;
+    TFbDatabase* FDatabase = nullptr;
+    TDirectAddressInsert* FDirect = nullptr;
+    QString FTable;
+    QStringList FKeyColumns;
+    std::vector<TEntry> FRows;
+    QStringList FColumns;
+    TFbHandle<Firebird::IStatement> FDelete, FLookup;
+    TFbHandle<Firebird::IMessageMetadata> FDeleteMeta, FLookupMeta;
+    std::vector<unsigned char> FDeleteBuf, FLookupBuf;
 };
 
 } // namespace
@@ -779,23 +1221,58 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     QString repairError;
     TDirectoryIndexes::RepairInterrupted(FDatabase, repairError);
 
+    // Work other objects left in the shared transaction is theirs: it is
+    // committed before the load's own transaction starts, so that a failed
+    // load rolls back only its own changes.
+    std::optional<TTransactionGuard> guard;
+    TRegionSet regions;
+    std::unique_ptr<TDirectAddressInsert> direct;
+    std::unique_ptr<TChangedRows> changes;
+    QElapsedTimer step;
+    step.start();
+    const bool large = UseFastReload && desc->Addresses && count >= FastReloadMinRecords;
+    if (large && UseChangesOnly && UseDirectInsert) {
+        // A table that holds most of the file already: only the differences
+        // are written, in the transaction that compared them.
+        guard.emplace(FDatabase, TTransactionGuard::CommitFirst);
+        FLog->AddLine(QStringLiteral("Сравнение с прежними данными..."));
+        FLog->ProcessEvents();
+        direct = std::make_unique<TDirectAddressInsert>();
+        direct->Regions = &regions;
+        changes = std::make_unique<TChangedRows>();
+        QString why;
+        const bool few = guard->Started() && direct->Setup(FDatabase, *desc, table, columns, region) &&
+                         changes->Prepare(FDatabase, *direct, *desc, why) &&
+                         changes->Sample(table, count, ChangesOnlyMaxShare, why) && changes->Read(why) &&
+                         changes->Rows() > 0 &&
+                         changes->Compare(table, count, qint64(double(changes->Rows()) * ChangesOnlyMaxShare), FLog);
+        if (few) {
+            FLog->ReplaceLine(QStringLiteral("Сравнение с прежними данными...OK"));
+            Counts.ChangesOnly = true;
+        } else {
+            FLog->DeleteLine(-1);
+            changes.reset();
+            direct.reset();
+            guard->Rollback();
+            guard.reset();
+        }
+    }
+    Counts.CompareMs = step.restart();
+
     // Settlements and streets: the secondary indexes are built once after
     // the load instead of row by row (a committed step of its own).
     TDirectoryIndexes indexes(FDatabase, desc->Table);
-    QElapsedTimer step;
-    step.start();
-    if (UseFastReload && desc->Addresses && count >= FastReloadMinRecords) {
+    if (large && !changes) {
         QString why;
         Counts.IndexesAfter = indexes.Suspend(why);
     }
     Counts.SuspendMs = step.restart();
-    // Work other objects left in the shared transaction is theirs: it is
-    // committed now, so that a failed load rolls back only its own changes.
-    TTransactionGuard guard(FDatabase, TTransactionGuard::CommitFirst);
+    if (!guard)
+        guard.emplace(FDatabase, TTransactionGuard::CommitFirst);
 
     bool progressLineShown = false;
     auto undo = [&]() {
-        guard.Rollback();
+        guard->Rollback();
         if (progressLineShown)
             FLog->DeleteLine(-1);
         progressLineShown = false;
@@ -811,8 +1288,8 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         error = kLoadError + why + QStringLiteral("\r\n") + kOldRowsKept + note;
         return false;
     };
-    if (!guard.Started())
-        return fail(guard.LastError());
+    if (!guard->Started())
+        return fail(guard->LastError());
     // An engine failure is no fault of the record: the load stops there.
     auto engineFailure = [&](int record, const QString& why) {
         return fail(QStringLiteral("запись %1: ").arg(record) + why +
@@ -826,8 +1303,13 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
 
     // Old rows and new ones in one transaction.
     FLog->AddLine(QStringLiteral("Очистка старых данных..."));
-    if (!FDatabase->ExecuteImmediate(QStringLiteral("delete from ") + desc->Table))
+    if (changes) {
+        QString why;
+        if (!changes->DeleteMissing(why, Counts.Removed))
+            return fail(why);
+    } else if (!FDatabase->ExecuteImmediate(QStringLiteral("delete from ") + desc->Table)) {
         return fail(FDatabase->LastError());
+    }
     FLog->ReplaceLine(QStringLiteral("Очистка старых данных...OK"));
     Counts.DeleteMs = step.restart();
 
@@ -872,7 +1354,6 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     const int nppPrev2Param = insert.ParamIndex(QStringLiteral("nppprev2"));
     const QString noIndex = QStringLiteral("000000");
     const QString houseKind = QStringLiteral("ДОМ");
-    TRegionSet regions;
     QElapsedTimer clock;
     clock.start();
     qint64 lastShown = 0;
@@ -880,8 +1361,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     QVector<QVariant> row;
     bool deleted = false;
     // Settlements and streets of the common shape take the direct path.
-    std::unique_ptr<TDirectAddressInsert> direct;
-    if (UseDirectInsert && desc->Addresses) {
+    if (UseDirectInsert && desc->Addresses && !direct) {
         direct = std::make_unique<TDirectAddressInsert>();
         direct->Regions = &regions;
         if (!direct->Setup(FDatabase, *desc, table, columns, region))
@@ -919,11 +1399,17 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
             }
             QString why;
             long code = 0;
-            switch (direct->Insert(raw, why, code)) {
+            switch (changes ? changes->Load(raw, why, code, Counts.Replaced) : direct->Insert(raw, why, code)) {
             case TDirectAddressInsert::rInserted:
                 ++Counts.Inserted;
                 ++Counts.Direct;
                 continue;
+            case TDirectAddressInsert::rKept:
+                ++Counts.Inserted;
+                ++Counts.Direct;
+                ++Counts.Kept;
+                continue;
+            case TDirectAddressInsert::rBuilt: break; // not given back by either
             case TDirectAddressInsert::rOtherRegion:
                 ++Counts.Skipped;
                 ++Counts.OtherRegion;
@@ -937,7 +1423,12 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
                     return engineFailure(rec + 1, why);
                 reject(rec + 1, code, why);
                 continue;
-            case TDirectAddressInsert::rNotHandled: break; // the general path below
+            case TDirectAddressInsert::rNotHandled:
+                // The comparison took every record the direct way: the file
+                // is not the one compared.
+                if (changes)
+                    return fail(QStringLiteral("запись %1: файл изменился во время загрузки.").arg(rec + 1));
+                break; // the general path below
             }
         }
         if (!table->ReadRecord(rec, row, &deleted))
@@ -1010,6 +1501,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         FLog->IncProgress(pendingSteps);
 
     insert.Close();
+    changes.reset();
     direct.reset();
     Counts.InsertMs = step.restart();
     RegionCodes = regions.Text();
@@ -1031,8 +1523,8 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         progressLineShown = true;
         FLog->ProcessEvents();
     }
-    if (!guard.Commit())
-        return fail(guard.LastError());
+    if (!guard->Commit())
+        return fail(guard->LastError());
     Counts.CommitMs = step.restart();
     indexes.Committed();
     Counts.SyncMs = step.elapsed();

@@ -40,10 +40,16 @@ struct TDirectoryLoadCounts {
     int Rejected = 0; // the insert failed
     int Direct = 0; // of those inserted: straight from the file's bytes
     bool IndexesAfter = false; // the secondary indexes were built after the load
+    // Only what differs from the table's rows was written: of those inserted,
+    // Kept were there as they are, Replaced rewritten; Removed rows of keys
+    // the file no longer holds were deleted.
+    bool ChangesOnly = false;
+    int Kept = 0, Replaced = 0, Removed = 0;
     // Milliseconds of the steps: switching the indexes off, deleting the old
     // rows, the inserts, the commit (with the index builds), the sync of the
     // file and forced writes on again.
     qint64 SuspendMs = 0, DeleteMs = 0, InsertMs = 0, CommitMs = 0, SyncMs = 0;
+    qint64 CompareMs = 0; // reading the table's rows and comparing the file with them
 };
 
 class TDirectoryLoad : public TClassBaseOne {
@@ -88,6 +94,12 @@ public:
     // ... for files of at least this many records (for a few thousand the
     // switching costs more than it saves).
     int FastReloadMinRecords = 20000;
+    // ... and when the table already holds most of the file's records as
+    // they are (at most this share of its rows would change): only the
+    // differences are written, in the load's transaction, the indexes kept
+    // up row by row (off: always the whole table).
+    bool UseChangesOnly = true;
+    double ChangesOnlyMaxShare = 0.05;
 
     static const QString NoHomeRegionText;
 

@@ -344,8 +344,10 @@ private slots:
         QString error;
         QVERIFY2(ReadDirs(Db(), before, error), qPrintable(error));
         static const QRegularExpression progress(QStringLiteral("Обработано записей: (\\d+) из"));
-        // Early in the inserts, then as late as the progress tells.
-        for (const int at : {1, n * 9 / 10}) {
+        // Early in the inserts, then past the middle. The progress is shown
+        // four times a second, so its last line may lie well before the end:
+        // a kill waiting for 90 % could miss the load altogether.
+        for (const int at : {1, n / 2}) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(kCli, {"--folder", FProgram, "load-dirs", path});

@@ -740,6 +740,113 @@ private slots:
             QCOMPARE(dumps.at(1), dumps.at(0));
     }
 
+    // A reload that writes only what differs leaves the table, the counts
+    // and the result exactly as a reload of the whole table does; a file
+    // that differs in more rows than allowed takes the whole-table way.
+    void changesOnly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("changesOnly");
+        QTest::newRow("the same file") << "same" << true;
+        QTest::newRow("renamed, gone, new, repeated, skipped") << "changed" << true;
+        QTest::newRow("every row changed") << "all" << false;
+        QTest::newRow("nothing of the home region") << "foreign" << false;
+    }
+    void changesOnly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, changesOnly);
+        const QString folder = Path("changes-" + kind);
+        QDir().mkpath(folder + "/old");
+        QDir().mkpath(folder + "/new");
+        auto code = [](int i) { return QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')); };
+        auto street = [&](TDbfMaker& m, int i, const QString& name) {
+            m.Record({code(i), name, "ул", i % 3 ? "182100" : "", QString::number(i), i % 7 ? "" : "60001001000",
+                      i % 7 ? "" : "0001", i % 5 ? "" : "20240101", "", ""});
+        };
+        TDbfMaker old = TDbfMaker::Street();
+        for (int i = 1; i <= 200; ++i)
+            street(old, i, QStringLiteral("Улица %1").arg(i));
+        QVERIFY(old.Write(folder + "/old/STREET.DBF"));
+        TDbfMaker m = TDbfMaker::Street();
+        for (int i = 1; i <= 200; ++i) {
+            if (kind == "same" || (kind == "changed" && i > 12)) {
+                street(m, i, QStringLiteral("Улица %1").arg(i));
+            } else if (kind == "all") {
+                street(m, i, QStringLiteral("Проспект %1").arg(i));
+            } else if (kind == "foreign") {
+                m.Record({"61" + code(i).mid(2), "Чужая", "ул", "", QString::number(i), "", "", "", "", ""});
+            } else if (i <= 3) {
+                street(m, i, QStringLiteral("Новое имя %1").arg(i)); // renamed
+            } else if (i == 4) {
+                m.Record({code(i), "Улица 4", "ул", "", "4", "", "", "20250101", "", ""}); // index and date
+            } else if (i == 5) {
+                m.Record({code(i), "Улица 5", "ул", "182100", "5005", "", "", "20240101", "", ""}); // number
+            } else if (i == 6) {
+                m.Record({code(i), "Улица 6", "ДОМ", "", "6", "", "", "", "", ""}); // now of kind "ДОМ"
+            } else if (i == 7) {
+                m.Record({code(i), "Улица 7", "ул", "", "7", "", "", "", "", ""}, true); // marked deleted
+            } else if (i == 8) {
+                m.Record({"61" + code(i).mid(2), "Чужая", "ул", "", "8", "", "", "", "", ""}); // another region
+            }
+            // 9-12: gone from the file
+        }
+        if (kind == "changed") {
+            street(m, 300, "Новая улица");
+            street(m, 301, "Ещё одна");
+            street(m, 20, "Повтор ключа"); // the key again: refused, the first one stays
+            street(m, 300, "Повтор новой");
+        }
+        QVERIFY(m.Write(folder + "/new/STREET.DBF"));
+
+        QStringList outcomes;
+        for (bool only : {false, true}) {
+            TTestDatabase db;
+            QVERIFY(db.IsValid());
+            QString text;
+            QVERIFY2(Load(db, folder + "/old/STREET.DBF", text), qPrintable(text));
+            TMemoryProgressLog log;
+            TDirectoryLoad load(db.Database(), &log);
+            load.FastReloadMinRecords = 0;
+            load.UseChangesOnly = only;
+            load.ChangesOnlyMaxShare = 0.2;
+            QString result, error;
+            const bool ok = load.LoadDirectoryFile(folder + "/new/STREET.DBF", result, error);
+            const TDirectoryLoadCounts& c = load.Counts;
+            QCOMPARE(c.ChangesOnly, only && changesOnly);
+            QCOMPARE(c.IndexesAfter, !c.ChangesOnly);
+            TTableDigest now;
+            QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", now));
+            outcomes.append(QStringLiteral("%1|%2|%3|%4|%5|%6|%7|")
+                                .arg(ok)
+                                .arg(c.Inserted)
+                                .arg(c.Skipped)
+                                .arg(c.Rejected)
+                                .arg(now.Count)
+                                .arg(QString::fromLatin1(now.Sha1))
+                                .arg(Value(db, "select count(*) from rdb$indices where rdb$relation_name = 'STREET' "
+                                               "and coalesce(rdb$index_inactive, 0) = 0")
+                                         .toInt()) +
+                            (ok ? result : error));
+            if (c.ChangesOnly && kind == "same")
+                QCOMPARE(c.Kept, 200);
+            if (c.ChangesOnly && kind == "changed") {
+                QCOMPARE(c.Removed, 7); // 6-12: of kind "ДОМ", deleted, another region, gone
+                QCOMPARE(c.Replaced, 5);
+                QCOMPARE(c.Kept, 188);
+                QCOMPARE(c.Rejected, 2);
+                QCOMPARE(now.Count, 195);
+                QCOMPARE(Value(db, "select name from street where street_id = '0002' and city_id = '60001001000'")
+                             .toString(),
+                         QStringLiteral("Новое имя 2"));
+                QCOMPARE(Value(db, "select name from street where street_npp = 300").toString(),
+                         QStringLiteral("Новая улица"));
+                QCOMPARE(Value(db, "select count(*) from street where street_npp = 5005").toInt(), 1);
+            }
+        }
+        QCOMPARE(outcomes.at(1), outcomes.at(0));
+    }
+
     // Institutions do not depend on the home region.
     void lpuLoadsWithoutHomeRegion()
     {
