@@ -35,14 +35,15 @@ const char* const kCreateSql =
     "d_at date not null, status smallint default 0 not null, numexport integer default 0 not null, "
     "sectype_id smallint, idsect integer, cmt varchar(100))";
 // The replacements look the incoming rows up by GUID, policy number and
-// surname. The indexes are switched off while a package is staged and built
-// once afterwards.
+// surname. The indexes are off while a package is staged and while the
+// table is emptied; a load builds those its options use, once.
 const char* const kIndexSql[] = {
     "create index tmp_ma_appl_guid on tmp_ma_appl (guid)",
     "create index tmp_ma_appl_npolis on tmp_ma_appl (npolis)",
     "create index tmp_ma_appl_fam on tmp_ma_appl (fam)",
 };
 const char* const kIndexNames[] = {"tmp_ma_appl_guid", "tmp_ma_appl_npolis", "tmp_ma_appl_fam"};
+constexpr unsigned kGuidIndex = 1, kPolicyIndex = 2, kPersonIndex = 4, kAllIndexes = 7;
 
 // The replacements, each limited to the receiving institution (:lpunpp).
 const char* const kDeleteByGuid =
@@ -146,6 +147,7 @@ bool TApplMerge::CreateStagingTable()
     bool ok = ExecCommitted(sql(kCreateSql));
     for (const char* index : kIndexSql)
         ok = ok && ExecCommitted(sql(index));
+    FActiveIndexes = ok ? kAllIndexes : 0;
     if (ok)
         return true;
     const QString why = ConnError();
@@ -164,6 +166,7 @@ bool TApplMerge::ExecCommitted(const QString& text)
 void TApplMerge::DropStagingTable()
 {
     ExecCommitted(QStringLiteral("drop table tmp_ma_appl"));
+    FActiveIndexes = 0;
     FConn->Close();
 }
 
@@ -202,7 +205,6 @@ bool TApplMerge::Refuse(const QString& message)
     if (FSettings)
         FSettings->ClearTempFolder(false);
     ClearStaging();
-    SetIndexesActive(true);
     FArchivePath.clear();
     FMessage = {message, QStringLiteral("Ошибка открытия"), mkWarning};
     Errors().Add(TClassErrorList::Coded(QStringLiteral("C1"), message));
@@ -306,9 +308,8 @@ bool TApplMerge::StageInOnePass(const QString& package)
 {
     FStreamed = false;
     FStreamWhy.clear();
-    if (!ClearStaging() || !SetIndexesActive(false)) {
+    if (!ClearStaging() || !SetActiveIndexes(0)) {
         FStreamWhy = ConnError();
-        SetIndexesActive(true);
         return false;
     }
     FLog->AddLine(kLoadingLine);
@@ -326,15 +327,9 @@ bool TApplMerge::StageInOnePass(const QString& package)
         ok = false;
         why = ConnError();
     }
-    if (ok && !SetIndexesActive(true)) {
-        ok = false;
-        why = ConnError();
-        ClearStaging();
-    }
     if (!ok) {
         FStreamWhy = why;
         guard.Rollback();
-        SetIndexesActive(true);
         FLog->DeleteLine(-1);
         return false;
     }
@@ -346,7 +341,7 @@ bool TApplMerge::StageInOnePass(const QString& package)
 bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
 {
     const QString failed = QStringLiteral("Ошибка при загрузке в ") + kTable;
-    if (!SetIndexesActive(false)) {
+    if (!SetActiveIndexes(0)) {
         error = failed + QStringLiteral("\r\n") + ConnError();
         return false;
     }
@@ -427,19 +422,25 @@ bool TApplMerge::Stage(TSXmlDloReader& reader, QString& error)
         }
     }
     FConn->Close();
-    if (!guard.Commit() || !SetIndexesActive(true)) {
+    if (!guard.Commit()) {
         error = failed + QStringLiteral("\r\n") + ConnError();
         return false;
     }
     return true;
 }
 
-bool TApplMerge::SetIndexesActive(bool active)
+// Each index of the mask on (built over the staged rows), every other off.
+bool TApplMerge::SetActiveIndexes(unsigned mask)
 {
-    for (const char* name : kIndexNames) {
-        if (!ExecCommitted(QStringLiteral("alter index ") + QString::fromLatin1(name) +
-                           (active ? QStringLiteral(" active") : QStringLiteral(" inactive"))))
+    for (unsigned i = 0; i < std::size(kIndexNames); ++i) {
+        const unsigned bit = 1u << i;
+        if ((FActiveIndexes & bit) == (mask & bit))
+            continue;
+        const bool on = (mask & bit) != 0;
+        if (!ExecCommitted(QStringLiteral("alter index ") + QString::fromLatin1(kIndexNames[i]) +
+                           (on ? QStringLiteral(" active") : QStringLiteral(" inactive"))))
             return false;
+        FActiveIndexes ^= bit;
     }
     return true;
 }
@@ -467,9 +468,15 @@ bool TApplMerge::Load(const TApplMergeOptions& options)
     FLog->AddLine(QStringLiteral("Загрузка данных в базу"), 12, fsBold, clNavy);
     FLog->ProcessEvents();
 
+    // The indexes the chosen replacements look the staged rows up by.
+    const unsigned needed = (options.ReplaceGuid ? kGuidIndex : 0) | (options.ReplacePolicy ? kPolicyIndex : 0) |
+                            (options.ReplacePerson ? kPersonIndex : 0);
+    const bool indexed = SetActiveIndexes(FActiveIndexes | needed);
+    const QString indexError = indexed ? QString() : ConnError();
+
     // One transaction: the replacements in their fixed order, then the insert.
     TTransactionGuard guard(FConn, TTransactionGuard::CommitFirst);
-    bool ok = guard.Started();
+    bool ok = indexed && guard.Started();
     if (ok && options.ReplaceGuid)
         ok = Exec(sql(kDeleteByGuid), lpu, lpuName);
     // An incoming GUID still present (not replaced, or another
@@ -487,7 +494,7 @@ bool TApplMerge::Load(const TApplMergeOptions& options)
     if (ok)
         ok = guard.Commit();
     if (!ok) {
-        const QString why = guard.Started() ? ConnError() : guard.LastError();
+        const QString why = !indexed ? indexError : guard.Started() ? ConnError() : guard.LastError();
         guard.Rollback();
         FMessage = {QStringLiteral("Ошибка при загрузке данных!\r\n") + why, QStringLiteral("Ошибка"), mkError};
         Errors().Add(TClassErrorList::Coded(QStringLiteral("C1"), FMessage.Text));
@@ -502,6 +509,7 @@ bool TApplMerge::Load(const TApplMergeOptions& options)
         for (int i = 0; i < FSummary.Lines.size(); ++i)
             FLog->AddLine(FSummary.Lines.at(i), 10, fsNormal, i == FSummary.Lines.size() - 1 ? clNavy : clWindowText);
     }
+    SetActiveIndexes(0);
     ClearStaging();
     if (FSettings)
         FSettings->ClearTempFolder(false);

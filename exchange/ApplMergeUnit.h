@@ -93,7 +93,7 @@ private:
     bool StageInOnePass(const QString& package);
     bool HeaderAccepted(const TXmlDloHeader& header, const QString& package, QString& why) const;
     bool Stage(class TSXmlDloReader& reader, QString& error);
-    bool SetIndexesActive(bool active);
+    bool SetActiveIndexes(unsigned mask);
     bool Exec(const QString& sql, const QVariantList& values = {}, const QStringList& names = {},
               qint64* rows = nullptr);
     // One statement in a transaction of its own (false: rolled back).
@@ -110,6 +110,7 @@ private:
     QString FArchivePath;
     TApplMessage FMessage;
     TApplMergeSummary FSummary;
+    unsigned FActiveIndexes = 0; // the staging table's indexes that are on
     bool FStreamed = false;
     QString FStreamWhy;
 };

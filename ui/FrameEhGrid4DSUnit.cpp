@@ -825,11 +825,6 @@ bool TFrameEhGrid4DS::RefreshData()
     return ShowResult(true, QStringLiteral("Обновление выполнено за "));
 }
 
-bool TFrameEhGrid4DS::FindText(const QString& text, int column, bool fromNext)
-{
-    return HasData() && FCursor->Find(text, column, fromNext);
-}
-
 void TFrameEhGrid4DS::ShowFindDialog()
 {
     if (!HasData())

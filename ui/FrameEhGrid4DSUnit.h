@@ -229,7 +229,10 @@ public:
     void ShowFindDialog();
     // Finds the next row (from the current one) whose cell of the column
     // (-1: any column) contains the text, ignoring case; makes it current.
-    bool FindText(const QString& text, int column = -1, bool fromNext = true);
+    bool FindText(const QString& text, int column = -1, bool fromNext = true)
+    {
+        return HasData() && FCursor->Find(text, column, fromNext);
+    }
 
     // ---- autofilter ----
     bool AutoFilterShown() const { return FAutoFilter->Shown(); }

@@ -178,6 +178,7 @@ private slots:
     void unsafeAndTamperedArchives();
     void exportWritesTheDatasetForm();
     void mergeInOnePassAsTheGeneralPath();
+    void twoLoadsInOneWindow();
 };
 
 void TestApplExchange::names()
@@ -653,6 +654,32 @@ void TestApplExchange::mergeInOnePassAsTheGeneralPath()
     QVERIFY2(why.startsWith(QStringLiteral("Не пройдена проверка контрольной суммы пакета!")), qPrintable(why));
     QVERIFY(!refused.Log.Text().contains(QStringLiteral("Внимание! Идет загрузка")));
     QCOMPARE(refused.Value("select count(*) from ma_appl"), qint64(0));
+}
+
+// The window stays open for a second package: the staging table's indexes
+// follow the options of each load.
+void TestApplExchange::twoLoadsInOneWindow()
+{
+    TMergeEnv e;
+    QVERIFY(e.Ok);
+    TApplMerge m(e.Target.Db.Database(), e.Target.Settings.get(), &e.Target.Log);
+    QVERIFY(m.SetLpu(45) && m.CreateStagingTable());
+    TApplMergeOptions keep;
+    keep.ReplaceGuid = false;
+    QVERIFY2(m.LoadArchive(e.Archive), qPrintable(m.LastError()));
+    QVERIFY2(m.Load(keep), qPrintable(m.LastError()));
+    QCOMPARE(m.Summary().Added, 3);
+    QVERIFY(e.Target.Db.Exec("update ma_appl set cmt='здесь'"));
+    TApplMergeOptions all;
+    all.ReplacePolicy = all.ReplacePerson = true;
+    QVERIFY2(m.LoadArchive(e.Archive), qPrintable(m.LastError()));
+    QCOMPARE(m.StagedCount(), 3);
+    QVERIFY2(m.Load(all), qPrintable(m.LastError()));
+    QCOMPARE(m.Summary().Added, 3);
+    QCOMPARE(m.StagedCount(), 0);
+    m.DropStagingTable();
+    QCOMPARE(e.Target.Value("select count(*) from ma_appl where cmt='комм'"), qint64(3));
+    QCOMPARE(e.Target.Value("select count(*) from ma_appl"), qint64(3));
 }
 
 QTEST_GUILESS_MAIN(TestApplExchange)
