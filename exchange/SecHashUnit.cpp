@@ -148,6 +148,56 @@ QString TPackageChecksum::Result()
     return TSecHash::DigestText(FHash.Result());
 }
 
+TPackageChecksumBeside::TPackageChecksumBeside() : FThread([this]() { Run(); }) {}
+
+TPackageChecksumBeside::~TPackageChecksumBeside()
+{
+    Result();
+}
+
+void TPackageChecksumBeside::Feed(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [this]() { return FQueued < kMaxQueued; });
+    FQueue.emplace_back(data, size);
+    FQueued += size;
+    lock.unlock();
+    FChanged.notify_all();
+}
+
+QString TPackageChecksumBeside::Result()
+{
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FEnded = true;
+    }
+    FChanged.notify_all();
+    if (FThread.joinable())
+        FThread.join();
+    return FResult;
+}
+
+void TPackageChecksumBeside::Run()
+{
+    for (;;) {
+        QByteArray block;
+        {
+            std::unique_lock<std::mutex> lock(FMutex);
+            FChanged.wait(lock, [this]() { return FEnded || !FQueue.empty(); });
+            if (FQueue.empty())
+                break; // ended and drained
+            block = std::move(FQueue.front());
+            FQueue.pop_front();
+            FQueued -= block.size();
+        }
+        FChanged.notify_all();
+        FSum.Feed(block.constData(), block.size());
+    }
+    FResult = FSum.Result();
+}
+
 QString ComputePackageChecksum(const QString& fileName, QString* error)
 {
     TPackageChecksum sum;

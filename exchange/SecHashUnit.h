@@ -10,7 +10,11 @@
 #include <QString>
 
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 class ESecHashException : public std::runtime_error {
 public:
@@ -85,6 +89,31 @@ private:
     TSecHash FHash;
     QByteArray FPending; // kept bytes not yet hashed (hashed in large blocks)
     qsizetype FPendingSize = 0;
+};
+
+// The same checksum taken on a thread of its own: Feed hands over a copy of
+// each block (waiting while a few hundred kilobytes are queued), Result
+// waits for the last one. For a writer whose own thread has other work.
+class TPackageChecksumBeside {
+public:
+    TPackageChecksumBeside();
+    ~TPackageChecksumBeside();
+    TPackageChecksumBeside(const TPackageChecksumBeside&) = delete;
+    TPackageChecksumBeside& operator=(const TPackageChecksumBeside&) = delete;
+    void Feed(const char* data, qsizetype size);
+    QString Result();
+
+private:
+    void Run();
+    static constexpr qsizetype kMaxQueued = 512 * 1024;
+    TPackageChecksum FSum;
+    std::thread FThread;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<QByteArray> FQueue;
+    qsizetype FQueued = 0;
+    bool FEnded = false;
+    QString FResult;
 };
 
 template <typename Sink>

@@ -252,6 +252,8 @@ void TSXmlDloWriter::WriteHeader()
 {
     if (SchemaCheckWhileWriting && IsOpen() && !FStreamCheck && FWrittenBytes == 0)
         FStreamCheck = std::make_unique<TXsdStreamCheck>(ProtocolXsdPath(Header.PROTOCOL, TemplatesFolder), FileName());
+    if (SchemaCheckWhileWriting && IsOpen() && !FChecksumBeside && FWrittenBytes == 0)
+        FChecksumBeside = std::make_unique<TPackageChecksumBeside>();
     WriteRaw(Declaration);
     OpenTag(QStringLiteral("MAIN chsm=\"") + Header.chsm + QLatin1Char('"'));
     WriteElement(QStringLiteral("FORMAT_GUID"), Header.FORMAT_GUID, false, true);
@@ -381,7 +383,7 @@ bool TSXmlDloWriter::Finish()
     QString error;
     QElapsedTimer clock;
     clock.start();
-    const QString sum = FChecksum.Result();
+    const QString sum = FChecksumBeside ? FChecksumBeside->Result() : FChecksum.Result();
     if (!StampPackageChecksumValue(TempFileName(), sum, &error)) {
         SetError(error);
         return failWrite();
@@ -418,7 +420,10 @@ void TSXmlDloWriter::Written(const char* data, qsizetype size)
 {
     QElapsedTimer clock;
     clock.start();
-    FChecksum.Feed(data, size);
+    if (FChecksumBeside)
+        FChecksumBeside->Feed(data, size);
+    else
+        FChecksum.Feed(data, size);
     FChecksumNs += clock.nsecsElapsed();
     if (FStreamCheck) {
         // The 40 characters of chsm (after "<MAIN chsm=\"") go to the check

@@ -127,7 +127,8 @@ public:
     // checksum of the right form in place of the placeholder (the schema
     // checks the form of chsm, and the real checksum is known only at the
     // end). Only a failed check is then repeated on the finished file, so
-    // that its message names the place in that file.
+    // that its message names the place in that file. The checksum is then
+    // taken on a thread of its own too.
     bool SchemaCheckWhileWriting = false;
     // The schema check of the finished package (as Finish runs it).
     static bool CheckSchema(const QString& fileName, const QString& protocol, const QString& templatesFolder,
@@ -148,6 +149,7 @@ private:
     bool FFinished = false;
     bool FValidationFailed = false;
     TPackageChecksum FChecksum; // of the bytes as they go into the file
+    std::unique_ptr<TPackageChecksumBeside> FChecksumBeside; // the same, beside the writing
     std::unique_ptr<TXsdStreamCheck> FStreamCheck;
     qint64 FWrittenBytes = 0;
     qint64 FChecksumNs = 0;
