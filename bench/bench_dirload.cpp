@@ -10,9 +10,8 @@
 //            after the load, only the differences written (none: the same
 //            file), and a file of a month later (about 2 % of the rows
 //            renamed, gone or new);
-// and prints the times, the ratios reload / bare and the peak resident size
-// after each step (getrusage; it only grows, so a flat figure means the step
-// took no more memory than the ones before).
+// and prints the times, the ratios reload / bare, the peak resident size of
+// each step (VmHWM, reset before it) and of the run so far (getrusage).
 //
 //   bench_dirload [RECORDS] [WORKDIR] [noexpr]
 #include "ClassMainSettingsUnit.h"
@@ -204,11 +203,36 @@ double rssMb()
     return 0;
 }
 
+// The peak resident size since the last resetPeak (VmHWM), 0 when not there.
+double stepPeakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// The peak of the whole run: the kernel's figure restarts with resetPeak.
+double gRunPeakMb = 0;
+
 double peakMb()
 {
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss / 1024.0;
+    gRunPeakMb = std::max({gRunPeakMb, ru.ru_maxrss / 1024.0, stepPeakMb()});
+    return gRunPeakMb;
+}
+
+// Starts a new step peak from the resident size now (Linux: clear_refs 5).
+void resetPeak()
+{
+    peakMb();
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 // One load of the file by the program's loader; seconds or negative.
@@ -225,18 +249,20 @@ double loaderRun(const QString& dbPath, const QString& dbf, bool fast, bool chan
     load.UseFastReload = fast;
     load.UseChangesOnly = changesOnly;
     QString result, error;
+    resetPeak();
     QElapsedTimer t;
     t.start();
     const bool ok = load.LoadDirectoryFile(dbf, result, error);
     const double sec = t.elapsed() / 1000.0;
+    const double stepPeak = stepPeakMb();
     db.Close();
     if (!ok) {
         std::fprintf(stderr, "loader: %s\n", qPrintable(error));
         return -1;
     }
-    std::printf("%-34s: %8.2f s  %9.0f records/s  peak RSS %.1f MB, now %.1f MB  (%s; inserted %d, direct %d, "
-                "indexes after %s)\n",
-                what, sec, load.Counts.Records / sec, peakMb(), rssMb(),
+    std::printf("%-34s: %8.2f s  %9.0f records/s  peak RSS of the step %.1f MB (of the run %.1f MB), now %.1f MB  "
+                "(%s; inserted %d, direct %d, indexes after %s)\n",
+                what, sec, load.Counts.Records / sec, stepPeak, peakMb(), rssMb(),
                 qPrintable(result.section(QStringLiteral("\r\n"), 0, 0)), load.Counts.Inserted, load.Counts.Direct,
                 load.Counts.IndexesAfter ? "yes" : "no");
     const TDirectoryLoadCounts& c = load.Counts;
@@ -339,9 +365,8 @@ int main(int argc, char** argv)
     if (!QDir().mkpath(QFileInfo(changed).path()) || !writeStreetDbf(changed, records, 1) ||
         !QDir().mkpath(QFileInfo(renamed).path()) || !writeStreetDbf(renamed, records, 2))
         return 1;
-    const bool scratch = qEnvironmentVariableIsSet("SCRATCH_SAME");
-    const double oldSec = scratch ? 1 : reload(dbf, false, false, "reload, indexes kept up (before)");
-    const double wholeSec = scratch ? 1 : reload(dbf, true, false, "reload, whole table, indexes after");
+    const double oldSec = reload(dbf, false, false, "reload, indexes kept up (before)");
+    const double wholeSec = reload(dbf, true, false, "reload, whole table, indexes after");
     const double sameSec = reload(dbf, true, true, "reload of the same file");
     const double changedSec = reload(changed, true, true, "reload, 2 % of the rows changed");
     const double renamedSec = reload(renamed, true, true, "reload, every row changed");

@@ -882,6 +882,7 @@ public:
     bool Compare(TDbfTable* file, int count, qint64 limit, IProgressLog* log)
     {
         qint64 changes = 0;
+        FKept.assign(size_t(count), false);
         for (int rec = 0; rec < count; ++rec) {
             if ((rec & 4095) == 0)
                 log->ProcessEvents();
@@ -901,8 +902,14 @@ public:
                 ++changes;
             } else {
                 e->Flags |= kSeen;
-                if (e->Digest != FDirect->Digest(FDirect->Message()))
+                if (e->Digest != FDirect->Digest(FDirect->Message())) {
                     ++changes;
+                } else {
+                    // Kept: the writing pass passes it by, and a repeat of
+                    // its key is refused as the engine would refuse it.
+                    e->Flags |= kDone;
+                    FKept[size_t(rec)] = true;
+                }
             }
             if (changes > limit)
                 return false;
@@ -912,6 +919,9 @@ public:
                 ++changes;
         return changes <= limit;
     }
+
+    // The record rec is in the table as it is (Compare found it so).
+    bool Kept(int rec) const { return rec >= 0 && size_t(rec) < FKept.size() && FKept[size_t(rec)]; }
 
     // The rows whose keys no loaded record holds (Compare found them).
     bool DeleteMissing(QString& error, int& removed)
@@ -1041,6 +1051,7 @@ private:
     QString FTable;
     QStringList FKeyColumns;
     std::vector<TEntry> FRows;
+    std::vector<bool> FKept; // per record of the file
     QStringList FColumns;
     TFbHandle<Firebird::IStatement> FDelete, FLookup;
     TFbHandle<Firebird::IMessageMetadata> FDeleteMeta, FLookupMeta;
@@ -1392,6 +1403,12 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
             }
         }
         if (raw) {
+            if (changes && changes->Kept(rec)) {
+                ++Counts.Inserted;
+                ++Counts.Direct;
+                ++Counts.Kept;
+                continue;
+            }
             if (raw[0] == '*') {
                 ++Counts.Skipped;
                 ++Counts.Deleted;
