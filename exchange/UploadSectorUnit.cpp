@@ -9,7 +9,6 @@
 #include "DialogServiceUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FbQueryUnit.h"
-#include "OverlapScanUnit.h"
 #include "PackageCursorUnit.h"
 #include "ProgressLogUnit.h"
 #include "SideCountUnit.h"
@@ -326,28 +325,7 @@ bool TUploadSector::ExportSectors(const TClassLpu& lpu, int mode)
         TSideCount deletedBeside;
         deletedBeside.Start(FDb, TClassSectorOptimizator::DeletedCountSql(), lpunpp);
         FTimes.ChecksBeside = deletedBeside.Started();
-        // The overlaps: one pass over the rows naming the institution, while
-        // a count beside says whether they are all of its addresses. The
-        // view counts them when they are not, and when the pass finds one.
-        int crossings = -1;
-        if (deletedBeside.Started()) {
-            // The view must still be there to count with (prepared, not run).
-            TFbQuery view(FDb);
-            view.SetSQL(TClassSectorOptimizator::CrossingCountSql());
-            TSideCount addressCount;
-            if (view.Prepare() && addressCount.Start(FDb, sql(kAddressCountSql), lpunpp)) {
-                TOverlapScan scan;
-                const bool scanned = scan.Run(FDb, lpunpp);
-                QList<qint64> f;
-                if (addressCount.Take(f) && scanned && !scan.Found() && f.size() >= 3 && f.at(0) == f.at(1) &&
-                    f.at(0) == f.at(2) && f.at(2) == scan.Rows()) {
-                    crossings = 0;
-                    FTimes.OverlapsScanned = true;
-                }
-            }
-        }
-        if (crossings < 0)
-            crossings = checker.CrossingCount();
+        const int crossings = checker.CrossingCount();
         if (crossings < 0) {
             Notice(mkError, QStringLiteral("Ошибка"), checker.LastFailure());
             return Abort(QStringLiteral("Ошибка при определении оптимизации!!!"));

@@ -54,9 +54,6 @@ struct TUploadSectorTimes {
     // of their own), and how many times the package was written (twice when
     // the count beside found that the rows could not be read in index order).
     bool ChecksBeside = false;
-    // No overlap, found by the pass over the rows (TOverlapScan) without the
-    // overlap view.
-    bool OverlapsScanned = false;
     bool AddressCountBeside = false;
     int PackagePasses = 0;
 };

@@ -172,11 +172,6 @@ int TClassSectorOptimizator::DeletedCount()
     return int(qMin<qint64>(n, INT_MAX));
 }
 
-QString TClassSectorOptimizator::CrossingCountSql()
-{
-    return QString::fromLatin1(kCrossingSql);
-}
-
 QString TClassSectorOptimizator::DeletedCountSql()
 {
     return QString::fromLatin1(kDeletedSql);

@@ -35,9 +35,8 @@ public:
     int CrossingCount();
     // Rows of the institution in ma_csdel_v; -1 on failure (LastFailure()).
     int DeletedCount();
-    // The statements CrossingCount and DeletedCount run (":lpunpp" the
-    // institution), for a count taken elsewhere.
-    static QString CrossingCountSql();
+    // The statement DeletedCount runs (":lpunpp" the institution), for a
+    // count taken elsewhere.
     static QString DeletedCountSql();
 
     // The clean-up: the delete of every orphan address row (of all
