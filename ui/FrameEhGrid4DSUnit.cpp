@@ -33,6 +33,7 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     setObjectName(QStringLiteral("FrameEhGrid4DS"));
     FStatus = new TGridStatus(this);
 
+    BuildMenu();
     BuildTools();
 
     FrameGrid = new TGridView(PanelClient);
@@ -99,7 +100,6 @@ TFrameEhGrid4DS::TFrameEhGrid4DS(QWidget* parent) : TFrameBaseEx(parent)
     FFetch = new TGridFetcher(FModel, this);
     connect(FFetch, &TGridFetcher::Completed, this, [this] { AfterDataChange(); });
 
-    BuildMenu();
     connect(FramePM, &QMenu::aboutToShow, this, [this] { PopupMenuShowing(); });
 
     Clear();
@@ -120,7 +120,7 @@ TFrameEhGrid4DS::~TFrameEhGrid4DS()
 
 void TFrameEhGrid4DS::BuildTools()
 {
-    FToolbar = new TGridToolbar(PanelClient);
+    FToolbar = new TGridToolbar(PanelClient, FMenu);
     ClientLayout->addWidget(FToolbar);
     PanelTool = FToolbar;
     PanelToolEx = FToolbar->PanelToolEx;
@@ -133,14 +133,6 @@ void TFrameEhGrid4DS::BuildTools()
     TBSelectAll = FToolbar->TBSelectAll;
     TBAutoFilter = FToolbar->TBAutoFilter;
     TBFind = FToolbar->TBFind;
-    connect(FToolbar, &TGridToolbar::FetchAllRequested, this, [this] { FetchAllRows(); });
-    connect(FToolbar, &TGridToolbar::FirstRequested, this, [this] { GoFirst(); });
-    connect(FToolbar, &TGridToolbar::PriorRequested, this, [this] { GoPrior(); });
-    connect(FToolbar, &TGridToolbar::NextRequested, this, [this] { GoNext(); });
-    connect(FToolbar, &TGridToolbar::LastRequested, this, [this] { GoLast(); });
-    connect(FToolbar, &TGridToolbar::SelectAllRequested, this, [this] { SelectAllRows(); });
-    connect(FToolbar, &TGridToolbar::AutoFilterRequested, this, [this] { ToggleAutoFilter(); });
-    connect(FToolbar, &TGridToolbar::FindRequested, this, [this] { ShowFindDialog(); });
 }
 
 void TFrameEhGrid4DS::BuildMenu()
@@ -618,12 +610,7 @@ void TFrameEhGrid4DS::SortMarksChanged()
 {
     if (!HasData() || FComposer.BaseText().isEmpty())
         return;
-    FComposer.ApplySortMarks([this](const QString& field) {
-        const int idx = DataSet()->FieldIndex(field);
-        if (idx < 0)
-            return QString();
-        return FColumns->Explicit() ? QString::number(idx + 1) : DataSet()->FieldDef(idx).Name;
-    });
+    FComposer.ApplySortMarks([this](const QString& field) { return FColumns->OrderTerm(DataSet(), field); });
     Rebuild(true);
 }
 

@@ -1,11 +1,15 @@
 #include "GridColumnsUnit.h"
 
+#include "DataSetUnit.h"
 #include "GridModelUnit.h"
 #include "GridViewUnit.h"
 #include "SqlComposerUnit.h"
 
 TGridColumns::TGridColumns(TGridModel* model, TGridView* view, const TSqlComposer* sortMarks, QObject* parent)
-    : QObject(parent), FModel(model), FView(view), FHeader(static_cast<TGridHeader*>(view->horizontalHeader())),
+    : QObject(parent),
+      FModel(model),
+      FView(view),
+      FHeader(static_cast<TGridHeader*>(view->horizontalHeader())),
       FSortMarks(sortMarks)
 {
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { ShowSortMarks(); });
@@ -123,6 +127,14 @@ void TGridColumns::ShowSortMarks()
         marks.append(m);
     }
     FHeader->SetMarks(marks, FSortMarks->SortMarks().size() > 1);
+}
+
+QString TGridColumns::OrderTerm(const TDataSet* result, const QString& field) const
+{
+    const int idx = result->FieldIndex(field);
+    if (idx < 0)
+        return QString();
+    return FExplicit ? QString::number(idx + 1) : result->FieldDef(idx).Name;
 }
 
 void TGridColumns::Clear()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 
+class TDataSet;
 class TGridHeader;
 class TGridModel;
 class TGridView;
@@ -44,6 +45,9 @@ public:
     QList<int> Shown() const;
     // The titles draw the sort marks of the columns shown now.
     void ShowSortMarks();
+    // How an order by names the field of the result: by its position when
+    // the owner named the columns, else by its name; empty when it is missing.
+    QString OrderTerm(const TDataSet* result, const QString& field) const;
     // Forgets the fields, titles and widths; the model shows no columns.
     void Clear();
     // The fields, titles and widths of another grid.

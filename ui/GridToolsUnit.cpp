@@ -27,7 +27,7 @@ QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& hin
 // ---------------------------------------------------------------------------
 // TGridToolbar
 
-TGridToolbar::TGridToolbar(QWidget* parent) : QFrame(parent)
+TGridToolbar::TGridToolbar(QWidget* parent, const TGridMenu* menu) : QFrame(parent)
 {
     setObjectName(QStringLiteral("PanelTool"));
     FLayout = new QHBoxLayout(this);
@@ -66,14 +66,12 @@ TGridToolbar::TGridToolbar(QWidget* parent) : QFrame(parent)
     FLayout->addWidget(PanelToolEx);
     FLayout->addWidget(PanelButtons, 1);
 
-    connect(TBFetchAll, &QToolButton::clicked, this, &TGridToolbar::FetchAllRequested);
-    connect(TBRecFirst, &QToolButton::clicked, this, &TGridToolbar::FirstRequested);
-    connect(TBRecPrev, &QToolButton::clicked, this, &TGridToolbar::PriorRequested);
-    connect(TBRecNext, &QToolButton::clicked, this, &TGridToolbar::NextRequested);
-    connect(TBRecLast, &QToolButton::clicked, this, &TGridToolbar::LastRequested);
-    connect(TBSelectAll, &QToolButton::clicked, this, &TGridToolbar::SelectAllRequested);
-    connect(TBAutoFilter, &QToolButton::clicked, this, &TGridToolbar::AutoFilterRequested);
-    connect(TBFind, &QToolButton::clicked, this, &TGridToolbar::FindRequested);
+    const QList<QPair<QToolButton*, QAction*>> commands = {
+        {TBFetchAll, menu->ActionFetchAll},     {TBRecFirst, menu->ActionFirst}, {TBRecPrev, menu->ActionPrior},
+        {TBRecNext, menu->ActionNext},          {TBRecLast, menu->ActionLast},   {TBSelectAll, menu->ActionSelectAll},
+        {TBAutoFilter, menu->ActionAutoFilter}, {TBFind, menu->ActionFind}};
+    for (const auto& [button, action] : commands)
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
     ShowRecordState(0, 0, false);
 }
 

@@ -10,13 +10,15 @@ class QAction;
 class QHBoxLayout;
 class QMenu;
 class QToolButton;
+class TGridMenu;
 
 // The strip above the grid (object name "PanelTool"): the owner's panel
 // ("PanelToolEx", hidden until given) and the record buttons ("PanelButtons").
+// A button runs the menu's action of the same command.
 class TGridToolbar : public QFrame {
     Q_OBJECT
 public:
-    explicit TGridToolbar(QWidget* parent);
+    TGridToolbar(QWidget* parent, const TGridMenu* menu);
 
     // Puts the owner's panel beside the buttons (never narrower than its texts).
     void SetOwnerPanel(QWidget* panel);
@@ -38,16 +40,6 @@ public:
     QToolButton* TBSelectAll = nullptr;
     QToolButton* TBAutoFilter = nullptr;
     QToolButton* TBFind = nullptr;
-
-signals:
-    void FetchAllRequested();
-    void FirstRequested();
-    void PriorRequested();
-    void NextRequested();
-    void LastRequested();
-    void SelectAllRequested();
-    void AutoFilterRequested();
-    void FindRequested();
 
 private:
     QHBoxLayout* FLayout = nullptr;
