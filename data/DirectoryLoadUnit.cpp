@@ -800,10 +800,12 @@ public:
             if (!PrepareKeyed(sql, FLookup, FLookupMeta, FLookupBuf, error))
                 return false;
         }
-        const int step = qMax(1, count / kSampleSize);
         std::vector<unsigned char> row(FDirect->MessageLength(), 0);
         int sampled = 0, differing = 0;
-        for (int rec = step / 2; rec < count; rec += step) {
+        // Records spread over the file by a multiplicative step, so that no
+        // regular pattern of the file (every 25th changed) lines up with it.
+        for (int k = 0; k < kSampleSize && count > 0; ++k) {
+            const int rec = int((quint64(k) * 2654435761ull + 12345u) % quint64(count));
             const char* raw = file->RawRecord(rec);
             if (!raw)
                 return false;

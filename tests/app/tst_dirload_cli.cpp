@@ -65,7 +65,8 @@ QByteArray Le16(quint16 v)
 }
 
 // A STREET.DBF of n streets of region 60.
-bool WriteStreets(const QString& path, int n, const QString& name = QStringLiteral("Улица"))
+// renameEvery: every such street is named "Другая N" instead.
+bool WriteStreets(const QString& path, int n, const QString& name = QStringLiteral("Улица"), int renameEvery = 0)
 {
     TDbfWriter w;
     const QVector<TDbfFieldSpec> fields = {
@@ -79,7 +80,8 @@ bool WriteStreets(const QString& path, int n, const QString& name = QStringLiter
         const QString code = QStringLiteral("60%1%2")
                                  .arg(i / 9999 + 1, 9, 10, QLatin1Char('0'))
                                  .arg(i % 9999 + 1, 4, 10, QLatin1Char('0'));
-        if (!w.Append({code, name + QLatin1Char(' ') + QString::number(i + 1), QStringLiteral("ул"), QVariant(), i + 1,
+        const QString shown = renameEvery > 0 && i % renameEvery == 0 ? QStringLiteral("Другая") : name;
+        if (!w.Append({code, shown + QLatin1Char(' ') + QString::number(i + 1), QStringLiteral("ул"), QVariant(), i + 1,
                        QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}))
             return false;
     }
@@ -388,6 +390,49 @@ private slots:
                      &out),
                  0);
         QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("4"));
+        QCOMPARE(Cli({"sql", "select count(*) from street"}, &out), 0);
+        QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("300000"));
+
+        // A reload that writes only the differences (every 25th street
+        // renamed), killed while it writes them: the rows loaded before stay.
+        const QString changed = folder + "/changed/STREET.DBF";
+        QVERIFY(QDir().mkpath(folder + "/changed"));
+        QVERIFY(WriteStreets(changed, n, QStringLiteral("Новая"), 25));
+        QVERIFY2(ReadDirs(Db(), before, error), qPrintable(error));
+        {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(kCli, {"--folder", FProgram, "load-dirs", changed});
+            QVERIFY(p.waitForStarted());
+            QByteArray seen;
+            bool killed = false;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 300000 && p.state() != QProcess::NotRunning) {
+                p.waitForReadyRead(50);
+                seen += p.readAll();
+                // The rows gone are deleted: the rewriting has begun.
+                if (QString::fromUtf8(seen).contains(QStringLiteral("Очистка старых данных...OK"))) {
+                    p.kill();
+                    killed = true;
+                    break;
+                }
+            }
+            p.waitForFinished(60000);
+            QVERIFY2(killed, qPrintable(QString::fromUtf8(seen)));
+            QVERIFY2(QString::fromUtf8(seen).contains(QStringLiteral("Сравнение с прежними данными...OK")),
+                     qPrintable(QString::fromUtf8(seen)));
+        }
+        QVERIFY2(ReadDirs(Db(), after, error), qPrintable(error));
+        QVERIFY(after == before);
+        QCOMPARE(Cli({"init"}, &out, &err), 0);
+        QVERIFY2(ReadDirs(Db(), after, error), qPrintable(error));
+        QVERIFY(after == before);
+        // Loaded to its end, it leaves the renamed streets and the rest.
+        QCOMPARE(Cli({"load-dirs", changed}, &out, &err, {}, 600000), 0);
+        QVERIFY2(out.contains(QStringLiteral("Файл STREET.DBF: Загружено успешно - 300000.")), qPrintable(out + err));
+        QCOMPARE(Cli({"sql", "select count(*) from street where name starting with 'Другая'"}, &out), 0);
+        QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("12000"));
         QCOMPARE(Cli({"sql", "select count(*) from street"}, &out), 0);
         QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("300000"));
     }
