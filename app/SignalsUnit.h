@@ -14,6 +14,10 @@ public:
     // beforeClose runs in the message loop once a signal arrived (the rollback).
     explicit TTerminationWatch(std::function<void()> beforeClose, QObject* parent = nullptr);
     ~TTerminationWatch() override;
+    // What to run before the windows close, once it exists (the database is
+    // opened after the watch is in place, so a signal during start-up ends
+    // the program cleanly too).
+    void SetBeforeClose(std::function<void()> beforeClose) { FBeforeClose = std::move(beforeClose); }
     bool Installed() const { return FNotifier != nullptr; }
     // A signal arrived: the program must not enter its message loop any more.
     bool Requested() const { return FRequested; }

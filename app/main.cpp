@@ -20,6 +20,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // From here on SIGTERM, SIGINT and SIGHUP end the program through its
+    // message loop, also while it is still starting.
+    TTerminationWatch termination(nullptr);
     QApplication::setApplicationName(QStringLiteral("zantrel"));
     QApplication::setDesktopFileName(QStringLiteral("zantrel"));
     // The standard dialogs and buttons speak Russian whatever the desktop's language.
@@ -47,7 +50,7 @@ int main(int argc, char** argv)
         TDM dm(main.Settings());
         // A logout or kill ends the program as "Выход" does, but what is not
         // committed yet is rolled back, not committed by the closing database.
-        TTerminationWatch termination([&dm] {
+        termination.SetBeforeClose([&dm] {
             if (dm.IBDatabase() && dm.IBDatabase()->InTransaction())
                 dm.IBDatabase()->Rollback();
         });
@@ -62,6 +65,7 @@ int main(int argc, char** argv)
             rc = app.exec();
         }
         terminated = termination.Requested();
+        termination.SetBeforeClose(nullptr);
     }
     instance.Release();
     return terminated ? 0 : rc;

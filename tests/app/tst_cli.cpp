@@ -158,8 +158,18 @@ private slots:
     }
     // SIGTERM (a logout) ends the program as "Выход" does: a normal exit, and
     // the database is free for the next program at once.
+    // SIGTERM while the program is still starting (it has just read its
+    // settings) and once its window is up.
+    void terminationEndsCleanly_data()
+    {
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("while starting") << 0;
+        QTest::newRow("main window up") << 1500;
+    }
+
     void terminationEndsCleanly()
     {
+        QFETCH(int, waitMs);
         QTemporaryDir dir, runtime;
         const QString exe = dir.filePath(QStringLiteral("zantrel"));
         QVERIFY(QFile::copy(kProgram, exe));
@@ -174,7 +184,8 @@ private slots:
         QVERIFY(program.waitForStarted());
         const QString ini = dir.filePath(QStringLiteral("ZantrelSet.ini"));
         QTRY_VERIFY_WITH_TIMEOUT(readFile(ini).contains("LAUNCHCOUNTER"), 30000);
-        QTest::qWait(300);
+        if (waitMs > 0)
+            QTest::qWait(waitMs);
         program.terminate();
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
