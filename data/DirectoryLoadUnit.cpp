@@ -830,8 +830,9 @@ public:
         return differing <= qMax(2.0, 2 * maxShare * sampled);
     }
 
-    // The table's rows, read in the shared transaction.
-    bool Read(QString& error)
+    // The table's rows, read in the shared transaction (the window kept
+    // alive meanwhile).
+    bool Read(IProgressLog* log, QString& error)
     {
         TDirectAddressInsert& direct = *FDirect;
         TFbDatabase* db = FDatabase;
@@ -856,6 +857,8 @@ public:
         TEntry e;
         bool fits = true;
         while (rows->fetchNext(&st, buf.data()) == Firebird::IStatus::RESULT_OK) {
+            if ((FRows.size() & 16383) == 0)
+                log->ProcessEvents();
             if (!direct.Key(buf.data(), e.Key)) {
                 fits = false;
                 break;
@@ -1256,7 +1259,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         QString why;
         const bool few = guard->Started() && direct->Setup(FDatabase, *desc, table, columns, region) &&
                          changes->Prepare(FDatabase, *direct, *desc, why) &&
-                         changes->Sample(table, count, ChangesOnlyMaxShare, why) && changes->Read(why) &&
+                         changes->Sample(table, count, ChangesOnlyMaxShare, why) && changes->Read(FLog, why) &&
                          changes->Rows() > 0 &&
                          changes->Compare(table, count, qint64(double(changes->Rows()) * ChangesOnlyMaxShare), FLog);
         if (few) {
