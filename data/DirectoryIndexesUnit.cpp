@@ -5,7 +5,9 @@
 #include "FbQueryUnit.h"
 #include "TransactionGuardUnit.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <firebird/Interface.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@ namespace {
 
 const QString kMarkerPrefix = QStringLiteral("DIRLOAD.");
 const QString kForcedWritesTag = QStringLiteral("FW");
+const QString kLockPrefix = QStringLiteral("DIRLOCK.");
 
 // Index names come from the system tables (upper case, no quotes needed for
 // ours); anything else is refused rather than written into a statement.
@@ -258,7 +261,7 @@ bool TDirectoryIndexes::Restore(QString& error)
     return ok;
 }
 
-bool TDirectoryIndexes::RepairInterrupted(TFbDatabase* database, QString& error)
+bool TDirectoryIndexes::RepairInterrupted(TFbDatabase* database, QString& error, const QString& ownTable)
 {
     if (!database || !database->Connected())
         return false;
@@ -279,6 +282,12 @@ bool TDirectoryIndexes::RepairInterrupted(TFbDatabase* database, QString& error)
         const QString table = markers.at(i).mid(kMarkerPrefix.size());
         const QStringList parts = values.value(i).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         QString why;
+        // A load of the table running elsewhere is not interrupted: its
+        // marker is its own.
+        TDirectoryLoadLock probe(database, table);
+        if (table.compare(ownTable, Qt::CaseInsensitive) != 0 &&
+            probe.Acquire(0, {}, why) == TDirectoryLoadLock::Busy)
+            continue;
         if (!Activate(database, parts, table, why)) {
             ok = false;
             error += (error.isEmpty() ? QString() : QStringLiteral("\r\n")) + why;
@@ -287,4 +296,119 @@ bool TDirectoryIndexes::RepairInterrupted(TFbDatabase* database, QString& error)
             SetForcedWrites(database, true, why);
     }
     return ok;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+// No-wait: a row another loader holds is reported at once, and tried again.
+const unsigned char kLockTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                  isc_tpb_nowait};
+const int kLockRetryMs = 100;
+
+bool isLockConflict(const ISC_STATUS* v)
+{
+    for (int i = 0; v && v[i] != isc_arg_end && i < 40; i += 2) {
+        if (v[i] != isc_arg_gds)
+            continue;
+        switch (v[i + 1]) {
+        case isc_lock_conflict:
+        case isc_update_conflict:
+        case isc_deadlock:
+        case isc_no_dup:
+        case isc_unique_key_violation:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+} // namespace
+
+struct TDirectoryLoadLock::TState {
+    TFbDatabase Own;
+    TFbHandle<Firebird::ITransaction> Transaction;
+};
+
+TDirectoryLoadLock::TDirectoryLoadLock(TFbDatabase* database, const QString& table)
+    : FDatabase(database), FTable(table.toUpper())
+{}
+
+TDirectoryLoadLock::~TDirectoryLoadLock()
+{
+    Release();
+}
+
+bool TDirectoryLoadLock::HeldNow() const
+{
+    return F && F->Transaction;
+}
+
+void TDirectoryLoadLock::Release()
+{
+    if (!F)
+        return;
+    if (F->Transaction) {
+        TFbHandle<Firebird::IStatus> status(TFbEngine::Master()->getStatus());
+        Firebird::CheckStatusWrapper st(status.Get());
+        F->Transaction.End(st, [](Firebird::ITransaction* t, Firebird::CheckStatusWrapper* w) { t->rollback(w); });
+    }
+    F->Own.Close();
+    F.reset();
+}
+
+TDirectoryLoadLock::TResult TDirectoryLoadLock::Acquire(int waitMs, const std::function<void()>& idle,
+                                                        QString& error)
+{
+    if (HeldNow())
+        return Held;
+    Release();
+    if (!FDatabase || !plainName(FTable)) {
+        error = QStringLiteral("Недопустимое имя справочника: ") + FTable;
+        return Failed;
+    }
+    F = std::make_unique<TState>();
+    F->Own.SetDatabaseName(FDatabase->DatabaseName());
+    F->Own.SetUserName(FDatabase->UserName());
+    F->Own.SetPassword(FDatabase->Password());
+    if (!F->Own.Open()) {
+        error = F->Own.LastError();
+        F.reset();
+        return Failed;
+    }
+    Firebird::IAttachment* att = F->Own.Attachment();
+    TFbHandle<Firebird::IStatus> status(TFbEngine::Master()->getStatus());
+    Firebird::CheckStatusWrapper st(status.Get());
+    const QByteArray sql = (QStringLiteral("update or insert into dbset (name, val_str) values ('") + kLockPrefix +
+                            FTable + QStringLiteral("', '%1') matching (name)").arg(qint64(::getpid())))
+                               .toUtf8();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        st.init();
+        TFbHandle<Firebird::ITransaction> tra(att->startTransaction(&st, sizeof(kLockTpb), kLockTpb));
+        if (!(st.getState() & Firebird::IStatus::STATE_ERRORS)) {
+            att->execute(&st, tra.Get(), sql.size(), sql.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+            if (!(st.getState() & Firebird::IStatus::STATE_ERRORS)) {
+                F->Transaction = std::move(tra);
+                return Held;
+            }
+        }
+        const bool conflict = isLockConflict(st.getErrors());
+        const QString why = TFbEngine::FormatStatus(&st);
+        if (tra) {
+            TFbHandle<Firebird::IStatus> s2(TFbEngine::Master()->getStatus());
+            Firebird::CheckStatusWrapper w2(s2.Get());
+            tra.End(w2, [](Firebird::ITransaction* t, Firebird::CheckStatusWrapper* w) { t->rollback(w); });
+        }
+        if (!conflict || clock.elapsed() >= waitMs) {
+            error = why;
+            Release();
+            return conflict ? Busy : Failed;
+        }
+        if (idle)
+            idle();
+        QThread::msleep(kLockRetryMs);
+    }
 }

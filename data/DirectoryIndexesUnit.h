@@ -20,6 +20,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 class TFbDatabase;
 
 class TDirectoryIndexes {
@@ -40,8 +43,10 @@ public:
     bool Restore(QString& error);
 
     // Every reload the marker rows name as unfinished: indexes on, forced
-    // writes on, markers removed. Cheap when there is none.
-    static bool RepairInterrupted(TFbDatabase* database, QString& error);
+    // writes on, markers removed. Cheap when there is none. A table another
+    // attachment is loading right now (its TDirectoryLoadLock is held) is
+    // left to that load; ownTable names the one the caller holds the lock of.
+    static bool RepairInterrupted(TFbDatabase* database, QString& error, const QString& ownTable = QString());
 
     // Forced writes of a local database through a short attachment of its
     // own (the flag is the database's, so it holds for every attachment).
@@ -56,4 +61,35 @@ private:
     QStringList FIndexes;
     bool FSuspended = false;
     bool FForcedWritesOff = false;
+};
+
+// Two loads of one directory table exclude each other for the whole of their
+// work (the comparison with the table's rows, the index switch, the rewrite,
+// the commit), whichever process or attachment runs them: the lock is an
+// uncommitted row "DIRLOCK.<TABLE>" in dbset, written by a no-wait
+// transaction of an attachment of its own, held until Release (or the end of
+// the object, or of the process) and then rolled back, so it leaves nothing
+// behind. A second loader finds the row taken and waits for it a bounded
+// time, then gives up.
+class TDirectoryLoadLock {
+public:
+    enum TResult { Held, Busy, Failed };
+
+    TDirectoryLoadLock(TFbDatabase* database, const QString& table);
+    ~TDirectoryLoadLock();
+    TDirectoryLoadLock(const TDirectoryLoadLock&) = delete;
+    TDirectoryLoadLock& operator=(const TDirectoryLoadLock&) = delete;
+
+    // Takes the lock, trying again for up to waitMs while another holds it
+    // (idle runs between the tries). Busy: still taken after waitMs; Failed:
+    // the lock could not be tried at all (error tells).
+    TResult Acquire(int waitMs, const std::function<void()>& idle, QString& error);
+    bool HeldNow() const;
+    void Release();
+
+private:
+    struct TState;
+    TFbDatabase* FDatabase;
+    QString FTable;
+    std::unique_ptr<TState> F;
 };

@@ -1065,6 +1065,8 @@ private:
 
 } // namespace
 
+const QString TDirectoryLoad::BusyText = QStringLiteral(
+    "Справочник загружается другим процессом. Повторите загрузку после её окончания, прежние данные не изменены.");
 const QString TDirectoryLoad::NoHomeRegionText =
     QStringLiteral("Не задан код региона адресов (параметр HomeRegion в файле ZantrelSet.ini): населённые пункты и "
                    "улицы не загружены. Укажите двузначный код региона в разделе LOCAL и повторите загрузку.");
@@ -1233,9 +1235,32 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         error = kLoadError + QStringLiteral("База данных не задана.");
         return false;
     }
+    // One load of a table at a time, whoever runs it: the lock is held until
+    // this load has committed or rolled back, and everything below (the
+    // comparison included) reads the table only once it is held, so a load
+    // that waited compares with what the other one committed.
+    TDirectoryLoadLock loadLock(FDatabase, desc->Table);
+    {
+        QString why;
+        TDirectoryLoadLock::TResult taken = loadLock.Acquire(0, {}, why);
+        if (taken == TDirectoryLoadLock::Busy && LoadLockWaitMs > 0) {
+            FLog->AddLine(QStringLiteral("Ожидание окончания загрузки другим процессом..."));
+            FLog->ProcessEvents();
+            taken = loadLock.Acquire(LoadLockWaitMs, [this]() { FLog->ProcessEvents(); }, why);
+            FLog->DeleteLine(-1);
+        }
+        if (taken == TDirectoryLoadLock::Busy) {
+            error = BusyText;
+            return false;
+        }
+        if (taken != TDirectoryLoadLock::Held) {
+            error = kLoadError + why + QStringLiteral("\r\n") + kOldRowsKept;
+            return false;
+        }
+    }
     // A reload that a kill or a crash left unfinished is finished first.
     QString repairError;
-    TDirectoryIndexes::RepairInterrupted(FDatabase, repairError);
+    TDirectoryIndexes::RepairInterrupted(FDatabase, repairError, desc->Table);
 
     // Work other objects left in the shared transaction is theirs: it is
     // committed before the load's own transaction starts, so that a failed

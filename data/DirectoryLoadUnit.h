@@ -101,7 +101,13 @@ public:
     bool UseChangesOnly = true;
     double ChangesOnlyMaxShare = 0.05;
 
+    // Another load of the same table holds it: this one waits for it so
+    // long (the tail of a load, a second click), then is refused with
+    // BusyText and the table as the other load leaves it.
+    int LoadLockWaitMs = 5000;
+
     static const QString NoHomeRegionText;
+    static const QString BusyText;
 
 private:
     QString NothingToLoadText(const QString& region, const QString& regionCodes) const;

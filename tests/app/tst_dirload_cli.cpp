@@ -436,6 +436,71 @@ private slots:
         QCOMPARE(Cli({"sql", "select count(*) from street"}, &out), 0);
         QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("300000"));
     }
+
+    // A second load of the street table while a first one (of the
+    // differences) is comparing: the table ends as exactly one of the two
+    // files, never a mix; the second load either loaded its file after the
+    // first or was refused with a message and exit 1.
+    void secondLoadOfTheSameTable()
+    {
+        const QString folder = File("two");
+        for (const char* sub : {"/base", "/first", "/second"})
+            QVERIFY(QDir().mkpath(folder + sub));
+        const int n = 300000;
+        // The first file differs from the base in every 25th street (4 %):
+        // written as differences; the second in all of them.
+        QVERIFY(WriteStreets(folder + "/base/STREET.DBF", n, QStringLiteral("Новая"), 25));
+        QVERIFY(WriteStreets(folder + "/first/STREET.DBF", n, QStringLiteral("Новая")));
+        QVERIFY(WriteStreets(folder + "/second/STREET.DBF", n, QStringLiteral("Вторая")));
+        QString out, err;
+        QCOMPARE(Cli({"load-dirs", folder + "/base/STREET.DBF"}, &out, &err, {}, 600000), 0);
+
+        QProcess first;
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(kCli, {"--folder", FProgram, "load-dirs", folder + "/first/STREET.DBF"});
+        QVERIFY(first.waitForStarted());
+        QByteArray seen;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300000 && first.state() != QProcess::NotRunning &&
+               !QString::fromUtf8(seen).contains(QStringLiteral("Сравнение с прежними данными..."))) {
+            first.waitForReadyRead(20);
+            seen += first.readAll();
+        }
+        QVERIFY2(first.state() != QProcess::NotRunning, qPrintable(QString::fromUtf8(seen)));
+        const int secondCode = Cli({"load-dirs", folder + "/second/STREET.DBF"}, &out, &err, {}, 600000);
+        const QString second = out + err;
+        QVERIFY(first.waitForFinished(600000));
+        seen += first.readAll();
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY2(QString::fromUtf8(seen).contains(QStringLiteral("Файл STREET.DBF: Загружено успешно - 300000.")),
+                 qPrintable(QString::fromUtf8(seen)));
+        QVERIFY2(QString::fromUtf8(seen).contains(QStringLiteral("Сравнение с прежними данными...OK")),
+                 qPrintable(QString::fromUtf8(seen)));
+        if (secondCode != 0) {
+            QCOMPARE(secondCode, 1);
+            QVERIFY2(second.contains(QStringLiteral("другим процессом")), qPrintable(second));
+            QVERIFY2(!second.contains(QStringLiteral("Загружено успешно")), qPrintable(second));
+        } else {
+            QVERIFY2(second.contains(QStringLiteral("Файл STREET.DBF: Загружено успешно - 300000.")), qPrintable(second));
+        }
+
+        // The table holds exactly the file that loaded last: loading that
+        // file once more changes nothing.
+        TDirs after, again;
+        QString error;
+        QVERIFY2(ReadDirs(Db(), after, error), qPrintable(error));
+        const QString last = folder + (secondCode == 0 ? "/second/STREET.DBF" : "/first/STREET.DBF");
+        QCOMPARE(Cli({"load-dirs", last}, &out, &err, {}, 600000), 0);
+        QVERIFY2(ReadDirs(Db(), again, error), qPrintable(error));
+        QVERIFY(after == again);
+        QCOMPARE(after.Street.Count, qint64(n));
+        QCOMPARE(Cli({"sql", "select count(*) from street where name starting with '" +
+                                 QString(secondCode == 0 ? "Вторая" : "Новая") + "'"},
+                     &out),
+                 0);
+        QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QString::number(n));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDirLoadCli)

@@ -5,6 +5,7 @@
 #include "DbfMakerUnit.h"
 #include "DirectoryIndexesUnit.h"
 #include "DirectoryLoadUnit.h"
+#include "FbDatabaseUnit.h"
 #include "ProgressLogUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
@@ -18,7 +19,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -845,6 +848,118 @@ private slots:
             }
         }
         QCOMPARE(outcomes.at(1), outcomes.at(0));
+    }
+
+    // Two loads of one table exclude each other, whatever attachment runs
+    // them: a second one is refused while the first holds the table, and one
+    // that waited compares with what the other committed meanwhile, never
+    // with the rows it saw before it waited.
+    void loadsOfOneTableExclusive()
+    {
+        const QString folder = Path("exclusive");
+        for (const char* sub : {"/old", "/mine", "/other"})
+            QDir().mkpath(folder + sub);
+        auto code = [](int i) { return QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')); };
+        auto write = [&](const QString& file, const QString& name, int renamed) {
+            TDbfMaker m = TDbfMaker::Street();
+            for (int i = 1; i <= 200; ++i)
+                m.Record({code(i), (i <= renamed ? name : QStringLiteral("Улица")) + QStringLiteral(" %1").arg(i), "ул",
+                          "", QString::number(i), "", "", "", "", ""});
+            return m.Write(file);
+        };
+        // Mine differs from the old rows in 5 streets, the other load's file in all of them.
+        QVERIFY(write(folder + "/old/STREET.DBF", "Улица", 0));
+        QVERIFY(write(folder + "/mine/STREET.DBF", "Моя", 5));
+        QVERIFY(write(folder + "/other/STREET.DBF", "Чужая", 200));
+        TTableDigest mineAlone;
+        {
+            TTestDatabase fresh;
+            QVERIFY(fresh.IsValid());
+            QString text;
+            QVERIFY2(Load(fresh, folder + "/mine/STREET.DBF", text), qPrintable(text));
+            QVERIFY(Digest(fresh.Connection(), "street", "city_id, street_id", mineAlone));
+        }
+
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QString text;
+        QVERIFY2(Load(db, folder + "/old/STREET.DBF", text), qPrintable(text));
+        TTableDigest before, after;
+        QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", before));
+        TFbDatabase other;
+        other.SetDatabaseName(db.Database()->DatabaseName());
+        other.SetUserName(db.Database()->UserName());
+        other.SetPassword(db.Database()->Password());
+        QVERIFY2(other.Open(), qPrintable(other.LastError()));
+
+        // Refused while the other attachment holds the table; the rows stay.
+        {
+            TDirectoryLoadLock held(&other, "street");
+            QString why;
+            QCOMPARE(held.Acquire(0, {}, why), TDirectoryLoadLock::Held);
+            TDirectoryLoadLock second(db.Database(), "street");
+            QCOMPARE(second.Acquire(0, {}, why), TDirectoryLoadLock::Busy);
+            // Another table is free meanwhile.
+            TDirectoryLoadLock city(db.Database(), "city");
+            QCOMPARE(city.Acquire(0, {}, why), TDirectoryLoadLock::Held);
+            // A marker of the held table's load is not repaired from here.
+            QVERIFY(db.Exec("insert into dbset (name, val_str) values ('DIRLOAD.STREET', 'FW')"));
+            QVERIFY(TDirectoryIndexes::RepairInterrupted(db.Database(), why));
+            QCOMPARE(Value(db, "select count(*) from dbset where name = 'DIRLOAD.STREET'").toInt(), 1);
+            QVERIFY(db.Exec("delete from dbset where name = 'DIRLOAD.STREET'"));
+
+            TMemoryProgressLog log;
+            TDirectoryLoad load(db.Database(), &log);
+            load.FastReloadMinRecords = 0;
+            load.ChangesOnlyMaxShare = 0.2;
+            load.LoadLockWaitMs = 300;
+            QString result, error;
+            QVERIFY(!load.LoadDirectoryFile(folder + "/mine/STREET.DBF", result, error));
+            QCOMPARE(error, TDirectoryLoad::BusyText);
+            QVERIFY(!log.Text().contains(QStringLiteral("Ожидание")));
+            QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", after));
+            QVERIFY(after == before);
+        }
+
+        // The other load holds the table when this one starts, and commits
+        // a different directory while this one waits.
+        class TOtherLoadWhileWaiting : public TMemoryProgressLog {
+        public:
+            std::function<void()> Other;
+            bool ProcessEvents() override
+            {
+                if (Other && Text().contains(QStringLiteral("Ожидание окончания загрузки другим процессом")))
+                    std::exchange(Other, {})();
+                return TMemoryProgressLog::ProcessEvents();
+            }
+        };
+        auto held = std::make_unique<TDirectoryLoadLock>(&other, "street");
+        QString why;
+        QCOMPARE(held->Acquire(0, {}, why), TDirectoryLoadLock::Held);
+        bool otherLoaded = false;
+        TOtherLoadWhileWaiting log;
+        log.Other = [&]() {
+            held.reset();
+            TMemoryProgressLog otherLog;
+            TDirectoryLoad load(&other, &otherLog);
+            load.FastReloadMinRecords = 0;
+            QString r, e;
+            otherLoaded = load.LoadDirectoryFile(folder + "/other/STREET.DBF", r, e);
+        };
+        TDirectoryLoad load(db.Database(), &log);
+        load.FastReloadMinRecords = 0;
+        load.ChangesOnlyMaxShare = 0.2;
+        load.LoadLockWaitMs = 10000;
+        QString result, error;
+        QVERIFY2(load.LoadDirectoryFile(folder + "/mine/STREET.DBF", result, error), qPrintable(error));
+        QVERIFY(otherLoaded);
+        // Compared with the other directory, not with the old rows: the
+        // whole table is rewritten, and it holds exactly this file.
+        QVERIFY(!load.Counts.ChangesOnly);
+        QVERIFY(Digest(db.Connection(), "street", "city_id, street_id", after));
+        QVERIFY(after == mineAlone);
+        QCOMPARE(Value(db, "select count(*) from dbset where name starting with 'DIRLOCK.'").toInt(), 0);
+        other.Close();
     }
 
     // Institutions do not depend on the home region.
