@@ -11,11 +11,13 @@
 //            file), and a file of a month later (about 2 % of the rows
 //            renamed, gone or new);
 // and prints the times, the ratios reload / bare, the peak resident size of
-// each step (VmHWM, reset before it) and of the run so far (getrusage).
+// each step (VmHWM, reset before it) and of the run so far (getrusage), and
+// what the table lock every load takes costs.
 //
 //   bench_dirload [RECORDS] [WORKDIR] [noexpr]
 #include "ClassMainSettingsUnit.h"
 #include "DbfTableUnit.h"
+#include "DirectoryIndexesUnit.h"
 #include "DirectoryLoadUnit.h"
 #include "FbDatabaseUnit.h"
 #include "FbEngineUnit.h"
@@ -350,6 +352,28 @@ int main(int argc, char** argv)
     }
     if (loaderRun(full, dbf, true, true, "first load into an empty table") < 0)
         return 1;
+    // What every load adds for its table lock (an attachment of its own and
+    // one row written), on the database that holds the streets.
+    {
+        TFbDatabase db;
+        db.SetDatabaseName(full);
+        if (!db.Open()) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.LastError()));
+            return 1;
+        }
+        const int rounds = 20;
+        QElapsedTimer lt;
+        lt.start();
+        for (int i = 0; i < rounds; ++i) {
+            TDirectoryLoadLock lock(&db, QStringLiteral("street"));
+            if (lock.Acquire(0, {}, error) != TDirectoryLoadLock::Held) {
+                std::fprintf(stderr, "lock: %s\n", qPrintable(error));
+                return 1;
+            }
+        }
+        std::printf("%-34s: %8.2f ms per load\n", "table lock taken and given back", lt.elapsed() / double(rounds));
+        db.Close();
+    }
     // Each reload starts from a copy of the database that holds the streets.
     auto reload = [&](const QString& file, bool fast, bool changesOnly, const char* what) {
         const QString copy = tmp.filePath(QStringLiteral("reload.gdb"));
