@@ -231,7 +231,7 @@ bool TClassMainSettings::PrepareTempFolder(const QString& operation)
     return false;
 }
 
-bool TClassMainSettings::ClearTempFolder(bool show)
+bool TClassMainSettings::ClearTempFolder()
 {
     Errors().Clear();
     const QString path = TempFolder();
@@ -239,8 +239,6 @@ bool TClassMainSettings::ClearTempFolder(bool show)
         TClassCFFile::DeleteFiles(path, true);
     if (!QFileInfo::exists(path))
         return true;
-    if (show)
-        ShowClassError(kTempNotCleared);
     Errors().Add(kTempNotCleared);
     return false;
 }
@@ -254,12 +252,10 @@ bool TClassMainSettings::Check7z(const QString& operation)
     QString text =
         QStringLiteral("Отстуствует файл архиватора 7z!!!\r\nПерепешите файл 7z.exe и 7z.dll в указанное место:\r\n") +
         FProgramFolder + QStringLiteral("\r\n");
-    if (!operation.isEmpty() && operation.trimmed().toUpper() != QStringLiteral("NOMESSAGE"))
+    if (!operation.isEmpty())
         text += QStringLiteral("Отменена следующая операция:") + QStringLiteral("\r\n") + operation;
     else
         text += QStringLiteral("Операция отменена.");
-    if (operation.trimmed().toUpper() != QStringLiteral("NOMESSAGE"))
-        ShowClassError(text);
     Errors().Add(text);
     return false;
 }

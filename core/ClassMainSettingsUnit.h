@@ -73,7 +73,7 @@ public:
     // Empties and makes the temporary folder; false with the reason in
     // Errors() (naming the operation when given) for the caller to show.
     bool PrepareTempFolder(const QString& operation = QString());
-    bool ClearTempFolder(bool show);
+    bool ClearTempFolder();
     bool Check7z(const QString& operation = QString());
     QString GetReportFolder(const QString& folder = QString());
     void CheckComRegistration(bool checkOnly, QStringList& unregistered, QStringList& missing);

@@ -1632,7 +1632,7 @@ bool TDirectoryLoad::LoadFile(const QString& file, QStringList& lines)
 
     if (archive) {
         FLog->AddLine(QStringLiteral("Распаковка архива..."));
-        if (!settings->Check7z(QStringLiteral("nomessage")))
+        if (!settings->Check7z())
             return stop(settings->Errors().JoinMessages(QStringLiteral("\r\n")));
         QString why;
         if (!TArchive::ExtractFlat(file, temp, why))
@@ -1693,7 +1693,7 @@ TDirectoryLoadOutcome LoadDirectories(TFbDatabase* database, const QString& file
         if (log)
             log->ResultMode(true);
         if (TClassMainSettings* settings = TClassMainSettings::Instance())
-            settings->ClearTempFolder(false);
+            settings->ClearTempFolder();
     }
     return out;
 }

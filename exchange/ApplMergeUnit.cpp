@@ -203,7 +203,7 @@ bool TApplMerge::Refuse(const QString& message)
     // Each step of the merge ends its own work: nothing of it is open here.
     FConn->Close();
     if (FSettings)
-        FSettings->ClearTempFolder(false);
+        FSettings->ClearTempFolder();
     ClearStaging();
     FArchivePath.clear();
     FMessage = {message, QStringLiteral("Ошибка открытия"), mkWarning};
@@ -512,7 +512,7 @@ bool TApplMerge::Load(const TApplMergeOptions& options)
     SetActiveIndexes(0);
     ClearStaging();
     if (FSettings)
-        FSettings->ClearTempFolder(false);
+        FSettings->ClearTempFolder();
     FLog->ResultMode(true);
     return ok;
 }

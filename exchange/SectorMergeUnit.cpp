@@ -341,7 +341,7 @@ bool TSectorMerge::Refuse(const QString& message)
 {
     FConn->Close();
     if (FSettings)
-        FSettings->ClearTempFolder(false);
+        FSettings->ClearTempFolder();
     ClearStaging();
     ResetArchive();
     return Fail(message, kOpenCaption, mkWarning);
@@ -937,7 +937,7 @@ bool TSectorMerge::Load()
 
     // The package has been used: the next load needs it chosen again.
     if (FSettings)
-        FSettings->ClearTempFolder(false);
+        FSettings->ClearTempFolder();
     ResetArchive();
     ClearStaging();
     // The command shows the closing lines (ResultMode, ShowInfo) as it sees fit.

@@ -617,8 +617,12 @@ void TFormMain::NOperRegisterClick(const QString& name)
 
 void TFormMain::NOperUpLoadClick(int tag)
 {
-    if (!FDatabase || !FSettings->Check7z(QStringLiteral("Отгрузка файла слияния.")))
+    if (!FDatabase)
         return;
+    if (!FSettings->Check7z(QStringLiteral("Отгрузка файла слияния."))) {
+        TClassCFDialog::ShowError(FSettings->Errors().JoinMessages(QStringLiteral("\r\n")), QStringLiteral("Ошибка"));
+        return;
+    }
     if (!NeedLpu())
         return;
     if ((tag == 2 || tag == 3) && !TClassMainInfo::IsFundHolder(FDatabase, LpuNpp())) {

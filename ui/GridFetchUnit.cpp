@@ -3,6 +3,7 @@
 #include "ClassConnectionBaseUnit.h"
 #include "DataSetUnit.h"
 #include "GridModelUnit.h"
+#include "TransactionGuardUnit.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -130,7 +131,7 @@ void TGridFetcher::Close()
 
 bool TGridFetcher::Commit()
 {
-    return FMain && FMain->Commit();
+    return FMain && TTransactionGuard::CommitPending(FMain);
 }
 
 QStringList TGridFetcher::FieldsOf(const QString& sql, const TBindings& bindings)

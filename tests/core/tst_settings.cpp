@@ -195,7 +195,7 @@ private slots:
         QVERIFY(s.PrepareTempFolder());
         QVERIFY(QFileInfo(s.TempFolder()).isDir());
         QVERIFY(!QFileInfo::exists(s.TempFolder() + QStringLiteral("/junk.txt")));
-        QVERIFY(s.ClearTempFolder(false));
+        QVERIFY(s.ClearTempFolder());
         QVERIFY(!QFileInfo::exists(s.TempFolder()));
         const QString rep = s.GetReportFolder();
         QCOMPARE(rep, s.ProgramFolder() + QStringLiteral("Reports"));

@@ -667,33 +667,36 @@ void TestUpload::previousPackageCannotBeRemoved()
     QVERIFY(QFileInfo::exists(package + QStringLiteral("/inside")));
 }
 
-// The addresses of the package are the rows and the order of the format's own
-// query, also when houses have several indexes, when two sectors hold one
-// house, and when an address row names another institution than its sector.
+// The deleted-address check sees what the export's own transaction sees,
+// whether its count runs beside the overlap count or after it; a count that
+// fails beside is taken again on the export's connection, which reports it.
 void TestUpload::deletedAddressesAsTheExportSeesThem_data()
 {
     // committed, then pending on the export's own connection (uncommitted);
-    // stopped: the deleted-address finding stops the export; beside: the
-    // count ran on an attachment of its own beside the overlap count.
+    // reason: what stops the export (empty: it goes through); beside: the
+    // count was started on an attachment of its own.
     QTest::addColumn<QString>("committed");
     QTest::addColumn<QString>("pending");
-    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("beside");
     const QString deleteStreet = QStringLiteral("update street set datedel='2024-01-01' where street_id='0002'");
     const QString restoreStreet = QStringLiteral("update street set datedel=null where street_id='0002'");
-    QTest::newRow("nothing deleted") << QString() << QString() << false << true;
-    QTest::newRow("deleted street") << deleteStreet << QString() << true << true;
-    QTest::newRow("deleted street, not committed") << QString() << deleteStreet << true << false;
-    QTest::newRow("deleted street restored, not committed") << deleteStreet << restoreStreet << false << false;
+    const QString deleted = QStringLiteral("Найдены адреса, улицы или населенные пункты которых удалены");
+    QTest::newRow("nothing deleted") << QString() << QString() << QString() << true;
+    QTest::newRow("deleted street") << deleteStreet << QString() << deleted << true;
+    QTest::newRow("deleted street, not committed") << QString() << deleteStreet << deleted << false;
+    QTest::newRow("deleted street restored, not committed") << deleteStreet << restoreStreet << QString() << false;
     QTest::newRow("missing settlement, not committed")
-        << QString() << QStringLiteral("delete from city where city_id='60000001000'") << true << false;
+        << QString() << QStringLiteral("delete from city where city_id='60000001000'") << deleted << false;
+    QTest::newRow("count that cannot run") << QStringLiteral("drop view ma_csdel_v") << QString()
+                                           << QStringLiteral("Ошибка при определении оптимизации!!!") << true;
 }
 
 void TestUpload::deletedAddressesAsTheExportSeesThem()
 {
     QFETCH(QString, committed);
     QFETCH(QString, pending);
-    QFETCH(bool, stopped);
+    QFETCH(QString, reason);
     QFETCH(bool, beside);
     TEnv env;
     QVERIFY2(env.Ok, qPrintable(env.Error()));
@@ -705,13 +708,19 @@ void TestUpload::deletedAddressesAsTheExportSeesThem()
     TUploadSectorNames names;
     QVERIFY(UploadSectorNames(2, QStringLiteral("045"), Day, names));
     const bool ok = env.Run(45, 2, env.OutFile(names.Archive));
-    const QString deleted = QStringLiteral("Найдены адреса, улицы или населенные пункты которых удалены");
-    QCOMPARE(env.Log.Text().contains(deleted), stopped);
-    QCOMPARE(ok, !stopped);
-    QCOMPARE(env.Files(), stopped ? QStringList() : QStringList{names.Archive});
+    QCOMPARE(ok, reason.isEmpty());
+    if (!reason.isEmpty())
+        QVERIFY2(env.Log.Text().contains(reason), qPrintable(env.Log.Text()));
+    if (committed.startsWith(QStringLiteral("drop")))
+        QVERIFY2(env.Dialogs.AllText().contains(QStringLiteral("Не удалось вычислить удаленные н.п.\\улицы!")),
+                 qPrintable(env.Dialogs.AllText()));
+    QCOMPARE(env.Files(), reason.isEmpty() ? QStringList{names.Archive} : QStringList());
     QCOMPARE(env.Times.ChecksBeside, beside);
 }
 
+// The addresses of the package are the rows and the order of the format's own
+// query, also when houses have several indexes, when two sectors hold one
+// house, and when an address row names another institution than its sector.
 void TestUpload::addressesAsTheQueryOfTheFormatGivesThem_data()
 {
     // setup is committed; pending runs on the export's own connection and
