@@ -148,7 +148,12 @@ QString TPackageChecksum::Result()
     return TSecHash::DigestText(FHash.Result());
 }
 
-TPackageChecksumBeside::TPackageChecksumBeside() : FThread([this]() { Run(); }) {}
+// The thread starts once every member it uses is built (a thread started from
+// the member initialisers ran against a mutex and a queue not made yet).
+TPackageChecksumBeside::TPackageChecksumBeside()
+{
+    FThread = std::thread([this]() { Run(); });
+}
 
 TPackageChecksumBeside::~TPackageChecksumBeside()
 {

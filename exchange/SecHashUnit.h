@@ -107,13 +107,13 @@ private:
     void Run();
     static constexpr qsizetype kMaxQueued = 512 * 1024;
     TPackageChecksum FSum;
-    std::thread FThread;
     std::mutex FMutex;
     std::condition_variable FChanged;
     std::deque<QByteArray> FQueue;
     qsizetype FQueued = 0;
     bool FEnded = false;
     QString FResult;
+    std::thread FThread; // last: started in the constructor's body
 };
 
 template <typename Sink>

@@ -88,6 +88,7 @@ private slots:
     void checksumOverSeveralReads_data();
     void checksumOverSeveralReads();
     void writtenPackageOverSeveralReads();
+    void checksumBesideTheWriting();
 
 private:
     QTemporaryDir FDir;
@@ -364,6 +365,31 @@ void TestPackageChecksum::writtenPackageOverSeveralReads()
     const QByteArray sum = QCryptographicHash::hash(wholeFileContent(file), QCryptographicHash::Sha1).toHex().toUpper();
     QCOMPARE(file.mid(PackageRootTagOffset, PackageRootTagLength), PackageRootTag(sum));
     QCOMPARE(w.Header.chsm, QString::fromLatin1(sum));
+}
+
+// The checksum taken on a thread of its own gives what the plain one gives,
+// however the package is cut into blocks, over many starts and ends of its
+// thread on memory used before.
+void TestPackageChecksum::checksumBesideTheWriting()
+{
+    QByteArray package = "<?xml version=\"1.0\"?>\r\n<MAIN chsm=\"0000\">\r\n";
+    for (int i = 0; i < 2000; ++i)
+        package += "  <ROW><N>" + QByteArray::number(i) + "</N></ROW>\r\n";
+    package += "</MAIN>\r\n";
+    TPackageChecksum plain;
+    plain.Feed(package);
+    const QString expected = plain.Result();
+    for (int round = 0; round < 300; ++round) {
+        {
+            // Leave garbage where the next object is likely to be placed.
+            std::unique_ptr<char[]> junk(new char[sizeof(TPackageChecksumBeside)]);
+            memset(junk.get(), 0xA5, sizeof(TPackageChecksumBeside));
+        }
+        auto beside = std::make_unique<TPackageChecksumBeside>();
+        for (qsizetype at = 0; at < package.size(); at += 4096)
+            beside->Feed(package.constData() + at, qMin<qsizetype>(4096, package.size() - at));
+        QCOMPARE(beside->Result(), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPackageChecksum)
