@@ -308,7 +308,7 @@ const int kLockRetryMs = 100;
 
 bool isLockConflict(const ISC_STATUS* v)
 {
-    for (int i = 0; v && v[i] != isc_arg_end && i < 40; i += 2) {
+    for (int i = 0; v && v[i] != isc_arg_end && i < 200; i += v[i] == isc_arg_cstring ? 3 : 2) {
         if (v[i] != isc_arg_gds)
             continue;
         switch (v[i + 1]) {
