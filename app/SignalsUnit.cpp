@@ -28,6 +28,13 @@ TTerminationWatch::TTerminationWatch(std::function<void()> beforeClose, QObject*
     ::fcntl(SignalPipe[1], F_SETFL, O_NONBLOCK);
     FNotifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationWatch::Arrived);
+    Reclaim();
+}
+
+void TTerminationWatch::Reclaim()
+{
+    if (!FNotifier)
+        return;
     struct sigaction sa = {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);

@@ -19,6 +19,10 @@ public:
     // the program cleanly too).
     void SetBeforeClose(std::function<void()> beforeClose) { FBeforeClose = std::move(beforeClose); }
     bool Installed() const { return FNotifier != nullptr; }
+    // The database engine puts handlers of its own on these signals when it
+    // is first used (they shut the engine down on a thread of theirs, racing
+    // the program's own end): the watch takes the signals back.
+    void Reclaim();
     // A signal arrived: the program must not enter its message loop any more.
     bool Requested() const { return FRequested; }
 

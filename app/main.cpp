@@ -50,6 +50,10 @@ int main(int argc, char** argv)
         TDM dm(main.Settings());
         // A logout or kill ends the program as "Выход" does, but what is not
         // committed yet is rolled back, not committed by the closing database.
+        // The engine, first used when the bootstrap connects, puts handlers of
+        // its own on these signals; they would shut it down on a thread of
+        // theirs while the program ends. The program's own end is the one wanted.
+        dm.AfterConnect = [&termination] { termination.Reclaim(); };
         termination.SetBeforeClose([&dm] {
             if (dm.IBDatabase() && dm.IBDatabase()->InTransaction())
                 dm.IBDatabase()->Rollback();

@@ -140,7 +140,10 @@ QString TDM::OpenFailedText(TFbOpenFailure failure, const QString& databaseName)
 bool TDM::ConnectTo(const QString& fileName)
 {
     FShared->SetDatabaseName(fileName);
-    return FShared->Connect();
+    const bool connected = FShared->Connect();
+    if (connected && AfterConnect)
+        AfterConnect();
+    return connected;
 }
 
 QString TDM::ReadDbVersion()

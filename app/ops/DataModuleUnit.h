@@ -4,6 +4,8 @@
 // opens the database and reports what it found in the progress window.
 #include <QString>
 
+#include <functional>
+
 class TClassMainSettings;
 class TClassConnectionIB;
 class TFbDatabase;
@@ -24,6 +26,10 @@ public:
     // False when the start failed (StartFailed is then set).
     bool DataModuleCreate(IProgressLog* log, bool withNotice = true);
     void DataModuleDestroy();
+
+    // Run after every successful connect of the bootstrap (the program takes
+    // back the signals the engine claims when it is first used).
+    std::function<void()> AfterConnect;
 
     TFbDatabase* IBDatabase() const { return FDatabase; }
     TClassConnectionIB* Connection() const { return FShared; }
