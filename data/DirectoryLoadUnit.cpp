@@ -262,15 +262,12 @@ public:
     // already holds the record as it is (TChangedRows::Load).
     enum TResult { rInserted, rFailed, rNotHandled, rOtherRegion, rHouse, rBuilt, rKept };
 
-    TDirectAddressInsert() : FStatus(TFbEngine::Master()->getStatus()) {}
+    TDirectAddressInsert() : FStatusHandle(TFbEngine::Master()->getStatus()), FStatus(FStatusHandle.Get()) {}
     ~TDirectAddressInsert()
     {
         FStatus.init();
-        if (FMeta)
-            FMeta->release();
-        if (FStatement)
-            FStatement->free(&FStatus);
-        FStatus.dispose();
+        FMeta.Reset();
+        FStatement.End(FStatus, [](auto* statement, auto* status) { statement->free(status); });
     }
 
     // false: the file or the statement is not of the common shape (the
@@ -298,12 +295,13 @@ public:
         Firebird::CheckStatusWrapper& st = FStatus;
         st.init();
         const QByteArray text = positional.toUtf8();
-        FStatement = db->Attachment()->prepare(&st, db->Transaction(), unsigned(text.size()), text.constData(), 3, 0);
+        FStatement.Reset(
+            db->Attachment()->prepare(&st, db->Transaction(), unsigned(text.size()), text.constData(), 3, 0));
         if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
-            FStatement = nullptr;
+            FStatement.Reset();
             return false;
         }
-        FMeta = FStatement->getInputMetadata(&st);
+        FMeta.Reset(FStatement->getInputMetadata(&st));
         if ((st.getState() & Firebird::IStatus::STATE_ERRORS) || !FMeta)
             return false;
         const unsigned n = FMeta->getCount(&st);
@@ -496,7 +494,7 @@ public:
         // One status object for every record (each one made would stay).
         FStatus.init();
         FDatabase->NoteOwnChange();
-        FStatement->execute(&FStatus, FDatabase->Transaction(), FMeta, FBuffer.data(), nullptr, nullptr);
+        FStatement->execute(&FStatus, FDatabase->Transaction(), FMeta.Get(), FBuffer.data(), nullptr, nullptr);
         if (FStatus.getState() & Firebird::IStatus::STATE_ERRORS) {
             error = TFbEngine::FormatStatus(&FStatus);
             errorCode = TFbEngine::ErrorCode(&FStatus);
@@ -613,7 +611,7 @@ public:
     TRegionSet* Regions = nullptr;
 
     // The message layout, for reading the table's rows in the same shape.
-    Firebird::IMessageMetadata* Meta() const { return FMeta; }
+    Firebird::IMessageMetadata* Meta() const { return FMeta.Get(); }
     const unsigned char* Message() const { return FBuffer.data(); }
     unsigned MessageLength() const { return unsigned(FBuffer.size()); }
     QStringList Columns() const
@@ -691,13 +689,14 @@ public:
     }
 
 private:
+    TFbHandle<Firebird::IStatus> FStatusHandle; // before the wrapper over it
     Firebird::CheckStatusWrapper FStatus;
     TFbDatabase* FDatabase = nullptr;
     TDbfTable* FTable = nullptr;
     bool FStreet = false;
     char FRegion[2] = {0, 0};
-    Firebird::IStatement* FStatement = nullptr;
-    Firebird::IMessageMetadata* FMeta = nullptr;
+    TFbHandle<Firebird::IStatement> FStatement;
+    TFbHandle<Firebird::IMessageMetadata> FMeta;
     std::vector<unsigned char> FBuffer;
     QVector<TPlace> FPlaces;
     TSpan FCode;
@@ -716,14 +715,13 @@ private:
 // collect afterwards, and the indexes are kept up only for what changed.
 class TChangedRows {
 public:
-    TChangedRows() : FStatus(TFbEngine::Master()->getStatus()) {}
+    TChangedRows() : FStatusHandle(TFbEngine::Master()->getStatus()), FStatus(FStatusHandle.Get()) {}
     ~TChangedRows()
     {
         FDeleteMeta.Reset();
         FLookupMeta.Reset();
         FDelete.End(FStatus, [](auto* statement, auto* status) { statement->free(status); });
         FLookup.End(FStatus, [](auto* statement, auto* status) { statement->free(status); });
-        FStatus.dispose();
     }
     TChangedRows(const TChangedRows&) = delete;
     TChangedRows& operator=(const TChangedRows&) = delete;
@@ -793,10 +791,10 @@ public:
             QStringList where;
             for (const QString& c : FKeyColumns)
                 where.append(c + QStringLiteral(" = ?"));
-            const QByteArray sql = (QStringLiteral("select ") + FColumns.join(QLatin1Char(',')) +
-                                    QStringLiteral(" from ") + FTable + QStringLiteral(" where ") +
-                                    where.join(QStringLiteral(" and ")))
-                                       .toUtf8();
+            const QByteArray sql =
+                (QStringLiteral("select ") + FColumns.join(QLatin1Char(',')) + QStringLiteral(" from ") + FTable +
+                 QStringLiteral(" where ") + where.join(QStringLiteral(" and ")))
+                    .toUtf8();
             if (!PrepareKeyed(sql, FLookup, FLookupMeta, FLookupBuf, error))
                 return false;
         }
@@ -815,8 +813,8 @@ public:
             if (!FDirect->Key(FDirect->Message(), key) || !FillKey(key, FLookupMeta.Get(), FLookupBuf, error))
                 return false;
             st.init();
-            TFbHandle<Firebird::IResultSet> cursor(FLookup->openCursor(
-                &st, FDatabase->Transaction(), FLookupMeta.Get(), FLookupBuf.data(), FDirect->Meta(), 0));
+            TFbHandle<Firebird::IResultSet> cursor(FLookup->openCursor(&st, FDatabase->Transaction(), FLookupMeta.Get(),
+                                                                       FLookupBuf.data(), FDirect->Meta(), 0));
             if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
                 error = TFbEngine::FormatStatus(&st);
                 return false;
@@ -976,9 +974,8 @@ private:
 
     TEntry* Find(const char* key)
     {
-        auto it = std::lower_bound(FRows.begin(), FRows.end(), key, [](const TEntry& a, const char* k) {
-            return memcmp(a.Key, k, kRowKeySize) < 0;
-        });
+        auto it = std::lower_bound(FRows.begin(), FRows.end(), key,
+                                   [](const TEntry& a, const char* k) { return memcmp(a.Key, k, kRowKeySize) < 0; });
         return it != FRows.end() && memcmp(it->Key, key, kRowKeySize) == 0 ? &*it : nullptr;
     }
 
@@ -988,8 +985,8 @@ private:
     {
         Firebird::CheckStatusWrapper& st = FStatus;
         st.init();
-        statement.Reset(
-            FDatabase->Attachment()->prepare(&st, FDatabase->Transaction(), unsigned(sql.size()), sql.constData(), 3, 0));
+        statement.Reset(FDatabase->Attachment()->prepare(&st, FDatabase->Transaction(), unsigned(sql.size()),
+                                                         sql.constData(), 3, 0));
         if (!(st.getState() & Firebird::IStatus::STATE_ERRORS))
             meta.Reset(statement->getInputMetadata(&st));
         if (st.getState() & Firebird::IStatus::STATE_ERRORS) {
@@ -1050,6 +1047,7 @@ private:
         return true;
     }
 
+    TFbHandle<Firebird::IStatus> FStatusHandle; // before the wrapper over it
     Firebird::CheckStatusWrapper FStatus;
     TFbDatabase* FDatabase = nullptr;
     TDirectAddressInsert* FDirect = nullptr;
@@ -1246,7 +1244,8 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         if (taken == TDirectoryLoadLock::Busy && LoadLockWaitMs > 0) {
             FLog->AddLine(QStringLiteral("Ожидание окончания загрузки другим процессом..."));
             FLog->ProcessEvents();
-            taken = loadLock.Acquire(LoadLockWaitMs, [this]() { FLog->ProcessEvents(); }, why);
+            taken = loadLock.Acquire(
+                LoadLockWaitMs, [this]() { FLog->ProcessEvents(); }, why);
             FLog->DeleteLine(-1);
         }
         if (taken == TDirectoryLoadLock::Busy) {
