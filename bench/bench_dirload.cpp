@@ -6,10 +6,12 @@
 //   reload — the program's directory loader (TDirectoryLoad::LoadDirectoryFile)
 //            reloading the file into a copy of a database that already holds
 //            the same N streets: keeping the indexes up row by row (the load
-//            as it was), the whole table rewritten with the indexes built
-//            after the load, only the differences written (none: the same
-//            file), and a file of a month later (about 2 % of the rows
-//            renamed, gone or new);
+//            as it was), every row renamed and rewritten in the same table
+//            with the indexes built after the load, the whole table loaded
+//            into a fresh table the view is switched to, only the
+//            differences written (none: the same file), a file of a month
+//            later (about 2 % of the rows renamed, gone or new), and every
+//            row renamed (the fresh table again);
 // and prints the times, the ratios reload / bare, the peak resident size of
 // each step (VmHWM, reset before it) and of the run so far (getrusage), and
 // what the table lock every load takes costs.
@@ -238,7 +240,8 @@ void resetPeak()
 }
 
 // One load of the file by the program's loader; seconds or negative.
-double loaderRun(const QString& dbPath, const QString& dbf, bool fast, bool changesOnly, const char* what)
+double loaderRun(const QString& dbPath, const QString& dbf, bool fast, bool changesOnly, bool freshTable,
+                 const char* what)
 {
     TFbDatabase db;
     db.SetDatabaseName(dbPath);
@@ -250,6 +253,7 @@ double loaderRun(const QString& dbPath, const QString& dbf, bool fast, bool chan
     TDirectoryLoad load(&db, &log);
     load.UseFastReload = fast;
     load.UseChangesOnly = changesOnly;
+    load.UseFreshTable = freshTable;
     QString result, error;
     resetPeak();
     QElapsedTimer t;
@@ -263,10 +267,10 @@ double loaderRun(const QString& dbPath, const QString& dbf, bool fast, bool chan
         return -1;
     }
     std::printf("%-34s: %8.2f s  %9.0f records/s  peak RSS of the step %.1f MB (of the run %.1f MB), now %.1f MB  "
-                "(%s; inserted %d, direct %d, indexes after %s)\n",
+                "(%s; inserted %d, direct %d, indexes after %s%s)\n",
                 what, sec, load.Counts.Records / sec, stepPeak, peakMb(), rssMb(),
                 qPrintable(result.section(QStringLiteral("\r\n"), 0, 0)), load.Counts.Inserted, load.Counts.Direct,
-                load.Counts.IndexesAfter ? "yes" : "no");
+                load.Counts.IndexesAfter ? "yes" : "no", load.Counts.FreshTable ? ", into a fresh table" : "");
     const TDirectoryLoadCounts& c = load.Counts;
     std::printf("%-34s  compare %.2f s, indexes off %.2f s, delete %.2f s, inserts %.2f s, commit %.2f s, sync %.2f s\n",
                 "", c.CompareMs / 1000.0, c.SuspendMs / 1000.0, c.DeleteMs / 1000.0, c.InsertMs / 1000.0,
@@ -304,7 +308,7 @@ int main(int argc, char** argv)
     if (argc > 3 && QByteArray(argv[3]) == "noexpr") {
         TFbDatabase db;
         db.SetDatabaseName(templ);
-        if (!db.Open() || !db.ExecuteImmediate(QStringLiteral("drop index ix_street_sokr_upper")) || !db.Commit()) {
+        if (!db.Open() || !db.ExecuteImmediate(QStringLiteral("drop index ix_street_sokr_upper_1")) || !db.Commit()) {
             std::fprintf(stderr, "%s\n", qPrintable(db.LastError()));
             return 1;
         }
@@ -350,7 +354,7 @@ int main(int argc, char** argv)
             return 1;
         db.Close();
     }
-    if (loaderRun(full, dbf, true, true, "first load into an empty table") < 0)
+    if (loaderRun(full, dbf, true, true, true, "first load into an empty table") < 0)
         return 1;
     // What every load adds for its table lock (an attachment of its own and
     // one row written), on the database that holds the streets.
@@ -375,12 +379,12 @@ int main(int argc, char** argv)
         db.Close();
     }
     // Each reload starts from a copy of the database that holds the streets.
-    auto reload = [&](const QString& file, bool fast, bool changesOnly, const char* what) {
+    auto reload = [&](const QString& file, bool fast, bool changesOnly, bool freshTable, const char* what) {
         const QString copy = tmp.filePath(QStringLiteral("reload.gdb"));
         QFile::remove(copy);
         if (!QFile::copy(full, copy))
             return -1.0;
-        const double sec = loaderRun(copy, file, fast, changesOnly, what);
+        const double sec = loaderRun(copy, file, fast, changesOnly, freshTable, what);
         QFile::remove(copy);
         return sec;
     };
@@ -389,14 +393,16 @@ int main(int argc, char** argv)
     if (!QDir().mkpath(QFileInfo(changed).path()) || !writeStreetDbf(changed, records, 1) ||
         !QDir().mkpath(QFileInfo(renamed).path()) || !writeStreetDbf(renamed, records, 2))
         return 1;
-    const double oldSec = reload(dbf, false, false, "reload, indexes kept up (before)");
-    const double wholeSec = reload(dbf, true, false, "reload, whole table, indexes after");
-    const double sameSec = reload(dbf, true, true, "reload of the same file");
-    const double changedSec = reload(changed, true, true, "reload, 2 % of the rows changed");
-    const double renamedSec = reload(renamed, true, true, "reload, every row changed");
-    if (oldSec < 0 || wholeSec < 0 || sameSec < 0 || changedSec < 0 || renamedSec < 0)
+    const double oldSec = reload(dbf, false, false, false, "reload, indexes kept up (before)");
+    const double inPlaceSec = reload(renamed, true, false, false, "every row changed, same table");
+    const double wholeSec = reload(dbf, true, false, true, "reload, whole table, fresh table");
+    const double sameSec = reload(dbf, true, true, true, "reload of the same file");
+    const double changedSec = reload(changed, true, true, true, "reload, 2 % of the rows changed");
+    const double renamedSec = reload(renamed, true, true, true, "reload, every row changed");
+    if (oldSec < 0 || inPlaceSec < 0 || wholeSec < 0 || sameSec < 0 || changedSec < 0 || renamedSec < 0)
         return 1;
     std::printf("reload / bare, indexes kept up  : %.3f\n", oldSec / bareSec);
+    std::printf("reload / bare, every row, same table: %.3f\n", inPlaceSec / bareSec);
     std::printf("reload / bare, whole table      : %.3f\n", wholeSec / bareSec);
     std::printf("reload / bare, same file        : %.3f\n", sameSec / bareSec);
     std::printf("reload / bare, 2 %% changed      : %.3f\n", changedSec / bareSec);

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <firebird/Interface.h>
@@ -120,13 +121,15 @@ bool TDirectoryIndexes::Suspend(QString& error)
             error = guard.LastError();
             return false;
         }
-        // The active indexes of the table that no constraint stands on.
+        // The active indexes of the table that no constraint stands on and
+        // that keep no key (a unique index goes on refusing a repeated key
+        // record by record).
         QStringList names;
         if (!readColumn(
                 FDatabase,
                 QStringLiteral("select i.rdb$index_name from rdb$indices i where i.rdb$relation_name = :p0 "
                                "and coalesce(i.rdb$index_inactive, 0) = 0 and coalesce(i.rdb$system_flag, 0) = 0 "
-                               "and not exists (select 1 from rdb$relation_constraints c "
+                               "and coalesce(i.rdb$unique_flag, 0) = 0 and not exists (select 1 from rdb$relation_constraints c "
                                "where c.rdb$index_name = i.rdb$index_name) order by i.rdb$index_name"),
                 {FTable}, names, error))
             return false;
@@ -283,9 +286,12 @@ bool TDirectoryIndexes::RepairInterrupted(TFbDatabase* database, QString& error,
         const QStringList parts = values.value(i).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         QString why;
         // A load of the table running elsewhere is not interrupted: its
-        // marker is its own.
-        TDirectoryLoadLock probe(database, table);
-        if (table.compare(ownTable, Qt::CaseInsensitive) != 0 &&
+        // marker is its own. A numbered table (STREET_2) is loaded under
+        // the lock of the view that reads it (STREET).
+        static const QRegularExpression numbered(QStringLiteral("_[0-9]+$"));
+        const QString loaded = QString(table).remove(numbered);
+        TDirectoryLoadLock probe(database, loaded);
+        if (loaded.compare(ownTable, Qt::CaseInsensitive) != 0 &&
             probe.Acquire(0, {}, why) == TDirectoryLoadLock::Busy)
             continue;
         if (!Activate(database, parts, table, why)) {

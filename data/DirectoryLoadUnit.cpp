@@ -5,6 +5,7 @@
 #include "ClassConnectionIBUnit.h"
 #include "ClassMainSettingsUnit.h"
 #include "DirectoryIndexesUnit.h"
+#include "FreshTableUnit.h"
 #include "FbEngineUnit.h"
 #include "FbQueryUnit.h"
 #include "ProgressLogUnit.h"
@@ -238,6 +239,16 @@ QString rejectionText(int record, long code, const QString& message)
     engine.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QStringLiteral("Запись %1: ").arg(record) + why + QStringLiteral(" (") + engine.simplified() +
            QStringLiteral(")");
+}
+
+// The description with its insert aimed at another table of the same columns.
+TDirectoryDescription aimedAt(const TDirectoryDescription& desc, const QString& table)
+{
+    static const QRegularExpression target(QStringLiteral("^insert into \\w+"), QRegularExpression::CaseInsensitiveOption);
+    TDirectoryDescription d = desc;
+    d.Table = table.toLower();
+    d.InsertSQL.replace(target, QStringLiteral("insert into ") + d.Table);
+    return d;
 }
 
 bool isTwoDigitRegion(const QString& region)
@@ -742,18 +753,28 @@ public:
             return false;
         QStringList key;
         {
-            TFbQuery q(db);
-            q.SetSQL(QStringLiteral("select s.rdb$field_name from rdb$relation_constraints c join rdb$index_segments s "
-                                    "on s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = :p0 and "
-                                    "c.rdb$constraint_type = 'PRIMARY KEY' order by s.rdb$field_position"));
-            q.SetParam(0, table);
-            if (!q.ExecQuery()) {
-                error = q.LastError();
-                return false;
+            // The primary key, or else the first unique index by columns.
+            for (const char* sql :
+                 {"select s.rdb$field_name from rdb$relation_constraints c join rdb$index_segments s "
+                  "on s.rdb$index_name = c.rdb$index_name where c.rdb$relation_name = :p0 and "
+                  "c.rdb$constraint_type = 'PRIMARY KEY' order by s.rdb$field_position",
+                  "select s.rdb$field_name from rdb$index_segments s where s.rdb$index_name = (select first 1 "
+                  "i.rdb$index_name from rdb$indices i where i.rdb$relation_name = :p0 and i.rdb$unique_flag = 1 "
+                  "and i.rdb$expression_blr is null and coalesce(i.rdb$index_inactive, 0) = 0 order by "
+                  "i.rdb$index_name) order by s.rdb$field_position"}) {
+                if (!key.isEmpty())
+                    break;
+                TFbQuery q(db);
+                q.SetSQL(QString::fromLatin1(sql));
+                q.SetParam(0, table);
+                if (!q.ExecQuery()) {
+                    error = q.LastError();
+                    return false;
+                }
+                for (q.First(); !q.Eof(); q.Next())
+                    key.append(q.CurrentValue(0).toString().trimmed());
+                q.Close();
             }
-            for (q.First(); !q.Eof(); q.Next())
-                key.append(q.CurrentValue(0).toString().trimmed());
-            q.Close();
         }
         // No trigger sees the rows kept (nor misses their rewriting).
         const QString shape = QStringLiteral(
@@ -1161,6 +1182,19 @@ QString TDirectoryLoad::SkippedLine(bool addresses, bool street) const
 
 bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QString& error)
 {
+    // A whole table loaded into a fresh one has its keys built at the
+    // commit. A file that repeats a key is loaded again with them kept up
+    // row by row, which refuses each repeat as a record of its own.
+    bool again = false;
+    const bool ok = LoadOnce(path, result, error, true, again);
+    if (ok || !again)
+        return ok;
+    return LoadOnce(path, result, error, false, again);
+}
+
+bool TDirectoryLoad::LoadOnce(const QString& path, QString& result, QString& error, bool keysAfter, bool& again)
+{
+    again = false;
     result.clear();
     error.clear();
     Counts = TDirectoryLoadCounts();
@@ -1260,6 +1294,8 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     // A reload that a kill or a crash left unfinished is finished first.
     QString repairError;
     TDirectoryIndexes::RepairInterrupted(FDatabase, repairError, desc->Table);
+    // Streets are read through a view: the rows are in the table it reads.
+    const TDirectoryDescription onBase = aimedAt(*desc, TFreshTable::BaseTable(FDatabase, desc->Table));
 
     // Work other objects left in the shared transaction is theirs: it is
     // committed before the load's own transaction starts, so that a failed
@@ -1281,8 +1317,8 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         direct->Regions = &regions;
         changes = std::make_unique<TChangedRows>();
         QString why;
-        const bool few = guard->Started() && direct->Setup(FDatabase, *desc, table, columns, region) &&
-                         changes->Prepare(FDatabase, *direct, *desc, why) &&
+        const bool few = guard->Started() && direct->Setup(FDatabase, onBase, table, columns, region) &&
+                         changes->Prepare(FDatabase, *direct, onBase, why) &&
                          changes->Sample(table, count, ChangesOnlyMaxShare, why) && changes->Read(FLog, why) &&
                          changes->Rows() > 0 &&
                          changes->Compare(table, count, qint64(double(changes->Rows()) * ChangesOnlyMaxShare), FLog);
@@ -1301,10 +1337,24 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
 
     // Settlements and streets: the secondary indexes are built once after
     // the load instead of row by row (a committed step of its own).
-    TDirectoryIndexes indexes(FDatabase, desc->Table);
+    // A directory read through a view is loaded whole into a fresh table
+    // (created empty, its secondary indexes off): there are no old rows to
+    // delete nor to index again.
+    TFreshTable fresh(FDatabase, desc->Table);
+    TDirectoryDescription target = onBase;
+    if (large && !changes && UseFreshTable && UseDirectInsert) {
+        QString why;
+        if (fresh.Prepare(keysAfter, why)) {
+            target = aimedAt(*desc, fresh.Table());
+            Counts.FreshTable = true;
+        }
+    }
+    // With a fresh table only forced writes are switched here (the view has
+    // no indexes of its own).
+    TDirectoryIndexes indexes(FDatabase, Counts.FreshTable ? desc->Table : target.Table);
     if (large && !changes) {
         QString why;
-        Counts.IndexesAfter = indexes.Suspend(why);
+        Counts.IndexesAfter = indexes.Suspend(why) || Counts.FreshTable;
     }
     Counts.SuspendMs = step.restart();
     if (!guard)
@@ -1313,6 +1363,9 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     bool progressLineShown = false;
     auto undo = [&]() {
         guard->Rollback();
+        // The fresh table is dropped once the statements on it are gone.
+        direct.reset();
+        changes.reset();
         if (progressLineShown)
             FLog->DeleteLine(-1);
         progressLineShown = false;
@@ -1335,10 +1388,16 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         return fail(QStringLiteral("запись %1: ").arg(record) + why +
                     QStringLiteral("\r\nЗагрузка прервана, изменения отменены."));
     };
+    // The engine names the table the rows are in (STREET_2, PK_STREET_2):
+    // the user knows the directory by its view's name.
+    const QRegularExpression numberedName(
+        QStringLiteral("\\b(\\w*") + desc->Table.toUpper() + QStringLiteral(")_[0-9]+\\b"));
+    const bool viaView = onBase.Table.compare(desc->Table, Qt::CaseInsensitive) != 0;
     auto reject = [&](int record, long code, const QString& why) {
         ++Counts.Rejected;
         if (Rejections.size() < kMaxRejections)
-            Rejections.append(rejectionText(record, code, why));
+            Rejections.append(
+                rejectionText(record, code, viaView ? QString(why).replace(numberedName, QStringLiteral("\\1")) : why));
     };
 
     // Old rows and new ones in one transaction.
@@ -1347,7 +1406,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         QString why;
         if (!changes->DeleteMissing(why, Counts.Removed))
             return fail(why);
-    } else if (!FDatabase->ExecuteImmediate(QStringLiteral("delete from ") + desc->Table)) {
+    } else if (!Counts.FreshTable && !FDatabase->ExecuteImmediate(QStringLiteral("delete from ") + target.Table)) {
         return fail(FDatabase->LastError());
     }
     FLog->ReplaceLine(QStringLiteral("Очистка старых данных...OK"));
@@ -1356,7 +1415,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     // The insert is prepared once and runs in the shared transaction; every
     // record binds all its parameters anew, by position.
     TFbQuery insert(FDatabase);
-    insert.SetSQL(desc->InsertSQL);
+    insert.SetSQL(target.InsertSQL);
     // A statement the database refuses is not a fault of the records.
     if (!insert.Prepare())
         return fail(insert.LastError());
@@ -1404,9 +1463,32 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     if (UseDirectInsert && desc->Addresses && !direct) {
         direct = std::make_unique<TDirectAddressInsert>();
         direct->Regions = &regions;
-        if (!direct->Setup(FDatabase, *desc, table, columns, region))
+        if (!direct->Setup(FDatabase, target, table, columns, region))
             direct.reset();
     }
+    // Keys built after the load: a file whose codes rise strictly cannot
+    // repeat one; any other is checked before the commit.
+    const bool trackKeys = Counts.FreshTable && fresh.KeysAfter() && codeColumn >= 0;
+    const int codeOffset = trackKeys ? table->FieldOffset(codeColumn) : 0;
+    const int codeWidth = trackKeys ? table->FileFields().at(codeColumn).Width : 0;
+    bool keysRise = trackKeys;
+    char lastKey[15];
+    bool haveLastKey = false;
+    auto noteKey = [&](const char* p, int n) {
+        while (n > 0 && *p == ' ')
+            ++p, --n;
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+        bool digits = n == int(sizeof lastKey);
+        for (int i = 0; digits && i < n; ++i)
+            digits = p[i] >= '0' && p[i] <= '9';
+        if (!digits || (haveLastKey && std::memcmp(p, lastKey, sizeof lastKey) <= 0)) {
+            keysRise = false;
+            return;
+        }
+        std::memcpy(lastKey, p, sizeof lastKey);
+        haveLastKey = true;
+    };
     for (int rec = 0; rec < count; ++rec) {
         const char* raw = nullptr;
         if (direct) {
@@ -1449,6 +1531,8 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
             case TDirectAddressInsert::rInserted:
                 ++Counts.Inserted;
                 ++Counts.Direct;
+                if (keysRise)
+                    noteKey(raw + codeOffset, codeWidth);
                 continue;
             case TDirectAddressInsert::rKept:
                 ++Counts.Inserted;
@@ -1537,6 +1621,10 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         }
         if (insert.ExecQuery()) {
             ++Counts.Inserted;
+            if (keysRise) {
+                const QByteArray key = code.toLatin1();
+                noteKey(key.constData(), int(key.size()));
+            }
         } else {
             if (!isRecordError(insert.LastErrorCode()))
                 return engineFailure(rec + 1, insert.LastError());
@@ -1560,10 +1648,23 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
     if (progressLineShown)
         FLog->DeleteLine(-1);
     progressLineShown = false;
-    if (indexes.Suspended()) {
+    if (trackKeys && !keysRise) {
+        bool repeated = false;
+        QString why;
+        if (!fresh.HasRepeatedKeys(repeated, why))
+            return fail(why);
+        if (repeated) {
+            undo();
+            again = true;
+            return false;
+        }
+    }
+    if (indexes.Suspended() || Counts.FreshTable) {
         // The engine builds the indexes while it commits.
         QString why;
         if (!indexes.ResumeInTransaction(why))
+            return fail(why);
+        if (Counts.FreshTable && !fresh.SwitchInTransaction(why))
             return fail(why);
         FLog->AddLine(QStringLiteral("Построение индексов..."));
         progressLineShown = true;
@@ -1573,6 +1674,7 @@ bool TDirectoryLoad::LoadDirectoryFile(const QString& path, QString& result, QSt
         return fail(guard->LastError());
     Counts.CommitMs = step.restart();
     indexes.Committed();
+    fresh.Committed();
     Counts.SyncMs = step.elapsed();
     if (progressLineShown)
         FLog->DeleteLine(-1);

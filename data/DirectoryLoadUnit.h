@@ -44,6 +44,7 @@ struct TDirectoryLoadCounts {
     // Kept were there as they are, Replaced rewritten; Removed rows of keys
     // the file no longer holds were deleted.
     bool ChangesOnly = false;
+    bool FreshTable = false; // loaded into a fresh table the view now reads
     int Kept = 0, Replaced = 0, Removed = 0;
     // Milliseconds of the steps: switching the indexes off, deleting the old
     // rows, the inserts, the commit (with the index builds), the sync of the
@@ -99,6 +100,11 @@ public:
     // differences are written, in the load's transaction, the indexes kept
     // up row by row (off: always the whole table).
     bool UseChangesOnly = true;
+    // A directory read through a view of one table (streets): a reload of
+    // the whole table goes into a fresh table the view is pointed at when
+    // the load commits (off: the old rows are deleted and the new ones
+    // inserted into the same table).
+    bool UseFreshTable = true;
     double ChangesOnlyMaxShare = 0.05;
 
     // Another load of the same table holds it: this one waits for it so
@@ -110,6 +116,9 @@ public:
     static const QString BusyText;
 
 private:
+    // One attempt; again: the file repeats a key, load it once more with
+    // the keys kept up row by row (keysAfter false).
+    bool LoadOnce(const QString& path, QString& result, QString& error, bool keysAfter, bool& again);
     QString NothingToLoadText(const QString& region, const QString& regionCodes) const;
     QString RejectionLines() const;
     QString SkippedLine(bool addresses, bool street) const;

@@ -335,6 +335,13 @@ bool TFbDatabase::Rollback()
     return EndTransaction(false);
 }
 
+void TFbDatabase::StatementsObsolete()
+{
+    const QList<TFbClient*> clients = FClients;
+    for (TFbClient* c : clients)
+        c->StatementsObsolete();
+}
+
 void TFbDatabase::AddClient(TFbClient* client)
 {
     if (!FClients.contains(client))

@@ -30,6 +30,11 @@ public:
     // not read yet are dropped). When destroying is set the database object
     // itself is being deleted.
     virtual void DatabaseClosing(bool destroying) = 0;
+    // Tables the statements were compiled against have been replaced (a
+    // directory reloaded into a fresh table): a prepared statement would go
+    // on reading the old one, so it is dropped and prepared anew at its next
+    // use. Rows read so far stay.
+    virtual void StatementsObsolete() {}
 };
 
 // Why a database could not be opened, told apart for the user.
@@ -106,6 +111,8 @@ public:
     // For the query layer.
     Firebird::IAttachment* Attachment() const { return FAttachment.Get(); }
     Firebird::ITransaction* Transaction() const { return FTransaction.Get(); }
+    // Every statement of this attachment prepared anew at its next use.
+    void StatementsObsolete();
     void AddClient(TFbClient* client);
     void RemoveClient(TFbClient* client);
     void SetLastError(const QString& text) { FLastError = text; }

@@ -83,6 +83,7 @@ public:
 
     void TransactionEnding() override;
     void DatabaseClosing(bool destroying) override;
+    void StatementsObsolete() override { Unprepare(); }
 
 private:
     enum TBind : unsigned char {

@@ -54,8 +54,13 @@ CREATE TABLE city (
 );
 
 /* Streets of a settlement; street_id "0000" is no street. city_idm and
-   street_idm give the main street when the row is an alias. */
-CREATE TABLE street (
+   street_idm give the main street when the row is an alias.
+   Everything reads and writes the streets through the view street; the
+   rows are in one table of the family street_1, street_2, ... A reload of
+   the whole directory fills a fresh table of the family and points the view
+   at it when it commits (data/FreshTableUnit). The view gives every column
+   of its table, as it is, in the same order. */
+CREATE TABLE street_1 (
   city_id    VARCHAR(11) NOT NULL,
   street_id  VARCHAR(4) NOT NULL,
   name       VARCHAR(120),
@@ -66,9 +71,18 @@ CREATE TABLE street (
   street_idm VARCHAR(15),
   dateins    TIMESTAMP,
   dateoper   TIMESTAMP,
-  datedel    TIMESTAMP,
-  CONSTRAINT pk_street PRIMARY KEY (city_id, street_id)
+  datedel    TIMESTAMP
 );
+
+/* The key of the streets is a unique index, not a constraint: a reload
+   switches it off with the other indexes and has the engine build it once
+   when the load commits (a constraint's index cannot be switched off). */
+CREATE UNIQUE INDEX pk_street_1 ON street_1 (city_id, street_id);
+
+CREATE VIEW street (city_id, street_id, name, sokr, indx, street_npp, city_idm, street_idm, dateins, dateoper,
+                    datedel)
+AS SELECT city_id, street_id, name, sokr, indx, street_npp, city_idm, street_idm, dateins, dateoper, datedel
+FROM street_1;
 
 /* Sector types (seeded, see 090_seed.sql). */
 CREATE TABLE ma_sectype (

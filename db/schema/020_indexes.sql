@@ -1,6 +1,6 @@
 /*
   Indexes for the look-ups of the program (the primary and unique keys of
-  010_tables.sql already give city by city_id, street by city_id + street_id,
+  010_tables.sql already give city by city_id, street_1 by city_id + street_id,
   ma_addr by guid, ma_sector by guid and by lpunpp + type + number,
   ma_doct by lpunpp + ss, ma_dept by lpunpp + dept_id).
 */
@@ -10,8 +10,8 @@ CREATE INDEX ix_lpu_nppprev ON lpu (nppprev);
 CREATE INDEX ix_lpu_nppprev2 ON lpu (nppprev2);
 
 /* Streets by their unique number and by the main street of an alias. */
-CREATE INDEX ix_street_npp ON street (street_npp);
-CREATE INDEX ix_street_main ON street (city_idm, street_idm);
+CREATE INDEX ix_street_npp_1 ON street_1 (street_npp);
+CREATE INDEX ix_street_main_1 ON street_1 (city_idm, street_idm);
 
 /* Address rows: the duplicate tests of the address screens (institution,
    settlement, street, house), the overlap view (settlement, street,

@@ -385,11 +385,18 @@ private slots:
         QString out, err;
         QCOMPARE(Cli({"load-dirs", path}, &out, &err, {}, 600000), 0);
         QVERIFY2(out.contains(QStringLiteral("Файл STREET.DBF: Загружено успешно - 300000.")), qPrintable(out + err));
-        QCOMPARE(Cli({"sql", "select count(*) from rdb$indices where rdb$relation_name = 'STREET' and "
+        QCOMPARE(Cli({"sql", "select count(*) from rdb$indices where rdb$relation_name = (select rdb$relation_name "
+                             "from rdb$view_relations where rdb$view_name = 'STREET') and "
                              "coalesce(rdb$index_inactive, 0) = 0"},
                      &out),
                  0);
         QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("4"));
+        // The tables the killed loads were filling are gone, and so is the
+        // one the view read before.
+        QCOMPARE(Cli({"sql", "select count(*) from rdb$relations where rdb$relation_name starting with 'STREET_'"},
+                     &out),
+                 0);
+        QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("1"));
         QCOMPARE(Cli({"sql", "select count(*) from street"}, &out), 0);
         QCOMPARE(out.split(QLatin1Char('\n')).value(1).trimmed(), QStringLiteral("300000"));
 

@@ -6,6 +6,7 @@
 #include "DirectoryIndexesUnit.h"
 #include "DirectoryLoadUnit.h"
 #include "FbDatabaseUnit.h"
+#include "FbQueryUnit.h"
 #include "ProgressLogUnit.h"
 #include "ScriptedServicesUnit.h"
 #include "TestDatabaseUnit.h"
@@ -129,6 +130,18 @@ private:
     static int Count(TTestDatabase& db, const QString& table)
     {
         return Value(db, QStringLiteral("select count(*) from ") + table).toInt();
+    }
+    // The table the view street reads now, and its indexes in force.
+    static QString StreetTable(TTestDatabase& db)
+    {
+        return Value(db, "select trim(rdb$relation_name) from rdb$view_relations where rdb$view_name = 'STREET'")
+            .toString();
+    }
+    static int ActiveStreetIndexes(TTestDatabase& db)
+    {
+        return Value(db, "select count(*) from rdb$indices where rdb$relation_name = '" + StreetTable(db) +
+                             "' and coalesce(rdb$index_inactive, 0) = 0")
+            .toInt();
     }
 
     static TDbfMaker CityFile()
@@ -676,9 +689,7 @@ private slots:
         if (kind == "truncated")
             QVERIFY(TDbfMaker::CutTail(folder + "/STREET.DBF", 3000));
         auto state = [](TTestDatabase& db) {
-            return Value(db, "select count(*) from rdb$indices where rdb$relation_name = 'STREET' and "
-                             "coalesce(rdb$index_inactive, 0) = 0")
-                       .toString() +
+            return QString::number(ActiveStreetIndexes(db)) +
                    "|" + Value(db, "select count(*) from dbset where name starting with 'DIRLOAD.'").toString() + "|" +
                    Value(db, "select mon$forced_writes from mon$database").toString();
         };
@@ -708,7 +719,7 @@ private slots:
                 if (!fast)
                     continue;
                 // What a kill after the indexes were switched off leaves.
-                TDirectoryIndexes indexes(db.Database(), "street");
+                TDirectoryIndexes indexes(db.Database(), StreetTable(db));
                 QString why;
                 QVERIFY2(indexes.Suspend(why), qPrintable(why));
                 QVERIFY(db.Database()->ExecuteImmediate("delete from street"));
@@ -827,9 +838,7 @@ private slots:
                                 .arg(c.Rejected)
                                 .arg(now.Count)
                                 .arg(QString::fromLatin1(now.Sha1))
-                                .arg(Value(db, "select count(*) from rdb$indices where rdb$relation_name = 'STREET' "
-                                               "and coalesce(rdb$index_inactive, 0) = 0")
-                                         .toInt()) +
+                                .arg(ActiveStreetIndexes(db)) +
                             (ok ? result : error));
             if (c.ChangesOnly && kind == "same")
                 QCOMPARE(c.Kept, 200);
@@ -960,6 +969,151 @@ private slots:
         QVERIFY(after == mineAlone);
         QCOMPARE(Value(db, "select count(*) from dbset where name starting with 'DIRLOCK.'").toInt(), 0);
         other.Close();
+    }
+
+    // A reload of the whole street table goes into a fresh table the view
+    // is pointed at by the commit. Until then every reader sees the old
+    // rows; afterwards statements prepared before, procedures another
+    // attachment had compiled and the views over the streets read the new
+    // ones. The old table stays while another attachment still has
+    // something compiled over it, and the next load drops it (a load with
+    // no other attachment drops it at once: see the CLI's kill test). A
+    // table of a shape the copy does not take (here: with a trigger) is
+    // reloaded in place, to the same rows.
+    void freshTable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("switched") << "switched";
+        QTest::newRow("old table held by an open cursor") << "held";
+        QTest::newRow("table with a trigger") << "trigger";
+    }
+    void freshTable()
+    {
+        QFETCH(QString, kind);
+        const QString folder = Path("freshtable-" + kind);
+        QDir().mkpath(folder + "/old");
+        QDir().mkpath(folder + "/new");
+        auto write = [&](const QString& file, const QString& name, bool aliases) {
+            TDbfMaker m = TDbfMaker::Street();
+            for (int i = 1; i <= 300; ++i)
+                m.Record({QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')),
+                          name + QStringLiteral(" %1").arg(i), "ул", "", QString::number(i),
+                          aliases && i % 7 == 0 ? "60001001000" : "", aliases && i % 7 == 0 ? "0001" : "", "", "", ""});
+            return m.Write(file);
+        };
+        QVERIFY(write(folder + "/old/STREET.DBF", "Старая", true));
+        QVERIFY(write(folder + "/new/STREET.DBF", "Новая", false));
+        auto family = [](TTestDatabase& db) {
+            return Value(db, "select count(*) from rdb$relations where rdb$relation_name starting with 'STREET_'")
+                .toInt();
+        };
+
+        TTestDatabase db;
+        QVERIFY(db.IsValid());
+        QString text;
+        QVERIFY2(Load(db, folder + "/old/STREET.DBF", text), qPrintable(text));
+        if (kind == "trigger")
+            QVERIFY(db.Exec("create trigger street_bi for " + StreetTable(db) +
+                            " before insert as begin new.indx = coalesce(new.indx, '') || ''; end"));
+        const QString oldTable = StreetTable(db);
+
+        // A statement of the load's attachment prepared before, and another
+        // attachment that has run a procedure over the streets.
+        TFbQuery held(db.Database());
+        held.SetSQL("select name from street where city_id = :c and street_id = :s");
+        auto heldName = [&]() {
+            held.SetParam(0, QStringLiteral("60001001000"));
+            held.SetParam(1, QStringLiteral("0007"));
+            if (!held.ExecQuery() || held.IsEmpty())
+                return QStringLiteral("<none>");
+            held.First();
+            const QString n = held.CurrentValue(0).toString();
+            held.Close();
+            return n;
+        };
+        QCOMPARE(heldName(), QStringLiteral("Старая 7"));
+        TFbDatabase other;
+        other.SetDatabaseName(db.Database()->DatabaseName());
+        other.SetUserName(db.Database()->UserName());
+        other.SetPassword(db.Database()->Password());
+        QVERIFY2(other.Open(), qPrintable(other.LastError()));
+        auto otherValue = [&](const QString& sql) {
+            TFbQuery q(&other);
+            q.SetSQL(sql);
+            QVariant v;
+            if (q.ExecQuery() && !q.IsEmpty()) {
+                q.First();
+                v = q.CurrentValue(0);
+            }
+            q.Close();
+            other.Commit();
+            return v;
+        };
+        const QString alias = "select ires from comparestreet('60001001000', '0007', '60001001000', '0001')";
+        QCOMPARE(otherValue(alias).toInt(), 1);
+        std::unique_ptr<TFbQuery> cursor;
+        if (kind == "held") {
+            // An open cursor of the other attachment holds the old table.
+            cursor = std::make_unique<TFbQuery>(&other);
+            cursor->SetSQL("select name from street order by city_id, street_id");
+            cursor->SetUniDirectional(true);
+            QVERIFY(cursor->ExecQuery());
+        }
+
+        // Readers during the load see the old rows.
+        class TReadingLog : public TMemoryProgressLog {
+        public:
+            std::function<void()> Read;
+            bool ProcessEvents() override
+            {
+                if (Read && Text().contains(QStringLiteral("Обработано записей")))
+                    std::exchange(Read, {})();
+                return TMemoryProgressLog::ProcessEvents();
+            }
+        };
+        TReadingLog log;
+        QString during;
+        if (kind != "held")
+            log.Read = [&]() {
+                during = otherValue("select count(*) || ' ' || max(name) from street where street_npp < 100")
+                             .toString();
+            };
+        TDirectoryLoad load(db.Database(), &log);
+        load.FastReloadMinRecords = 0;
+        load.ProgressIntervalMs = 0;
+        QString result, error;
+        QVERIFY2(load.LoadDirectoryFile(folder + "/new/STREET.DBF", result, error), qPrintable(error));
+        QCOMPARE(result, QStringLiteral("Загружено успешно - 300.\r\nПропущено записей: другого региона - 0, вида "
+                                        "\"ДОМ\" - 0."));
+        if (kind != "held")
+            QCOMPARE(during, QStringLiteral("99 Старая 99"));
+        QCOMPARE(load.Counts.FreshTable, kind != "trigger");
+        QCOMPARE(StreetTable(db) != oldTable, kind != "trigger");
+        // An open cursor holds the old table; compiled procedures of the
+        // other attachment may or may not, as the engine's caches go.
+        if (kind == "held")
+            QCOMPARE(family(db), 2);
+        else if (kind == "trigger")
+            QCOMPARE(family(db), 1);
+        QCOMPARE(ActiveStreetIndexes(db), 4);
+
+        // Everybody reads the new rows now.
+        QCOMPARE(heldName(), QStringLiteral("Новая 7"));
+        QCOMPARE(otherValue(alias).toInt(), 0);
+        QCOMPARE(otherValue("select name from street where street_npp = 7").toString(), QStringLiteral("Новая 7"));
+        QCOMPARE(Value(db, "select count(*) from street where name starting with 'Новая'").toInt(), 300);
+        QCOMPARE(Value(db, "select count(*) from street where upper(sokr) = 'ДОМ'").toInt(), 0);
+        QCOMPARE(Value(db, "select count(*) from ma_csdel_v").toInt(), 0);
+        // The view is written through as before.
+        QVERIFY(db.Exec("update street set name = 'Правка' where street_npp = 8"));
+        QCOMPARE(otherValue("select name from street where street_npp = 8").toString(), QStringLiteral("Правка"));
+
+        // The other attachment goes; the next load drops the table it held.
+        cursor.reset();
+        other.Close();
+        QVERIFY2(Load(db, folder + "/old/STREET.DBF", text, nullptr, nullptr, true, true), qPrintable(text));
+        QCOMPARE(family(db), 1);
+        QCOMPARE(Value(db, alias).toInt(), 1);
     }
 
     // Institutions do not depend on the home region.

@@ -61,9 +61,9 @@ bool TypeMatches(const QString& expected, const QString& actual)
     return expected == actual;
 }
 
-const QStringList kTables = {"LPU",       "CITY",    "STREET",  "MA_SECTYPE", "FF_F008", "OPER",
-                             "MA_SECTOR", "MA_ADDR", "MA_DOCT", "MA_DEPT",    "MA_APPL", "DBSET"};
-const QStringList kViews = {"LPU_V", "TERROKATO_V", "MA_DOCT_V", "MA_CSCROSS_V", "MA_CSDEL_V"};
+const QStringList kTables = {"LPU",       "CITY",    "STREET_1", "MA_SECTYPE", "FF_F008", "OPER",
+                             "MA_SECTOR", "MA_ADDR", "MA_DOCT",  "MA_DEPT",    "MA_APPL", "DBSET"};
+const QStringList kViews = {"STREET", "LPU_V", "TERROKATO_V", "MA_DOCT_V", "MA_CSCROSS_V", "MA_CSDEL_V"};
 const QStringList kProcedures = {"GETADDRPART", "GETADDR2", "COMPARESTREET"};
 
 } // namespace
