@@ -12,7 +12,8 @@
 //            differences written (none: the same file), a file of a month
 //            later (about 2 % of the rows renamed, gone or new), and every
 //            row renamed (the fresh table again);
-// and prints the times, the ratios reload / bare, the peak resident size of
+// and prints the times (of the bare insert and the quicker reloads: the best
+// of three runs, each printed), the ratios reload / bare, the peak resident size of
 // each step (VmHWM, reset before it) and of the run so far (getrusage), and
 // what the table lock every load takes costs.
 //
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <firebird/Interface.h>
 
@@ -231,8 +233,12 @@ double peakMb()
 }
 
 // Starts a new step peak from the resident size now (Linux: clear_refs 5).
+// Before each timed step: the files the set-up wrote (the directory, the
+// database copies) are on disk, so their write-back does not fall into the
+// step; and a new step peak starts.
 void resetPeak()
 {
+    ::sync();
     peakMb();
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
@@ -323,9 +329,12 @@ int main(int argc, char** argv)
     std::printf("STREET.DBF: %d records, %.1f MB, written in %.2f s; peak RSS %.1f MB\n", records,
                 QFileInfo(dbf).size() / 1048576.0, t.elapsed() / 1000.0, peakMb());
 
-    // The bare insert into an index-free table of the same columns.
+    // The bare insert into an index-free table of the same columns; like the
+    // quick reloads below, the best of three runs (what the disk and the
+    // other steps leave behind only ever adds time).
+    constexpr int rounds = 3;
     double bareSec = 0;
-    {
+    for (int round = 0; round < rounds; ++round) {
         TFbDatabase db;
         if (!openCopy(templ, tmp.filePath(QStringLiteral("bare.gdb")), db))
             return 1;
@@ -337,10 +346,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(db.LastError()));
             return 1;
         }
-        bareSec = bareInsert(db, records, "street_bare");
+        resetPeak();
+        const double sec = bareInsert(db, records, "street_bare");
         db.Close();
-        if (bareSec < 0)
+        if (sec < 0)
             return 1;
+        bareSec = round == 0 ? sec : std::min(bareSec, sec);
         QFile::remove(tmp.filePath(QStringLiteral("bare.gdb")));
     }
     std::printf("%-34s: %8.2f s  %9.0f records/s  peak RSS %.1f MB\n", "bare insert, index-free table", bareSec,
@@ -379,22 +390,29 @@ int main(int argc, char** argv)
         db.Close();
     }
     // Each reload starts from a copy of the database that holds the streets.
-    auto reload = [&](const QString& file, bool fast, bool changesOnly, bool freshTable, const char* what) {
-        const QString copy = tmp.filePath(QStringLiteral("reload.gdb"));
-        QFile::remove(copy);
-        if (!QFile::copy(full, copy))
-            return -1.0;
-        const double sec = loaderRun(copy, file, fast, changesOnly, freshTable, what);
-        QFile::remove(copy);
-        return sec;
+    auto reload = [&](const QString& file, bool fast, bool changesOnly, bool freshTable, const char* what,
+                      int times = 3) {
+        double best = -1;
+        for (int round = 0; round < times; ++round) {
+            const QString copy = tmp.filePath(QStringLiteral("reload.gdb"));
+            QFile::remove(copy);
+            if (!QFile::copy(full, copy))
+                return -1.0;
+            const double sec = loaderRun(copy, file, fast, changesOnly, freshTable, what);
+            QFile::remove(copy);
+            if (sec < 0)
+                return -1.0;
+            best = best < 0 ? sec : std::min(best, sec);
+        }
+        return best;
     };
     const QString changed = tmp.filePath(QStringLiteral("changed/STREET.DBF"));
     const QString renamed = tmp.filePath(QStringLiteral("renamed/STREET.DBF"));
     if (!QDir().mkpath(QFileInfo(changed).path()) || !writeStreetDbf(changed, records, 1) ||
         !QDir().mkpath(QFileInfo(renamed).path()) || !writeStreetDbf(renamed, records, 2))
         return 1;
-    const double oldSec = reload(dbf, false, false, false, "reload, indexes kept up (before)");
-    const double inPlaceSec = reload(renamed, true, false, false, "every row changed, same table");
+    const double oldSec = reload(dbf, false, false, false, "reload, indexes kept up (before)", 1);
+    const double inPlaceSec = reload(renamed, true, false, false, "every row changed, same table", 1);
     const double wholeSec = reload(dbf, true, false, true, "reload, whole table, fresh table");
     const double sameSec = reload(dbf, true, true, true, "reload of the same file");
     const double changedSec = reload(changed, true, true, true, "reload, 2 % of the rows changed");

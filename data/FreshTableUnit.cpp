@@ -111,6 +111,13 @@ QString withoutNumber(const QString& name)
     return base;
 }
 
+// The comment every table of a family carries: only such a table is ever
+// dropped (a table of a like name that somebody made is left alone).
+QString familyNote(const QString& view)
+{
+    return QStringLiteral("Строки представления ") + view + QStringLiteral(" (перезагрузка справочника)");
+}
+
 bool isFamily(const QString& view, const QString& table)
 {
     static const QRegularExpression numbered(QStringLiteral("^(.*)_[0-9]+$"));
@@ -188,8 +195,9 @@ int TFreshTable::DropUnused(TFbDatabase* database, const QString& view)
         QString error;
         if (!read(database,
                   QStringLiteral("select rdb$relation_name from rdb$relations where rdb$relation_name starting with "
-                                 ":p0 and rdb$view_blr is null and coalesce(rdb$system_flag, 0) = 0"),
-                  {upper + QLatin1Char('_')}, rows, error))
+                                 ":p0 and rdb$view_blr is null and coalesce(rdb$system_flag, 0) = 0 and "
+                                 "cast(rdb$description as varchar(200)) = :p1"),
+                  {upper + QLatin1Char('_'), familyNote(upper)}, rows, error))
             return 0;
         guard.Commit();
         for (const QVariantList& r : rows) {
@@ -561,7 +569,8 @@ bool TFreshTable::Prepare(bool keysAfter, QString& error)
     QStringList off;
     for (const QString& n : FOff)
         off.append(QStringLiteral("alter index ") + quoted(n) + QStringLiteral(" inactive"));
-    if (!step({FCreateTable}) || (!FCreateIndexes.isEmpty() && !step(FCreateIndexes)) || (!off.isEmpty() && !step(off))) {
+    if (!step({FCreateTable, QStringLiteral("comment on table ") + quoted(FFresh) + QStringLiteral(" is '") +
+                                 familyNote(FView) + QLatin1Char('\'')}) || (!FCreateIndexes.isEmpty() && !step(FCreateIndexes)) || (!off.isEmpty() && !step(off))) {
         Discard();
         FFresh.clear();
         return false;

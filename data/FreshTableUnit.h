@@ -5,8 +5,8 @@
 // Rewriting every row of a large table in place costs far more than loading
 // an empty one: the old rows have to be deleted one by one, their versions
 // stay until the commit, and the indexes are built over both. So a reload of
-// all rows goes into a fresh table of the same shape instead (its secondary
-// indexes off, built while the load commits), and the same transaction points
+// all rows goes into a fresh table of the same shape instead (its indexes
+// off, built while the load commits), and the same transaction points
 // the view at it. The objects that read the view (views, procedures) are
 // altered to their own definitions in that transaction as well: every
 // attachment then compiles them anew against the new table instead of
@@ -24,9 +24,14 @@
 // The table left behind is dropped once nobody uses it: right after the
 // commit when no statement holds it, else by the next load of the directory
 // (which drops every table of the view's family that the view does not
-// read). Tables of the family are named after the view with a
-// number: STREET_1, STREET_2, ...; their indexes and keys are named like
-// those of the table they copy, with that number at the end.
+// read). Tables of the family are named after the view with a number
+// (STREET_1, STREET_2, ...) and carry a comment that says so: a table
+// without it is never dropped. Their indexes and keys are named like those
+// of the table they copy, with that number at the end.
+//
+// A file's key may be repeated: with the keys built at the commit that
+// would fail the whole load, so the caller asks HasRepeatedKeys first and
+// loads such a file again with the keys kept up row by row.
 //
 // Everything here runs under the caller's TDirectoryLoadLock of the view.
 #include <QString>
@@ -70,7 +75,8 @@ public:
     void Discard();
 
     // Tables of the view's family that the view does not read, dropped
-    // where nobody holds them (no waiting). Returns how many are left.
+    // where nobody holds them (a second's wait at most for each). Returns
+    // how many are left.
     static int DropUnused(TFbDatabase* database, const QString& view);
 
 private:

@@ -79,6 +79,9 @@ CREATE TABLE street_1 (
    when the load commits (a constraint's index cannot be switched off). */
 CREATE UNIQUE INDEX pk_street_1 ON street_1 (city_id, street_id);
 
+/* The mark of a table of the family (data/FreshTableUnit drops no other). */
+COMMENT ON TABLE street_1 IS 'Строки представления STREET (перезагрузка справочника)';
+
 CREATE VIEW street (city_id, street_id, name, sokr, indx, street_npp, city_idm, street_idm, dateins, dateoper,
                     datedel)
 AS SELECT city_id, street_id, name, sokr, indx, street_npp, city_idm, street_idm, dateins, dateoper, datedel

@@ -984,6 +984,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("switched") << "switched";
+        QTest::newRow("codes not in order") << "unordered";
         QTest::newRow("old table held by an open cursor") << "held";
         QTest::newRow("table with a trigger") << "trigger";
     }
@@ -993,16 +994,20 @@ private slots:
         const QString folder = Path("freshtable-" + kind);
         QDir().mkpath(folder + "/old");
         QDir().mkpath(folder + "/new");
-        auto write = [&](const QString& file, const QString& name, bool aliases) {
+        auto write = [&](const QString& file, const QString& name, bool aliases, bool backwards = false) {
             TDbfMaker m = TDbfMaker::Street();
-            for (int i = 1; i <= 300; ++i)
+            for (int k = 1; k <= 300; ++k) {
+                const int i = backwards ? 301 - k : k;
                 m.Record({QStringLiteral("6000100100%1").arg(i, 5, 10, QLatin1Char('0')),
                           name + QStringLiteral(" %1").arg(i), "ул", "", QString::number(i),
                           aliases && i % 7 == 0 ? "60001001000" : "", aliases && i % 7 == 0 ? "0001" : "", "", "", ""});
+            }
             return m.Write(file);
         };
         QVERIFY(write(folder + "/old/STREET.DBF", "Старая", true));
-        QVERIFY(write(folder + "/new/STREET.DBF", "Новая", false));
+        // Codes that do not rise are checked for a repeated key before the
+        // commit (none here: the keys are built at the commit all the same).
+        QVERIFY(write(folder + "/new/STREET.DBF", "Новая", false, kind == "unordered"));
         auto family = [](TTestDatabase& db) {
             return Value(db, "select count(*) from rdb$relations where rdb$relation_name starting with 'STREET_'")
                 .toInt();
@@ -1012,6 +1017,8 @@ private slots:
         QVERIFY(db.IsValid());
         QString text;
         QVERIFY2(Load(db, folder + "/old/STREET.DBF", text), qPrintable(text));
+        if (kind == "unordered") // a table of a like name that is not the loader's own
+            QVERIFY(db.Exec("create table street_9 (x integer)"));
         if (kind == "trigger")
             QVERIFY(db.Exec("create trigger street_bi for " + StreetTable(db) +
                             " before insert as begin new.indx = coalesce(new.indx, '') || ''; end"));
@@ -1112,7 +1119,9 @@ private slots:
         cursor.reset();
         other.Close();
         QVERIFY2(Load(db, folder + "/old/STREET.DBF", text, nullptr, nullptr, true, true), qPrintable(text));
-        QCOMPARE(family(db), 1);
+        QCOMPARE(family(db), kind == "unordered" ? 2 : 1);
+        if (kind == "unordered")
+            QCOMPARE(Value(db, "select count(*) from street_9").toInt(), 0);
         QCOMPARE(Value(db, alias).toInt(), 1);
     }
 
