@@ -17,7 +17,9 @@
 // each step (VmHWM, reset before it) and of the run so far (getrusage), and
 // what the table lock every load takes costs.
 //
-//   bench_dirload [RECORDS] [WORKDIR] [noexpr]
+//   bench_dirload [RECORDS] [WORKDIR] [noexpr|quick]
+// ("quick": without the two slow in-place steps, whose heavy writing slows
+// the disk for the steps after them)
 #include "ClassMainSettingsUnit.h"
 #include "DbfTableUnit.h"
 #include "DirectoryIndexesUnit.h"
@@ -411,8 +413,9 @@ int main(int argc, char** argv)
     if (!QDir().mkpath(QFileInfo(changed).path()) || !writeStreetDbf(changed, records, 1) ||
         !QDir().mkpath(QFileInfo(renamed).path()) || !writeStreetDbf(renamed, records, 2))
         return 1;
-    const double oldSec = reload(dbf, false, false, false, "reload, indexes kept up (before)", 1);
-    const double inPlaceSec = reload(renamed, true, false, false, "every row changed, same table", 1);
+    const bool quick = argc > 3 && QByteArray(argv[3]) == "quick";
+    const double oldSec = quick ? 0 : reload(dbf, false, false, false, "reload, indexes kept up (before)", 1);
+    const double inPlaceSec = quick ? 0 : reload(renamed, true, false, false, "every row changed, same table", 1);
     const double wholeSec = reload(dbf, true, false, true, "reload, whole table, fresh table");
     const double sameSec = reload(dbf, true, true, true, "reload of the same file");
     const double changedSec = reload(changed, true, true, true, "reload, 2 % of the rows changed");
