@@ -3,11 +3,11 @@
 #include "FbDatabaseUnit.h"
 #include "FbEngineUnit.h"
 #include "FbQueryUnit.h"
+#include "FreshTableUnit.h"
 #include "TransactionGuardUnit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <firebird/Interface.h>
@@ -19,17 +19,11 @@ const QString kMarkerPrefix = QStringLiteral("DIRLOAD.");
 const QString kForcedWritesTag = QStringLiteral("FW");
 const QString kLockPrefix = QStringLiteral("DIRLOCK.");
 
-// Index names come from the system tables (upper case, no quotes needed for
-// ours); anything else is refused rather than written into a statement.
+// Index and table names come from the system tables; anything else is
+// refused rather than written into a statement.
 bool plainName(const QString& name)
 {
-    if (name.isEmpty() || name.size() > 63)
-        return false;
-    for (QChar c : name)
-        if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_') ||
-              c == QLatin1Char('$')))
-            return false;
-    return true;
+    return TFreshTable::PlainName(name);
 }
 
 bool readColumn(TFbDatabase* db, const QString& sql, const QVariantList& values, QStringList& out, QString& error)
@@ -288,8 +282,7 @@ bool TDirectoryIndexes::RepairInterrupted(TFbDatabase* database, QString& error,
         // A load of the table running elsewhere is not interrupted: its
         // marker is its own. A numbered table (STREET_2) is loaded under
         // the lock of the view that reads it (STREET).
-        static const QRegularExpression numbered(QStringLiteral("_[0-9]+$"));
-        const QString loaded = QString(table).remove(numbered);
+        const QString loaded = TFreshTable::WithoutNumber(table);
         TDirectoryLoadLock probe(database, loaded);
         if (loaded.compare(ownTable, Qt::CaseInsensitive) != 0 &&
             probe.Acquire(0, {}, why) == TDirectoryLoadLock::Busy)

@@ -16,11 +16,9 @@ namespace {
 
 using TRows = QVector<QVariantList>;
 
-// Names from the system tables (upper case); anything else is not copied.
 bool plainName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]{0,62}$"));
-    return plain.match(name).hasMatch();
+    return TFreshTable::PlainName(name);
 }
 
 QString quoted(const QString& name)
@@ -102,14 +100,6 @@ const QString kFieldColumns = QStringLiteral(
     "f.rdb$field_name, f.rdb$field_type, f.rdb$field_sub_type, f.rdb$field_length, f.rdb$field_scale, "
     "f.rdb$field_precision, f.rdb$character_length, cs.rdb$character_set_name, f.rdb$computed_blr");
 
-// The family name without its number: STREET_2 -> STREET, PK_STREET_2 -> PK_STREET.
-QString withoutNumber(const QString& name)
-{
-    static const QRegularExpression numbered(QStringLiteral("_[0-9]+$"));
-    QString base = name;
-    base.remove(numbered);
-    return base;
-}
 
 // The comment every table of a family carries: only such a table is ever
 // dropped (a table of a like name that somebody made is left alone).
@@ -154,6 +144,21 @@ bool executeBriefly(TFbDatabase* db, const QString& sql)
 
 } // namespace
 
+// Names from the system tables (upper case); anything else is not copied.
+bool TFreshTable::PlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]{0,62}$"));
+    return plain.match(name).hasMatch();
+}
+
+QString TFreshTable::WithoutNumber(const QString& name)
+{
+    static const QRegularExpression numbered(QStringLiteral("_[0-9]+$"));
+    QString base = name;
+    base.remove(numbered);
+    return base;
+}
+
 TFreshTable::TFreshTable(TFbDatabase* database, const QString& view) : FDatabase(database), FView(view.toUpper()) {}
 
 TFreshTable::~TFreshTable()
@@ -182,35 +187,28 @@ QString TFreshTable::BaseTable(TFbDatabase* database, const QString& name)
     return plainName(base) ? base : upper;
 }
 
-int TFreshTable::DropUnused(TFbDatabase* database, const QString& view)
+void TFreshTable::DropUnused() const
 {
-    const QString upper = view.toUpper();
-    const QString base = BaseTable(database, upper);
-    if (base == upper)
-        return 0;
     QStringList unused;
     {
-        TTransactionGuard guard(database, TTransactionGuard::CommitFirst);
+        TTransactionGuard guard(FDatabase, TTransactionGuard::CommitFirst);
         TRows rows;
         QString error;
-        if (!read(database,
+        if (!read(FDatabase,
                   QStringLiteral("select rdb$relation_name from rdb$relations where rdb$relation_name starting with "
                                  ":p0 and rdb$view_blr is null and coalesce(rdb$system_flag, 0) = 0 and "
                                  "cast(rdb$description as varchar(200)) = :p1"),
-                  {upper + QLatin1Char('_'), familyNote(upper)}, rows, error))
-            return 0;
+                  {FView + QLatin1Char('_'), familyNote(FView)}, rows, error))
+            return;
         guard.Commit();
         for (const QVariantList& r : rows) {
             const QString t = text(r.value(0));
-            if (t != base && isFamily(upper, t) && plainName(t))
+            if (t != FBase && isFamily(FView, t) && plainName(t))
                 unused.append(t);
         }
     }
-    int left = 0;
     for (const QString& t : unused)
-        if (!executeBriefly(database, QStringLiteral("drop table ") + quoted(t)))
-            ++left;
-    return left;
+        executeBriefly(FDatabase, QStringLiteral("drop table ") + quoted(t));
 }
 
 bool TFreshTable::ReadShape(bool keysAfter, QString& error)
@@ -299,7 +297,7 @@ bool TFreshTable::ReadShape(bool keysAfter, QString& error)
         QStringList cols;
         if (!segments(index, cols))
             return false;
-        definitions.append(QStringLiteral("CONSTRAINT ") + quoted(withoutNumber(name) + suffix) + QLatin1Char(' ') +
+        definitions.append(QStringLiteral("CONSTRAINT ") + quoted(TFreshTable::WithoutNumber(name) + suffix) + QLatin1Char(' ') +
                            kind + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')'));
         keyIndexes.insert(index);
     }
@@ -325,7 +323,7 @@ bool TFreshTable::ReadShape(bool keysAfter, QString& error)
             continue;
         if (!plainName(name))
             return false;
-        const QString fresh = withoutNumber(name) + suffix;
+        const QString fresh = TFreshTable::WithoutNumber(name) + suffix;
         QString sql = QStringLiteral("create ") + (i.value(1).toInt() == 1 ? QStringLiteral("unique ") : QString()) +
                       (i.value(2).toInt() == 1 ? QStringLiteral("descending ") : QString()) +
                       QStringLiteral("index ") + quoted(fresh) + QStringLiteral(" on ") + quoted(FFresh);
@@ -519,7 +517,7 @@ bool TFreshTable::Prepare(bool keysAfter, QString& error)
     FBase = BaseTable(FDatabase, FView);
     if (FBase == FView || !isFamily(FView, FBase))
         return false;
-    DropUnused(FDatabase, FView);
+    DropUnused();
 
     QString fresh;
     {

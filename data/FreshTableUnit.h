@@ -74,12 +74,16 @@ public:
     // After a rollback, once no statement uses it: the fresh table dropped.
     void Discard();
 
-    // Tables of the view's family that the view does not read, dropped
-    // where nobody holds them (a second's wait at most for each). Returns
-    // how many are left.
-    static int DropUnused(TFbDatabase* database, const QString& view);
+    // A name from the system tables that may stand in a statement as it is
+    // (upper case letters, digits, "_" and "$", a letter first).
+    static bool PlainName(const QString& name);
+    // The name without its number: STREET_2 -> STREET, PK_STREET_2 -> PK_STREET.
+    static QString WithoutNumber(const QString& name);
 
 private:
+    // Tables of the view's family that the view does not read, dropped
+    // where nobody holds them (a second's wait at most for each).
+    void DropUnused() const;
     bool ReadShape(bool keysAfter, QString& error);
     bool ReadReaders(QString& error);
 

@@ -137,9 +137,10 @@ private slots:
         first.setProcessEnvironment(env);
         first.start(exe, {});
         QVERIFY(first.waitForStarted());
-        // The first start has its settings file once the bootstrap has run.
+        // The first start has its settings file once the bootstrap has run
+        // and the session's start is noted (the last thing it writes there).
         const QString ini = dir.filePath(QStringLiteral("ZantrelSet.ini"));
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(ini).contains("LAUNCHCOUNTER"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(ini).contains("LAUNCHCOUNTER") && readFile(ini).contains("<START>"), 30000);
         QTest::qWait(300);
         const QByteArray before = readFile(ini);
         const QDateTime mtime = QFileInfo(ini).lastModified();
